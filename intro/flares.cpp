@@ -1,0 +1,5 @@
+// flares.cpp - effect pass (drawn in a later step).
+#include "intro/passes.h"
+
+void draw_lens_flares() {}
+

@@ -1,0 +1,5 @@
+// tunnel.cpp - effect pass (drawn in a later step).
+#include "intro/passes.h"
+
+void draw_tunnel() {}
+

@@ -1,0 +1,312 @@
+// headless.cpp - the deterministic backend: virtual clock, memory display,
+// scripted notifications, injected failures, recorded error boxes.
+#include "platform/headless/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "platform/embedded.h"
+
+namespace {
+
+struct Override {
+    std::vector<uint8_t> bytes;
+    bool hidden;
+};
+
+struct Machine {
+    uint32_t clock_ms = 0;
+    uint32_t frame_numerator = 1000;
+    uint32_t frame_denominator = 60;
+    uint32_t frame_remainder = 0;
+    int32_t row_bytes = 1280;
+    int fail_step = FAIL_NONE;
+
+    bool window_class = false;
+    bool window = false;
+    bool cursor_shown = true;
+    WindowHandler handler = nullptr;
+    std::deque<WindowEvent> queue;
+    std::vector<ScriptEntry> script;
+    size_t script_next = 0;
+    uint32_t pump_count = 0;
+
+    bool device = false;
+    bool modes = false;
+    bool mode_set = false;
+    bool chain = false;
+    bool lost = false;
+    int lost_restore = RESTORE_OK;
+    int restore_calls = 0;
+    std::vector<uint32_t> back;
+    std::vector<uint32_t> front;
+    uint32_t flips = 0;
+    FlipHook flip_hook = nullptr;
+    void* flip_user = nullptr;
+
+    std::vector<std::string> boxes;
+    std::map<std::string, Override> overrides;
+};
+
+Machine machine;
+
+bool failing(int step) { return machine.fail_step == step; }
+
+} // namespace
+
+bool headless_wave_open_fails() { return failing(FAIL_WAVE_OPEN); }
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void headless_reset(uint32_t start_ms) {
+    machine = Machine();
+    machine.clock_ms = start_ms;
+}
+
+void headless_set_frame_time(uint32_t numerator, uint32_t denominator) {
+    machine.frame_numerator = numerator;
+    machine.frame_denominator = denominator ? denominator : 1;
+    machine.frame_remainder = 0;
+}
+
+void headless_set_clock(uint32_t ms) { machine.clock_ms = ms; }
+void headless_advance_clock(uint32_t ms) { machine.clock_ms += ms; }
+
+void headless_set_row_bytes(int32_t row_bytes) {
+    if (row_bytes < 1280) row_bytes = 1280;
+    machine.row_bytes = row_bytes & ~3;
+}
+
+void headless_fail_step(int step) { machine.fail_step = step; }
+
+void headless_script(const ScriptEntry& entry) {
+    // Kept in order of their flip counts, earlier entries first among equals.
+    auto& script = machine.script;
+    size_t i = script.size();
+    while (i > machine.script_next && script[i - 1].flips > entry.flips) i--;
+    script.insert(script.begin() + i, entry);
+}
+
+void headless_set_flip_hook(FlipHook hook, void* user) {
+    machine.flip_hook = hook;
+    machine.flip_user = user;
+}
+
+void headless_override_resource(const char* name, const uint8_t* data, size_t size) {
+    Override& entry = machine.overrides[name];
+    entry.hidden = data == nullptr;
+    entry.bytes.assign(data, data ? data + size : data);
+}
+
+const std::vector<std::string>& headless_error_boxes() { return machine.boxes; }
+uint32_t headless_flip_count() { return machine.flips; }
+uint32_t headless_pump_count() { return machine.pump_count; }
+bool headless_window_exists() { return machine.window; }
+bool headless_display_exists() { return machine.mode_set; }
+bool headless_cursor_shown() { return machine.cursor_shown; }
+int headless_restore_calls() { return machine.restore_calls; }
+
+std::vector<uint32_t> headless_front_page() {
+    std::vector<uint32_t> page(320 * 240, 0);
+    if (machine.front.empty()) return page;
+    int32_t pitch = machine.row_bytes / 4;
+    for (int y = 0; y < 240; y++)
+        std::memcpy(&page[y * 320], &machine.front[size_t(y) * pitch], 320 * 4);
+    return page;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+bool platform_window_register_class(const char*) {
+    if (failing(FAIL_WINDOW_CLASS)) return false;
+    machine.window_class = true;
+    return true;
+}
+
+bool platform_window_create(const char*, WindowHandler handler) {
+    if (failing(FAIL_WINDOW_CREATE) || !machine.window_class) return false;
+    machine.window = true;
+    machine.handler = handler;
+    WindowEvent shown = {WINDOW_SIZE, 0, false};
+    handler(shown);
+    return true;
+}
+
+void platform_window_destroy() {
+    if (!machine.window) return;
+    machine.window = false;
+    machine.queue.clear();
+    WindowEvent destroyed = {WINDOW_DESTROYED, 0, false};
+    if (machine.handler) machine.handler(destroyed);
+}
+
+static void apply_script() {
+    auto& script = machine.script;
+    while (machine.script_next < script.size() && script[machine.script_next].flips <= machine.flips) {
+        const ScriptEntry& entry = script[machine.script_next++];
+        switch (entry.what) {
+        case SCRIPT_KEY: machine.queue.push_back({WINDOW_KEY_DOWN, entry.value, false}); break;
+        case SCRIPT_MINIMIZE: machine.queue.push_back({WINDOW_SIZE, 0, true}); break;
+        case SCRIPT_RESTORE: machine.queue.push_back({WINDOW_SIZE, 0, false}); break;
+        case SCRIPT_CLOSE: machine.queue.push_back({WINDOW_DESTROYED, 0, false}); break;
+        case SCRIPT_DESTROY: platform_window_destroy(); break;
+        case SCRIPT_CLOCK_ADVANCE: machine.clock_ms += entry.value; break;
+        case SCRIPT_LOSE: machine.lost = true; machine.lost_restore = RESTORE_OK; break;
+        case SCRIPT_LOSE_WRONG_MODE: machine.lost = true; machine.lost_restore = RESTORE_WRONG_MODE; break;
+        case SCRIPT_LOSE_FAIL: machine.lost = true; machine.lost_restore = RESTORE_FAILED; break;
+        default: break;
+        }
+    }
+}
+
+void platform_pump_one() {
+    machine.pump_count++;
+    apply_script();
+    if (machine.queue.empty() || !machine.window) return;
+    WindowEvent event = machine.queue.front();
+    machine.queue.pop_front();
+    // A close request destroys the window, as the desktop's default does.
+    if (event.kind == WINDOW_DESTROYED) {
+        platform_window_destroy();
+        return;
+    }
+    if (machine.handler) machine.handler(event);
+}
+
+void platform_window_post_close() {}
+
+void platform_show_cursor(bool shown) { machine.cursor_shown = shown; }
+
+void platform_error_box(const char* text, const char*) {
+    machine.boxes.push_back(text);
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+uint32_t platform_clock_ms() { return machine.clock_ms; }
+
+// ---------------------------------------------------------------------------
+// Display
+
+bool platform_display_create() {
+    if (failing(FAIL_DISPLAY_CREATE)) return false;
+    machine.device = true;
+    return true;
+}
+
+bool platform_display_set_exclusive() { return !failing(FAIL_DISPLAY_EXCLUSIVE); }
+
+bool platform_display_open_modes() {
+    if (failing(FAIL_DISPLAY_MODES)) return false;
+    machine.modes = true;
+    return true;
+}
+
+bool platform_display_set_mode(int width, int height, int bits) {
+    if (failing(FAIL_DISPLAY_SET_MODE) || width != 320 || height != 240 || bits != 32) return false;
+    machine.mode_set = true;
+    return true;
+}
+
+bool platform_display_create_chain() {
+    if (failing(FAIL_DISPLAY_CHAIN)) return false;
+    machine.chain = true;
+    machine.lost = false;
+    machine.back.assign(size_t(machine.row_bytes / 4) * 240, 0);
+    machine.front.assign(machine.back.size(), 0);
+    return true;
+}
+
+bool platform_display_get_back_buffer() { return !failing(FAIL_DISPLAY_BACK_BUFFER); }
+
+bool platform_display_back_row_bytes(int32_t* row_bytes) {
+    if (failing(FAIL_DISPLAY_ROW_BYTES)) return false;
+    *row_bytes = machine.row_bytes;
+    return true;
+}
+
+void platform_display_restore_desktop() { machine.mode_set = false; }
+void platform_display_release_device() { machine.device = false; }
+
+void platform_display_release_chain() {
+    machine.chain = false;
+    machine.back.clear();
+}
+
+void platform_display_release_modes() {
+    machine.modes = false;
+    machine.mode_set = false;
+}
+
+bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
+    if (!machine.chain || machine.back.empty()) return false;
+    *pixels = machine.back.data();
+    *row_bytes = machine.row_bytes;
+    return true;
+}
+
+void platform_back_unlock() {}
+
+void platform_flip() {
+    if (!machine.chain) return;
+    machine.front = machine.back;
+    uint32_t flip_index = machine.flips++;
+    machine.frame_remainder += machine.frame_numerator;
+    machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
+    machine.frame_remainder %= machine.frame_denominator;
+    if (machine.flip_hook) machine.flip_hook(machine.front.data(), machine.row_bytes, flip_index, machine.flip_user);
+}
+
+bool platform_display_is_lost() { return machine.lost; }
+
+int platform_display_restore() {
+    machine.restore_calls++;
+    int result = machine.lost_restore;
+    if (result == RESTORE_OK) machine.lost = false;
+    return result;
+}
+
+uint32_t* platform_surface_create(int width, int height) {
+    for (int n = 0; n < 7; n++) {
+        // The n-th picture of a start-up fails when that step is injected.
+        static const int sizes[7][2] = {{256, 256}, {320, 100}, {166, 65}, {260, 736}, {320, 140}, {320, 240}, {170, 8}};
+        if (failing(FAIL_SURFACE_1 + n) && sizes[n][0] == width && sizes[n][1] == height) return nullptr;
+    }
+    return static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+}
+
+void platform_surface_free(uint32_t* pixels) { std::free(pixels); }
+
+// ---------------------------------------------------------------------------
+// Resources
+
+bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
+    if (!name) return false;
+    auto found = machine.overrides.find(name);
+    if (found != machine.overrides.end()) {
+        if (found->second.hidden) return false;
+        *data = found->second.bytes.data();
+        *size = found->second.bytes.size();
+        return true;
+    }
+    const EmbeddedResource* resource = embedded_find(name);
+    if (!resource) return false;
+    *data = resource->data;
+    *size = resource->size;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void platform_raise_thread_priority() {}
+
+void platform_sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

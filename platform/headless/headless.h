@@ -1,0 +1,86 @@
+// headless.h - controls of the deterministic backend, for tests and tools.
+//
+// No window and no screen: the clock is virtual and advances by a fixed frame
+// time at each flip, the back buffer is plain memory, notifications come from
+// a script, failures and display losses are injected, error boxes are recorded
+// and the wave device plays only when its caller advances it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Start-up steps where a failure can be injected.
+enum {
+    FAIL_NONE = 0,
+    FAIL_WINDOW_CLASS,    // the window cannot be registered
+    FAIL_WINDOW_CREATE,   // the window cannot be created
+    FAIL_DISPLAY_CREATE,
+    FAIL_DISPLAY_EXCLUSIVE,
+    FAIL_DISPLAY_MODES,
+    FAIL_DISPLAY_SET_MODE,
+    FAIL_DISPLAY_CHAIN,
+    FAIL_DISPLAY_BACK_BUFFER,
+    FAIL_DISPLAY_ROW_BYTES,
+    FAIL_SURFACE_1, // FAIL_SURFACE_1 + n fails the n-th offscreen picture (0..6)
+    FAIL_SURFACE_7 = FAIL_SURFACE_1 + 6,
+    FAIL_WAVE_OPEN,
+    FAIL_STEP_COUNT,
+};
+
+// Scripted happenings, applied when the loop reaches them.
+enum {
+    SCRIPT_KEY = 1,          // queue a key-down (value: the key code)
+    SCRIPT_MINIMIZE,         // queue a size notification: minimized
+    SCRIPT_RESTORE,          // queue a size notification: restored
+    SCRIPT_CLOSE,            // queue a close request (destroys the window)
+    SCRIPT_DESTROY,          // destroy the window at once
+    SCRIPT_CLOCK_ADVANCE,    // move the clock on by value milliseconds
+    SCRIPT_LOSE,             // the display reports lost; restore succeeds
+    SCRIPT_LOSE_WRONG_MODE,  // lost, and restore reports the wrong mode
+    SCRIPT_LOSE_FAIL,        // lost, and restore fails
+};
+
+struct ScriptEntry {
+    uint32_t flips; // applied at the first pump after this many flips
+    int what;
+    uint32_t value;
+};
+
+// Back to a fresh machine: no window, no display, empty script, clock at start_ms.
+void headless_reset(uint32_t start_ms = 0);
+// Clock advance per flip, as a fraction: numerator / denominator milliseconds,
+// the remainder carried to the next flip. Default 1000 / 60.
+void headless_set_frame_time(uint32_t numerator, uint32_t denominator);
+void headless_set_clock(uint32_t ms);
+void headless_advance_clock(uint32_t ms);
+// Row length of the back buffer in bytes (at least 1280, a multiple of 4).
+void headless_set_row_bytes(int32_t row_bytes);
+void headless_fail_step(int step);
+void headless_script(const ScriptEntry& entry);
+// Called after every flip with the shown page (its rows row_bytes apart).
+typedef void (*FlipHook)(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user);
+void headless_set_flip_hook(FlipHook hook, void* user);
+// Replaces (or with null data, hides) an embedded resource.
+void headless_override_resource(const char* name, const uint8_t* data, size_t size);
+
+// What happened.
+const std::vector<std::string>& headless_error_boxes();
+uint32_t headless_flip_count();
+uint32_t headless_pump_count();
+bool headless_window_exists();
+bool headless_display_exists(); // the mode is set
+bool headless_cursor_shown();
+int headless_restore_calls();
+// The page shown by the last flip, 320 x 240 packed.
+std::vector<uint32_t> headless_front_page();
+
+// Wave device: plays bytes only when advanced. The bytes it has played since
+// open are kept (when keeping is on) for the caller.
+void headless_wave_advance(uint32_t bytes);
+void headless_wave_keep_played(bool keep);
+const std::vector<int16_t>& headless_wave_played();
+bool headless_wave_is_open();
+uint32_t headless_wave_rate();

@@ -1,0 +1,85 @@
+// headless_wave.cpp - a wave device that plays only when its caller says so.
+// The byte count moves on by exactly what the caller advances; what it
+// "plays" is read from the ring at that moment and can be kept.
+#include <atomic>
+#include <mutex>
+
+#include "platform/headless/headless.h"
+
+namespace {
+std::atomic<bool> wave_open{false};
+std::atomic<uint32_t> wave_position{0};
+uint32_t wave_rate = 0;
+int16_t* ring = nullptr;
+uint32_t ring_bytes = 0;
+bool keep_played = false;
+std::vector<int16_t> played;
+std::mutex wave_lock; // the caller's thread and the mixing thread both look at the ring's state
+} // namespace
+
+// True when a failure of the wave device is injected (headless.cpp).
+extern bool headless_wave_open_fails();
+
+bool platform_wave_open(uint32_t rate) {
+    if (headless_wave_open_fails()) return false;
+    std::lock_guard<std::mutex> hold(wave_lock);
+    wave_open = true;
+    wave_rate = rate;
+    wave_position = 0;
+    ring = nullptr;
+    ring_bytes = 0;
+    played.clear();
+    return true;
+}
+
+bool platform_wave_write_ring(int16_t* samples, uint32_t bytes) {
+    std::lock_guard<std::mutex> hold(wave_lock);
+    if (!wave_open || !samples || bytes < 4) return false;
+    ring = samples;
+    ring_bytes = bytes & ~3u;
+    wave_position = 0;
+    return true;
+}
+
+uint32_t platform_wave_position() { return wave_position.load(); }
+
+void platform_wave_reset() {
+    std::lock_guard<std::mutex> hold(wave_lock);
+    ring = nullptr;
+    ring_bytes = 0;
+    wave_position = 0;
+}
+
+void platform_wave_unprepare() {}
+
+void platform_wave_close() {
+    std::lock_guard<std::mutex> hold(wave_lock);
+    wave_open = false;
+    ring = nullptr;
+    ring_bytes = 0;
+}
+
+void headless_wave_advance(uint32_t bytes) {
+    std::lock_guard<std::mutex> hold(wave_lock);
+    if (!wave_open || !ring) return;
+    bytes &= ~3u;
+    if (keep_played) {
+        uint32_t at = wave_position.load() % ring_bytes;
+        for (uint32_t done = 0; done < bytes; done += 2) {
+            played.push_back(ring[at / 2]);
+            at += 2;
+            if (at >= ring_bytes) at = 0;
+        }
+    }
+    wave_position += bytes;
+}
+
+void headless_wave_keep_played(bool keep) {
+    std::lock_guard<std::mutex> hold(wave_lock);
+    keep_played = keep;
+    if (!keep) played.clear();
+}
+
+const std::vector<int16_t>& headless_wave_played() { return played; }
+bool headless_wave_is_open() { return wave_open; }
+uint32_t headless_wave_rate() { return wave_rate; }

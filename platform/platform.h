@@ -1,0 +1,136 @@
+// platform.h - the only door to the operating system.
+//
+// Everything the intro needs from the machine is declared here, in the intro's
+// own terms: the window and its notifications, the error box, the millisecond
+// clock, the 320 x 240 x 32-bit display with its lockable back buffer, the
+// offscreen picture memory, the embedded resources, picture decoding, the
+// looping wave device and thread priority.
+//
+// Two backends implement it and one is chosen when linking: platform/sdl for
+// the real program, platform/headless (deterministic) for tests and tools.
+// Nothing above this header includes SDL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Window and its notifications
+
+// Virtual-key codes of the keys the intro reacts to. Other keys arrive with
+// other codes (letters as their upper-case ASCII value) and are ignored.
+enum {
+    KEY_ESCAPE = 0x1B,
+    KEY_SPACE = 0x20,
+    KEY_LEFT = 0x25,
+    KEY_UP = 0x26,
+    KEY_RIGHT = 0x27,
+    KEY_DOWN = 0x28,
+};
+
+enum {
+    WINDOW_KEY_DOWN = 1,  // key: the virtual-key code; every repeat counts
+    WINDOW_SIZE = 2,      // minimized: true when minimized, false when restored or shown
+    WINDOW_DESTROYED = 3, // the window is gone
+};
+
+struct WindowEvent {
+    int kind;
+    uint32_t key;
+    bool minimized;
+};
+
+// The window's notification handler (the intro's window procedure).
+typedef void (*WindowHandler)(const WindowEvent& event);
+
+// Makes ready the window kind with its class name (once per run). False when
+// the windowing system cannot be used.
+bool platform_window_register_class(const char* class_name);
+// Creates the full-screen popup window with its title and shows it; the
+// handler receives a WINDOW_SIZE (not minimized) before this returns.
+// False when no window can be had.
+bool platform_window_create(const char* title, WindowHandler handler);
+// Destroys the window; the handler receives WINDOW_DESTROYED before this
+// returns. Does nothing when there is no window.
+void platform_window_destroy();
+// Handles at most one waiting notification through the handler; never waits.
+// A close request from the desktop destroys the window (WINDOW_DESTROYED).
+void platform_pump_one();
+// Queues a close request that only a later pump would handle.
+void platform_window_post_close();
+void platform_show_cursor(bool shown);
+
+// Modal error box with a caption. The text also goes to standard error.
+void platform_error_box(const char* text, const char* caption);
+
+// ---------------------------------------------------------------------------
+// Clock: milliseconds, unsigned 32-bit, wrapping.
+uint32_t platform_clock_ms();
+
+// ---------------------------------------------------------------------------
+// Display: 320 x 240, 32-bit pixels (blue in the low byte, top byte ignored),
+// one visible page and one back buffer. The start-up steps are separate so
+// each can fail with its own message.
+
+bool platform_display_create();       // the display device
+bool platform_display_set_exclusive(); // take the screen over
+bool platform_display_open_modes();    // the interface that sets modes and makes surfaces
+bool platform_display_set_mode(int width, int height, int bits);
+bool platform_display_create_chain();  // visible page plus back buffer
+bool platform_display_get_back_buffer();
+bool platform_display_back_row_bytes(int32_t* row_bytes);
+void platform_display_restore_desktop(); // leave the exclusive mode at once
+void platform_display_release_device();
+void platform_display_release_chain();
+void platform_display_release_modes();
+
+// Locks the back buffer: its pixels and its row length in bytes (which may be
+// more than 1280). False when it cannot be locked.
+bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes);
+void platform_back_unlock();
+void platform_flip();
+bool platform_display_is_lost();
+
+enum {
+    RESTORE_OK = 0,
+    RESTORE_FAILED = 1,
+    RESTORE_WRONG_MODE = 2, // the surfaces belong to another mode: rebuild all
+};
+int platform_display_restore();
+
+// Offscreen picture memory: width x height packed 32-bit pixels, zeroed.
+// Null when it cannot be had.
+uint32_t* platform_surface_create(int width, int height);
+void platform_surface_free(uint32_t* pixels);
+
+// ---------------------------------------------------------------------------
+// Embedded resources, by name. The bytes stay valid for the whole run.
+// False when there is no resource of that name.
+bool platform_resource_find(const char* name, const uint8_t** data, size_t* size);
+
+// Decodes a bitmap resource (an uncompressed, bottom-up device-independent
+// bitmap: 40-byte info header, palette, pixels; no file header) into width x
+// height packed 32-bit pixels, top row first, scaled to that size. False when
+// the bytes are not such a bitmap.
+bool platform_decode_picture(const uint8_t* data, size_t size, uint32_t* pixels, int width,
+                             int height);
+
+// ---------------------------------------------------------------------------
+// Wave device: 16-bit stereo output looping over one ring buffer.
+
+bool platform_wave_open(uint32_t rate);
+// Starts playing the ring from its first frame, over and over; the ring's
+// memory is read at the moment each frame is played.
+bool platform_wave_write_ring(int16_t* ring, uint32_t bytes);
+// Bytes played since the write, counting on across the loops; wraps at 2^32.
+uint32_t platform_wave_position();
+void platform_wave_reset();
+void platform_wave_unprepare();
+void platform_wave_close();
+
+// ---------------------------------------------------------------------------
+// Threads
+
+// Asks for the highest priority for the calling thread; a refusal is fine.
+void platform_raise_thread_priority();
+void platform_sleep_ms(uint32_t ms);

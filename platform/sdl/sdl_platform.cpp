@@ -1,0 +1,258 @@
+// sdl_platform.cpp - the real backend on SDL2: a desktop-sized full-screen
+// window stands in for the exclusive 320 x 240 mode; the back buffer is a
+// streaming texture, scaled nearest-neighbour to the largest whole multiple
+// that fits (4:3 kept, black bars around) and presented with vsync as the flip.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/embedded.h"
+#include "platform/platform.h"
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* back_texture = nullptr;
+WindowHandler handler = nullptr;
+bool texture_locked = false;
+bool targets_reset = false; // the texture's contents are gone
+bool device_reset = false;  // the texture itself is gone
+bool close_posted = false;
+
+// The virtual-key code of an SDL key, or 0.
+uint32_t virtual_key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: return KEY_ESCAPE;
+    case SDLK_SPACE: return KEY_SPACE;
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_UP: return KEY_UP;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_DOWN: return KEY_DOWN;
+    default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return uint32_t('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return uint32_t('0' + (key - SDLK_0));
+    return 0;
+}
+
+void deliver(int kind, uint32_t key, bool minimized) {
+    WindowEvent event = {kind, key, minimized};
+    if (handler) handler(event);
+}
+
+void set_window_icon() {
+    const EmbeddedResource* icon = embedded_find("IDI_MAIN_ICON");
+    if (!icon || !window) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(icon->data, int(icon->size));
+    SDL_Surface* surface = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Window
+
+bool platform_window_register_class(const char*) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "intro: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool platform_window_create(const char* title, WindowHandler window_handler) {
+    SDL_DisplayMode desktop;
+    int width = 640, height = 480;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        width = desktop.w;
+        height = desktop.h;
+    }
+    window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!window) return false;
+    handler = window_handler;
+    set_window_icon();
+    SDL_RaiseWindow(window);
+    // The first size notification arrives as the window is shown.
+    deliver(WINDOW_SIZE, 0, false);
+    return true;
+}
+
+void platform_window_destroy() {
+    if (!window) return;
+    if (back_texture) {
+        SDL_DestroyTexture(back_texture);
+        back_texture = nullptr;
+    }
+    if (renderer) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    deliver(WINDOW_DESTROYED, 0, false);
+}
+
+void platform_pump_one() {
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return;
+    switch (event.type) {
+    case SDL_QUIT: platform_window_destroy(); break;
+    case SDL_KEYDOWN:
+        if (window) deliver(WINDOW_KEY_DOWN, virtual_key(event.key.keysym.sym), false);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: deliver(WINDOW_SIZE, 0, true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED: deliver(WINDOW_SIZE, 0, false); break;
+        case SDL_WINDOWEVENT_CLOSE: platform_window_destroy(); break;
+        default: break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET: targets_reset = true; break;
+    case SDL_RENDER_DEVICE_RESET: device_reset = true; break;
+    default: break;
+    }
+}
+
+void platform_window_post_close() { close_posted = true; }
+
+void platform_show_cursor(bool shown) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void platform_error_box(const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window);
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+uint32_t platform_clock_ms() { return SDL_GetTicks(); }
+
+// ---------------------------------------------------------------------------
+// Display
+
+bool platform_display_create() { return window && SDL_GetNumVideoDisplays() > 0; }
+
+bool platform_display_set_exclusive() {
+    return window && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool platform_display_open_modes() {
+    if (!window) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer != nullptr;
+}
+
+bool platform_display_set_mode(int width, int height, int bits) {
+    if (!renderer || bits != 32) return false;
+    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return false;
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    return true;
+}
+
+bool platform_display_create_chain() {
+    if (!renderer) return false;
+    back_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 240);
+    targets_reset = false;
+    device_reset = false;
+    return back_texture != nullptr;
+}
+
+bool platform_display_get_back_buffer() { return back_texture != nullptr; }
+
+bool platform_display_back_row_bytes(int32_t* row_bytes) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!back_texture || SDL_LockTexture(back_texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_UnlockTexture(back_texture);
+    *row_bytes = pitch;
+    return true;
+}
+
+void platform_display_restore_desktop() {
+    if (window) SDL_SetWindowFullscreen(window, 0);
+}
+
+void platform_display_release_device() {}
+
+void platform_display_release_chain() {
+    if (back_texture) {
+        if (texture_locked) SDL_UnlockTexture(back_texture);
+        SDL_DestroyTexture(back_texture);
+        back_texture = nullptr;
+    }
+    texture_locked = false;
+}
+
+void platform_display_release_modes() {
+    if (renderer) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+}
+
+bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
+    void* memory = nullptr;
+    int pitch = 0;
+    if (!back_texture || texture_locked || SDL_LockTexture(back_texture, nullptr, &memory, &pitch) != 0) return false;
+    texture_locked = true;
+    *pixels = static_cast<uint32_t*>(memory);
+    *row_bytes = pitch;
+    return true;
+}
+
+void platform_back_unlock() {
+    if (back_texture && texture_locked) SDL_UnlockTexture(back_texture);
+    texture_locked = false;
+}
+
+void platform_flip() {
+    if (!renderer || !back_texture) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, back_texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+bool platform_display_is_lost() { return targets_reset || device_reset; }
+
+int platform_display_restore() {
+    if (device_reset) return RESTORE_WRONG_MODE;
+    targets_reset = false;
+    return RESTORE_OK;
+}
+
+uint32_t* platform_surface_create(int width, int height) {
+    return static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+}
+
+void platform_surface_free(uint32_t* pixels) { std::free(pixels); }
+
+// ---------------------------------------------------------------------------
+// Resources
+
+bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
+    const EmbeddedResource* resource = embedded_find(name);
+    if (!resource) return false;
+    *data = resource->data;
+    *size = resource->size;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void platform_raise_thread_priority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }
+
+void platform_sleep_ms(uint32_t ms) { SDL_Delay(ms); }
