@@ -26,5 +26,9 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
+# Regenerates the pictures and the song in assets/ from their generators.
+assets: configure
+	@cmake --build $(BUILD) --target assets
+
 clean:
 	rm -rf $(BUILD)
