@@ -1,0 +1,295 @@
+// intro-capture - records the real intro, frame by frame, on the headless backend.
+//
+//   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]...
+//                 [--video FILE.mp4 [--scale K]]
+//
+// The clock moves on 1000/F ms per flip and the wave device by the sound of
+// 1/F second, the fraction carried to the next flip. Every flipped frame is
+// written as DIR/frame-NNNNNN.png (320 x 240 RGB) and what the device played
+// as DIR/audio.wav. With --video, ffmpeg turns both into an H.264/AAC video
+// scaled K times nearest-neighbour. The same arguments give the same bytes.
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/shell.h"
+#include "tools/capture_audio.h"
+#include "tools/wav_file.h"
+
+extern char** environ;
+
+namespace {
+
+struct KeyPress {
+    uint32_t frame;
+    uint32_t key;
+};
+
+struct Options {
+    std::string out_dir;
+    uint32_t frames = 0; // 0: until the intro ends
+    uint32_t fps = 60;
+    std::vector<KeyPress> keys;
+    std::string video;
+    uint32_t scale = 3;
+};
+
+const uint32_t SOUND_RATE = 44100;
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... "
+                 "[--video FILE.mp4 [--scale K]]\n"
+                 "  KEY is one of escape, space, left, right, up, down; the key is pressed before FRAME.\n"
+                 "  Without --frames the capture runs until the intro ends, which needs an escape key.\n");
+}
+
+bool parse_number(const char* text, uint32_t low, uint32_t high, uint32_t* value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno || *end || text[0] == '-' || v < low || v > high) return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+bool parse_key(const char* text, KeyPress* press) {
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    std::string frame(text, colon);
+    if (!parse_number(frame.c_str(), 0, 100000000, &press->frame)) return false;
+    struct Name {
+        const char* name;
+        uint32_t code;
+    };
+    static const Name names[] = {{"escape", KEY_ESCAPE}, {"space", KEY_SPACE}, {"left", KEY_LEFT},
+                                 {"right", KEY_RIGHT},   {"up", KEY_UP},       {"down", KEY_DOWN}};
+    for (const Name& n : names)
+        if (std::strcmp(colon + 1, n.name) == 0) {
+            press->key = n.code;
+            return true;
+        }
+    return false;
+}
+
+// Parses the arguments; false (after saying why) when they do not make sense.
+bool parse_options(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = true;
+        if (arg == "--out" && value) options->out_dir = value;
+        else if (arg == "--frames" && value) ok = parse_number(value, 1, 10000000, &options->frames);
+        else if (arg == "--fps" && value) ok = parse_number(value, 1, 1000, &options->fps);
+        else if (arg == "--scale" && value) ok = parse_number(value, 1, 16, &options->scale);
+        else if (arg == "--video" && value) options->video = value;
+        else if (arg == "--key" && value) {
+            KeyPress press;
+            ok = parse_key(value, &press);
+            if (ok) options->keys.push_back(press);
+            else std::fprintf(stderr, "intro-capture: bad key \"%s\": expected FRAME:KEY with KEY one of escape, space, left, right, up, down\n", value);
+        } else {
+            std::fprintf(stderr, "intro-capture: unknown or incomplete argument \"%s\"\n", arg.c_str());
+            ok = false;
+        }
+        if (!ok) {
+            if (arg != "--key") std::fprintf(stderr, "intro-capture: bad value for %s\n", arg.c_str());
+            return false;
+        }
+        i++;
+    }
+    if (options->out_dir.empty()) {
+        std::fprintf(stderr, "intro-capture: --out DIR is required\n");
+        return false;
+    }
+    bool has_escape = false;
+    for (const KeyPress& press : options->keys) has_escape |= press.key == KEY_ESCAPE;
+    if (!options->frames && !has_escape) {
+        std::fprintf(stderr, "intro-capture: without --frames the intro only ends after an escape key (--key FRAME:escape)\n");
+        return false;
+    }
+    return true;
+}
+
+struct Capture {
+    const Options* options;
+    std::string error; // the first failure; the capture stops writing after it
+    uint32_t frames_written = 0;
+    uint32_t sound_remainder = 0; // frames of sound owed to the next flip, times fps
+};
+
+// Writes one frame as an RGB PNG: to a temporary name, then renamed.
+bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_bytes, std::string* error) {
+    std::string temp = path + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 6);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(320 * 3);
+        const int32_t pitch = row_bytes / 4;
+        for (int y = 0; y < 240; y++) {
+            const uint32_t* src = pixels + size_t(y) * pitch;
+            for (int x = 0; x < 320; x++) {
+                row[x * 3 + 0] = uint8_t(src[x] >> 16);
+                row[x * 3 + 1] = uint8_t(src[x] >> 8);
+                row[x * 3 + 2] = uint8_t(src[x]);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) {
+        *error = "cannot write " + temp;
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user) {
+    Capture* capture = static_cast<Capture*>(user);
+    const Options& options = *capture->options;
+    // The sound of one frame, the fraction carried over to the next.
+    capture->sound_remainder += SOUND_RATE;
+    uint32_t sound_frames = capture->sound_remainder / options.fps;
+    capture->sound_remainder %= options.fps;
+    capture_audio_advance(sound_frames * 4);
+
+    if (!capture->error.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06u.png", flip_index);
+    if (write_png(options.out_dir + name, pixels, row_bytes, &capture->error)) capture->frames_written++;
+}
+
+// Runs ffmpeg with the frames and the sound; no shell is involved.
+bool make_video(const Options& options, std::string* error) {
+    std::string fps = std::to_string(options.fps);
+    std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
+    std::string frames = options.out_dir + "/frame-%06d.png";
+    std::string audio = options.out_dir + "/audio.wav";
+    std::string temp = options.video + ".tmp.mp4";
+    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps, "-i", frames, "-i", audio,
+                                     "-vf", scale, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
+                                     "-c:a", "aac", "-b:a", "192k", "-shortest", temp};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        *error = "ffmpeg is not installed (apt-get install ffmpeg)";
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) *error = "ffmpeg is not installed (apt-get install ffmpeg)";
+        else *error = "ffmpeg failed to make " + options.video;
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), options.video.c_str()) != 0) {
+        *error = "cannot rename " + temp + " to " + options.video + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ffmpeg_available() {
+    // Looks the program up on PATH the way posix_spawnp will.
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/ffmpeg";
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, &options)) {
+        usage();
+        return 2;
+    }
+    if (!options.video.empty() && !ffmpeg_available()) {
+        std::fprintf(stderr, "intro-capture: ffmpeg is not installed (apt-get install ffmpeg)\n");
+        return 1;
+    }
+    if (mkdir(options.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    if (access(options.out_dir.c_str(), W_OK) != 0) {
+        std::fprintf(stderr, "intro-capture: folder %s is not writable\n", options.out_dir.c_str());
+        return 1;
+    }
+
+    headless_reset(0);
+    headless_set_frame_time(1000, options.fps);
+    for (const KeyPress& press : options.keys) headless_script({press.frame, SCRIPT_KEY, press.key});
+    // The capture ends the run by closing the window after the last frame.
+    if (options.frames) headless_script({options.frames, SCRIPT_DESTROY, 0});
+    Capture capture;
+    capture.options = &options;
+    headless_set_flip_hook(on_flip, &capture);
+    capture_audio_start();
+
+    int status = app_main();
+    std::vector<int16_t> sound = capture_audio_finish();
+    if (status != 1) {
+        for (const std::string& text : headless_error_boxes())
+            std::fprintf(stderr, "intro-capture: the intro could not start: %s\n", text.c_str());
+        return 1;
+    }
+    if (!capture.error.empty()) {
+        std::fprintf(stderr, "intro-capture: %s\n", capture.error.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!write_wav_file(options.out_dir + "/audio.wav", sound.data(), sound.size() / 2, SOUND_RATE, &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.video.empty() && !make_video(options, &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("intro-capture: %u frames and %.2f s of sound in %s\n", capture.frames_written,
+                double(sound.size() / 2) / SOUND_RATE, options.out_dir.c_str());
+    return 0;
+}
