@@ -38,6 +38,7 @@ void intro_reset() {
     path_pos_c = 30;
     wipe_radius = 0;
     back_pixels = nullptr;
+    scroller_reset();
 }
 
 int32_t frame_step_between(uint32_t last, uint32_t now) {

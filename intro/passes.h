@@ -12,3 +12,24 @@ void draw_frame_overlay();  // the border around the tunnel
 void draw_lens_flares();    // three flare sprites along the path
 void draw_closing_wipe(uint8_t radius); // the end picture inside a growing circle
 void draw_fps_overlay();    // the frame rate in the top-left corner
+
+// The text scroller's own state, advanced inside its pass once per call.
+extern int32_t lines_measured;    // the current pair has been measured
+extern int32_t pair_counter;      // pairs begun in this cycle through the text
+extern int32_t line1_start;       // picture element of the pair's first line
+extern int32_t line2_start;
+extern int32_t line1_src, line1_width, line1_margin; // set when measured
+extern int32_t line2_src, line2_width, line2_margin;
+extern int32_t line1_reveal, line2_reveal; // columns revealed so far (never clamped)
+extern int32_t line1_erase, line2_erase;   // columns wiped away from the left
+extern int32_t hold_before_erase; // frames to hold once line 2 is complete
+extern int32_t hold_after_erase;  // frames to pause once line 2 is wiped
+// Back to the first pair with the long opening holds, for a fresh run.
+void scroller_reset();
+
+// The closing wipe's rows: the span of row k covers columns e .. 319 - e for
+// e = wipe_row_left[k], or nothing when e is WIPE_ROW_EMPTY.
+enum { WIPE_ROW_EMPTY = 319 };
+extern int32_t wipe_row_left[240];
+// Sets a row's left edge (0 when value is negative); rows outside 0..239 are ignored.
+void set_wipe_extent(int32_t value, int32_t row);
