@@ -1,0 +1,432 @@
+// loader.cpp - the module loader: fills the song model from an Extended
+// Module read through the stream operations, and frees it again.
+//
+// Only what playback needs is read: the header, the order table, the
+// patterns (unpacked into five-byte cells), the instruments with their note
+// map, envelopes and fadeout, and the samples, converted to 16-bit frames
+// with a zero frame before them and a guard frame at the loop end.
+//
+// A damaged file never reads or writes out of bounds and never allocates
+// more than its limits allow: files beyond the limits in music.h are refused
+// with a one-line reason, reads past the end of the stream deliver zeros, and
+// a sample longer than the bytes the file still holds is cut to what it holds.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "music/music.h"
+
+static const char SIGNATURE[] = "Extended Module: ";
+static const int32_t SIGNATURE_LENGTH = 17;
+static const int32_t HEADER_AT = 60;
+static const int32_t HEADER_BYTES = 276;   // header size field through the order table
+static const int32_t PATTERN_HEADER_BYTES = 9;
+static const int32_t INSTRUMENT_REST_BYTES = 212; // instrument offsets 29 to 240
+static const int32_t SAMPLE_HEADER_BYTES = 40;
+static const int32_t MISSING_PATTERN_ROWS = 64;
+static const int16_t LOWEST_TEMPO = 32; // the lowest the song's own tempo command can set
+static const uint16_t ENVELOPE_MAX_VALUE = 64;
+
+static Instrument make_silent_instrument() {
+    Instrument instrument = {};
+    for (Sample*& slot : instrument.samples) slot = &silent_sample;
+    return instrument;
+}
+
+Sample silent_sample = {};
+Instrument silent_instrument = make_silent_instrument();
+
+static char load_error_text[160] = "";
+
+static bool fail(const char* format, int32_t a = 0, int32_t b = 0) {
+    snprintf(load_error_text, sizeof load_error_text, format, a, b);
+    return false;
+}
+
+const char* song_load_error() { return load_error_text; }
+
+// ---------------------------------------------------------------------------
+// Reading helpers: every read is zero-filled first, so bytes past the end of
+// the stream read as zeros.
+
+static void read_bytes(SongStream* stream, void* destination, int32_t count) {
+    memset(destination, 0, static_cast<size_t>(count));
+    stream_read(destination, count, stream);
+}
+
+static uint8_t read_u8(SongStream* stream) {
+    uint8_t value;
+    read_bytes(stream, &value, 1);
+    return value;
+}
+
+static uint16_t get_u16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+static uint32_t get_u32(const uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+static uint32_t read_u32(SongStream* stream) {
+    uint8_t bytes[4];
+    read_bytes(stream, bytes, 4);
+    return get_u32(bytes);
+}
+
+static uint16_t read_u16(SongStream* stream) {
+    uint8_t bytes[2];
+    read_bytes(stream, bytes, 2);
+    return get_u16(bytes);
+}
+
+// The stream's size in bytes (the position is back at the start afterwards).
+static int64_t stream_size(SongStream* stream) {
+    stream_seek(stream, 0, SEEK_FROM_END);
+    int64_t size = stream_tell(stream);
+    stream_seek(stream, 0, SEEK_FROM_START);
+    return size < 0 ? 0 : size;
+}
+
+// Seeks to an absolute position, stopping at the end of the stream.
+static void seek_within(SongStream* stream, int64_t position, int64_t size) {
+    if (position > size) position = size;
+    stream_seek(stream, static_cast<int32_t>(position), SEEK_FROM_START);
+}
+
+// ---------------------------------------------------------------------------
+// Patterns
+
+static void read_cell(SongStream* stream, PatternCell* cell) {
+    uint8_t first = read_u8(stream);
+    if (first & 0x80) {
+        if (first & 0x01) cell->note = read_u8(stream);
+        if (first & 0x02) cell->instrument = read_u8(stream);
+        if (first & 0x04) cell->volume = read_u8(stream);
+        if (first & 0x08) cell->effect = read_u8(stream);
+        if (first & 0x10) cell->param = read_u8(stream);
+    } else {
+        if (first) cell->note = first;
+        uint8_t rest[4];
+        read_bytes(stream, rest, 4);
+        cell->instrument = rest[0];
+        cell->volume = rest[1];
+        cell->effect = rest[2];
+        cell->param = rest[3];
+    }
+    if (cell->note == 97) cell->note = NOTE_KEY_OFF;
+    if (cell->instrument > 128) cell->instrument = 0;
+}
+
+static bool allocate_cells(Song* song, Pattern* pattern, int32_t rows) {
+    pattern->rows = rows;
+    pattern->cells = static_cast<PatternCell*>(
+        calloc(static_cast<size_t>(rows) * song->channel_count, sizeof(PatternCell)));
+    return pattern->cells != nullptr || fail("out of memory");
+}
+
+static bool read_patterns(Song* song, SongStream* stream, int32_t file_patterns, int64_t size) {
+    song->used_pattern_count = 0;
+    for (int32_t i = 0; i < song->song_length; i++) {
+        if (song->order_table[i] + 1 > song->used_pattern_count) song->used_pattern_count = song->order_table[i] + 1;
+    }
+    song->pattern_slots = file_patterns > song->used_pattern_count ? file_patterns : song->used_pattern_count;
+    song->patterns = static_cast<Pattern*>(calloc(static_cast<size_t>(song->pattern_slots), sizeof(Pattern)));
+    if (!song->patterns) return fail("out of memory");
+
+    int32_t read = 0;
+    for (; read < file_patterns; read++) {
+        // A file cut short before this pattern's header: it and the rest are missing.
+        if (stream_tell(stream) + static_cast<int64_t>(PATTERN_HEADER_BYTES) > size) break;
+        uint8_t header[PATTERN_HEADER_BYTES];
+        read_bytes(stream, header, PATTERN_HEADER_BYTES);
+        int32_t rows = get_u16(header + 5);
+        int32_t packed_size = get_u16(header + 7);
+        if (rows < 1 || rows > MAX_ROWS) {
+            return fail("pattern %d has %d rows (1 to 256 allowed)", read, rows);
+        }
+        Pattern* pattern = &song->patterns[read];
+        if (!allocate_cells(song, pattern, rows)) return false;
+        if (packed_size == 0) continue;
+        int32_t cell_count = rows * song->channel_count;
+        for (int32_t c = 0; c < cell_count; c++) read_cell(stream, &pattern->cells[c]);
+    }
+    for (int32_t i = read; i < song->pattern_slots; i++) {
+        if (!allocate_cells(song, &song->patterns[i], MISSING_PATTERN_ROWS)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Instruments
+
+// Keeps an envelope's walk inside its points: at most 12 points, values in
+// 0..64, a sustain or loop point beyond the count clears its flag, and fewer
+// than 2 points switch the envelope off.
+static void check_envelope(EnvelopePoint* points, uint8_t* count, uint8_t sustain, uint8_t loop_start,
+                           uint8_t loop_end, uint8_t* flags) {
+    if (*count > MAX_ENVELOPE_POINTS) *count = MAX_ENVELOPE_POINTS;
+    for (int32_t i = 0; i < MAX_ENVELOPE_POINTS; i++) {
+        if (points[i].y > ENVELOPE_MAX_VALUE) points[i].y = ENVELOPE_MAX_VALUE;
+    }
+    if (sustain >= *count) *flags &= ~ENVELOPE_SUSTAIN;
+    if (loop_start >= *count || loop_end >= *count) *flags &= ~ENVELOPE_LOOP;
+    if (*count < 2) *flags = 0;
+}
+
+static void read_envelope(const uint8_t* bytes, EnvelopePoint* points) {
+    for (int32_t i = 0; i < MAX_ENVELOPE_POINTS; i++) {
+        points[i].x = get_u16(bytes + i * 4);
+        points[i].y = get_u16(bytes + i * 4 + 2);
+    }
+}
+
+// Instrument offsets 29 to 240: sample header size (unused), note map,
+// envelopes, their counts, points and flags, vibrato and fadeout.
+static void read_instrument_rest(Instrument* instrument, const uint8_t* bytes) {
+    memcpy(instrument->keymap, bytes + 4, 96);
+    read_envelope(bytes + 100, instrument->volume_envelope);
+    read_envelope(bytes + 148, instrument->panning_envelope);
+    instrument->volume_point_count = bytes[196];
+    instrument->panning_point_count = bytes[197];
+    instrument->volume_sustain = bytes[198];
+    instrument->volume_loop_start = bytes[199];
+    instrument->volume_loop_end = bytes[200];
+    instrument->panning_sustain = bytes[201];
+    instrument->panning_loop_start = bytes[202];
+    instrument->panning_loop_end = bytes[203];
+    instrument->volume_envelope_flags = bytes[204];
+    instrument->panning_envelope_flags = bytes[205];
+    instrument->vibrato_type = bytes[206];
+    instrument->vibrato_sweep = bytes[207];
+    instrument->vibrato_depth = bytes[208];
+    instrument->vibrato_rate = bytes[209];
+    instrument->fadeout = static_cast<uint16_t>(get_u16(bytes + 210) * 2);
+    check_envelope(instrument->volume_envelope, &instrument->volume_point_count, instrument->volume_sustain,
+                   instrument->volume_loop_start, instrument->volume_loop_end, &instrument->volume_envelope_flags);
+    check_envelope(instrument->panning_envelope, &instrument->panning_point_count, instrument->panning_sustain,
+                   instrument->panning_loop_start, instrument->panning_loop_end,
+                   &instrument->panning_envelope_flags);
+}
+
+static void read_sample_header(Sample* sample, const uint8_t* bytes) {
+    sample->length = get_u32(bytes);
+    sample->loop_start = get_u32(bytes + 4);
+    sample->loop_length = get_u32(bytes + 8);
+    sample->volume = bytes[12];
+    sample->finetune = static_cast<int8_t>(bytes[13]);
+    sample->bits = 8;
+    sample->loop_mode = LOOP_NONE;
+    uint8_t type = bytes[14];
+    if (type & 1) sample->loop_mode = LOOP_FORWARD;
+    if (type & 2) sample->loop_mode = LOOP_PINGPONG;
+    if (type & 0x10) sample->bits = 16;
+    if (sample->loop_mode == LOOP_NONE) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+    }
+    if (sample->bits == 16) {
+        sample->length >>= 1;
+        sample->loop_start >>= 1;
+        sample->loop_length >>= 1;
+    }
+    if (sample->loop_length == 0) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+        sample->loop_mode = LOOP_NONE;
+    }
+    sample->panning = bytes[15];
+    sample->relative_note = static_cast<int8_t>(bytes[16]);
+}
+
+// Cuts a sample to the frames the stream still holds and keeps its loop
+// inside what is left.
+static void fit_sample(Sample* sample, int64_t bytes_left) {
+    int64_t frame_bytes = sample->bits / 8;
+    if (static_cast<int64_t>(sample->length) * frame_bytes > bytes_left) {
+        sample->length = static_cast<uint32_t>(bytes_left / frame_bytes);
+    }
+    uint64_t loop_end = static_cast<uint64_t>(sample->loop_start) + sample->loop_length;
+    if (sample->loop_mode == LOOP_NONE || sample->loop_start >= sample->length) {
+        sample->loop_mode = LOOP_NONE;
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+    } else if (loop_end > sample->length) {
+        sample->loop_length = sample->length - sample->loop_start;
+    }
+}
+
+static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, int64_t size,
+                             int32_t instrument_index, int32_t sample_index) {
+    fit_sample(sample, size - stream_tell(stream));
+    if (sample->length == 0) return true;
+    size_t length = sample->length;
+    int32_t byte_count = static_cast<int32_t>(length * (sample->bits / 8));
+
+    // One zero frame before the data for the mixer's read just below the
+    // start, and 8 zeroed frames after it for the guard.
+    int16_t* block = static_cast<int16_t*>(calloc(length + 9, sizeof(int16_t)));
+    uint8_t* raw = static_cast<uint8_t*>(calloc(length * 2 + 16, 1));
+    if (!block || !raw) {
+        free(block);
+        free(raw);
+        return fail("out of memory");
+    }
+    int16_t* data = block + 1;
+    if (song->sample_read_callback) {
+        song->sample_read_callback(raw, byte_count, sample->bits, instrument_index, sample_index);
+        stream_seek(stream, byte_count, SEEK_FROM_HERE);
+    } else {
+        stream_read(raw, byte_count, stream);
+    }
+    for (size_t k = 0; k < length; k++) {
+        uint16_t frame = sample->bits == 16 ? get_u16(raw + 2 * k) : static_cast<uint16_t>(raw[k] << 8);
+        data[k] = static_cast<int16_t>(frame);
+    }
+    free(raw);
+    sample->bits = 16;
+    if (!song->sample_read_callback) {
+        uint16_t sum = 0;
+        for (size_t k = 0; k < length; k++) {
+            sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(data[k]));
+            data[k] = static_cast<int16_t>(sum);
+        }
+    }
+    uint32_t loop_end = sample->loop_start + sample->loop_length;
+    if (sample->loop_mode == LOOP_PINGPONG) data[loop_end] = data[loop_end - 1];
+    else if (sample->loop_mode == LOOP_FORWARD) data[loop_end] = data[sample->loop_start];
+    sample->data = data;
+    return true;
+}
+
+static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
+    if (song->instrument_count <= 0) return true;
+    song->instruments = static_cast<Instrument*>(calloc(static_cast<size_t>(song->instrument_count), sizeof(Instrument)));
+    if (!song->instruments) return fail("out of memory");
+    for (int32_t i = 0; i < song->instrument_count; i++) {
+        Instrument* instrument = &song->instruments[i];
+        for (Sample*& slot : instrument->samples) slot = &silent_sample;
+    }
+    for (int32_t i = 0; i < song->instrument_count; i++) {
+        Instrument* instrument = &song->instruments[i];
+        int64_t start = stream_tell(stream);
+        uint32_t header_size = read_u32(stream);
+        stream_seek(stream, 23, SEEK_FROM_HERE);
+        int32_t count = read_u16(stream);
+        if (count > MAX_SAMPLES) return fail("instrument %d has %d samples (at most 16)", i + 1, count);
+        if (count > 0) {
+            uint8_t rest[INSTRUMENT_REST_BYTES];
+            read_bytes(stream, rest, INSTRUMENT_REST_BYTES);
+            read_instrument_rest(instrument, rest);
+        }
+        // A header size past the end of the file stops there; what follows reads as zeros.
+        seek_within(stream, start + header_size, size);
+        for (int32_t s = 0; s < count; s++) {
+            Sample* sample = static_cast<Sample*>(calloc(1, sizeof(Sample)));
+            if (!sample) return fail("out of memory");
+            instrument->samples[s] = sample;
+            instrument->sample_count = s + 1;
+            uint8_t header[SAMPLE_HEADER_BYTES];
+            read_bytes(stream, header, SAMPLE_HEADER_BYTES);
+            read_sample_header(sample, header);
+        }
+        for (int32_t s = 0; s < count; s++) {
+            if (!read_sample_data(song, stream, instrument->samples[s], size, i, s)) return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The module
+
+bool read_module(Song* song, SongStream* stream) {
+    char signature[SIGNATURE_LENGTH];
+    stream_seek(stream, 0, SEEK_FROM_START);
+    read_bytes(stream, signature, SIGNATURE_LENGTH);
+    if (memcmp(signature, SIGNATURE, SIGNATURE_LENGTH) != 0) return fail("not an Extended Module");
+    song->tick_callback = song_tick;
+    song->initial_global_volume = 64;
+    int64_t size = stream_size(stream);
+
+    uint8_t header[HEADER_BYTES];
+    stream_seek(stream, HEADER_AT, SEEK_FROM_START);
+    read_bytes(stream, header, HEADER_BYTES);
+    uint32_t header_size = get_u32(header);
+    int32_t song_length = get_u16(header + 4);
+    int32_t restart_position = get_u16(header + 6);
+    int32_t channel_count = get_u16(header + 8);
+    int32_t file_patterns = get_u16(header + 10);
+    int32_t instrument_count = get_u16(header + 12);
+    if (HEADER_AT + static_cast<int64_t>(header_size) > size) return fail("header size beyond the end of the file");
+    if (song_length < 1 || song_length > MAX_ORDERS) return fail("song length out of range (%d)", song_length);
+    if (channel_count < 1) return fail("no channels");
+    if (channel_count > MAX_CHANNELS) return fail("more than 32 channels (%d)", channel_count);
+    if (file_patterns > MAX_PATTERNS) return fail("more than 256 patterns (%d)", file_patterns);
+    if (instrument_count > MAX_INSTRUMENTS) return fail("more than 128 instruments (%d)", instrument_count);
+
+    song->song_length = static_cast<int16_t>(song_length);
+    song->restart_position = static_cast<int16_t>(restart_position < song_length ? restart_position : 0);
+    song->channel_count = static_cast<int16_t>(channel_count);
+    song->instrument_count = static_cast<int16_t>(instrument_count);
+    song->flags = get_u16(header + 14);
+    song->default_speed = static_cast<int16_t>(get_u16(header + 16));
+    song->default_bpm = static_cast<int16_t>(get_u16(header + 18));
+    if (song->default_bpm < 1) song->default_bpm = LOWEST_TEMPO;
+    memcpy(song->order_table, header + 20, MAX_ORDERS);
+
+    stream_seek(stream, static_cast<int32_t>(HEADER_AT + header_size), SEEK_FROM_START);
+    if (!read_patterns(song, stream, file_patterns, size)) return false;
+    return read_instruments(song, stream, size);
+}
+
+static void free_song_memory(Song* song) {
+    if (song->instruments) {
+        for (int32_t i = 0; i < song->instrument_count; i++) {
+            Instrument* instrument = &song->instruments[i];
+            for (int32_t s = 0; s < instrument->sample_count; s++) {
+                Sample* sample = instrument->samples[s];
+                if (sample->data) free(sample->data - 1);
+                free(sample);
+            }
+        }
+        free(song->instruments);
+    }
+    if (song->patterns) {
+        for (int32_t p = 0; p < song->pattern_slots; p++) free(song->patterns[p].cells);
+        free(song->patterns);
+    }
+    free(song);
+}
+
+Song* song_load(const char* name, SampleReadCallback sample_read_callback) {
+    load_error_text[0] = 0;
+    Song* song = static_cast<Song*>(calloc(1, sizeof(Song)));
+    if (!song) {
+        fail("out of memory");
+        return nullptr;
+    }
+    SongStream* stream = stream_open(name);
+    if (!stream) {
+        free(song);
+        fail("cannot be opened");
+        return nullptr;
+    }
+    song->sample_read_callback = sample_read_callback;
+    bool read = read_module(song, stream);
+    stream_close(stream);
+    if (!read) {
+        song_free(song);
+        return nullptr;
+    }
+    load_error_text[0] = 0;
+    return song;
+}
+
+bool song_free(Song* song) {
+    if (!song) return false;
+    wait_while_mixing();
+    song_stop(song);
+    free_song_memory(song);
+    return true;
+}

@@ -1,0 +1,233 @@
+// mixer.cpp - adds the active voices into an interleaved stereo float buffer.
+//
+// Each voice walks its 16-bit sample in 32.32 fixed point with linear
+// interpolation. A run is mixed in chunks that end at the loop boundary (found
+// once per chunk by one division, so the frame loops test nothing but a
+// counter) or at the end of a volume ramp; every change of a voice's left or
+// right volume becomes a linear ramp of ramp_length frames so that steps do
+// not click. The arithmetic is fixed to the operation (single-precision
+// factors, double-precision sums stored back as floats) so renders are
+// reproducible bit for bit.
+//
+// Reads stay inside the sample: the loader keeps loop ends within the data,
+// writes a guard frame at the loop end and a zero frame before the start (read
+// when a loop from frame 0 lands a few 2^-32 units below it).
+#include <cmath>
+#include <cstring>
+
+#include "music/music.h"
+
+MixChannel mix_channels[MIX_VOICES];
+int32_t ramp_length = 128;
+float ramp_step_scale = 1.0f / 128.0f;
+
+static const float ONE_255TH = 1.0f / 255.0f;
+static const float ONE_256TH = 1.0f / 256.0f;
+static const double FRACTION_WEIGHT = 1.0 / 2147483648.0; // 2^-31
+static const uint64_t NEAR_BOUNDARY = static_cast<uint64_t>(1) << 56;
+
+void mixer_set_rate(int32_t rate) {
+    ramp_length = rate * 128 / 44100;
+    ramp_step_scale = 1.0f / static_cast<float>(ramp_length);
+}
+
+void mixer_reset_voices() {
+    memset(mix_channels, 0, sizeof mix_channels);
+    for (int32_t i = 0; i < MIX_VOICES; i++) {
+        mix_channels[i].index = i;
+        mix_channels[i].direction = DIRECTION_FORWARD;
+    }
+}
+
+static uint64_t fixed(int32_t integer, uint32_t fraction) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(integer)) << 32 | fraction;
+}
+
+static int64_t whole(uint32_t frames) { return static_cast<int64_t>(static_cast<uint64_t>(frames) << 32); }
+
+// One frame: interpolate at the position and add it with the two factors.
+static inline void mix_frame(const int16_t* data, uint64_t position, double left, double right, float* out) {
+    int32_t index = static_cast<int32_t>(position >> 32);
+    int32_t s0 = data[index];
+    int32_t s1 = data[index + 1];
+    double t = static_cast<double>(static_cast<uint32_t>(position) >> 1) * FRACTION_WEIGHT;
+    double x = s0 + (s1 - s0) * t;
+    out[0] = static_cast<float>(static_cast<double>(out[0]) + x * left);
+    out[1] = static_cast<float>(static_cast<double>(out[1]) + x * right);
+}
+
+// Frames at a fixed volume, two per iteration.
+static uint64_t mix_plain(const int16_t* data, uint64_t position, uint64_t step, double left, double right,
+                          float* out, int32_t frames) {
+    int32_t pairs = frames >> 1;
+    for (int32_t i = 0; i < pairs; i++) {
+        mix_frame(data, position, left, right, out);
+        position += step;
+        mix_frame(data, position, left, right, out + 2);
+        position += step;
+        out += 4;
+    }
+    if (frames & 1) {
+        mix_frame(data, position, left, right, out);
+        position += step;
+    }
+    return position;
+}
+
+// Frames during a ramp: the factors move on after each frame.
+static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, double* left, double* right,
+                         double left_step, double right_step, float* out, int32_t frames) {
+    double l = *left;
+    double r = *right;
+    for (int32_t i = 0; i < frames; i++) {
+        mix_frame(data, position, l, r, out);
+        position += step;
+        l += left_step;
+        r += right_step;
+        out += 2;
+    }
+    *left = l;
+    *right = r;
+    return position;
+}
+
+// Sets up a new ramp unless the running one still heads for the voice's
+// targets; true when a ramp runs.
+static bool prepare_ramp(MixChannel* voice) {
+    if (voice->ramp_remaining != 0 && voice->left_volume == voice->ramp_left_target &&
+        voice->right_volume == voice->ramp_right_target) {
+        return true;
+    }
+    voice->ramp_left_target = voice->left_volume;
+    voice->ramp_right_target = voice->right_volume;
+    int32_t dl = voice->left_volume - (voice->current_left >> 8);
+    int32_t dr = voice->right_volume - (voice->current_right >> 8);
+    voice->ramp_left_step = static_cast<float>(dl) * ONE_255TH * ramp_step_scale;
+    voice->ramp_right_step = static_cast<float>(dr) * ONE_255TH * ramp_step_scale;
+    voice->ramp_remaining = (dl != 0 || dr != 0) ? ramp_length : 0;
+    return voice->ramp_remaining != 0;
+}
+
+// Frames until the position reaches the boundary, or -1 when it is 2^24
+// samples or more away (or behind).
+static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
+    if (distance >= NEAR_BOUNDARY) return -1;
+    // Both shifted by 8 bits; the increment keeps all its bits, so even a
+    // huge one (hundreds of samples per frame) never divides by zero.
+    uint64_t d = distance >> 8;
+    uint64_t i = increment >> 8;
+    uint64_t frames = d / i;
+    if (d % i) frames++;
+    return static_cast<int64_t>(frames);
+}
+
+// The loop turn at the boundary; false when the voice stops.
+static bool turn_at_boundary(MixChannel* voice, const Sample* sample, uint64_t* position) {
+    int64_t start = whole(sample->loop_start);
+    int64_t end = whole(sample->loop_start + sample->loop_length);
+    uint64_t length = static_cast<uint64_t>(whole(sample->loop_length));
+    uint64_t p = *position;
+    if (sample->loop_mode == LOOP_FORWARD) {
+        p -= length;
+        // Compared signed: a position a few units below a loop start of 0 is
+        // integer part -1 and already inside, not far beyond the end.
+        if (static_cast<int64_t>(p) >= end) {
+            uint64_t beyond = static_cast<uint64_t>((static_cast<int64_t>(p) - end) >> 32);
+            p -= (beyond / sample->loop_length + 1) * length;
+        }
+    } else if (sample->loop_mode == LOOP_PINGPONG) {
+        if (voice->direction == DIRECTION_FORWARD) {
+            p = 2 * static_cast<uint64_t>(end) - 1 - p;
+            voice->direction = DIRECTION_BACKWARD;
+        } else {
+            p = 2 * static_cast<uint64_t>(start) - 1 - p;
+            voice->direction = DIRECTION_FORWARD;
+        }
+        for (;;) {
+            if (voice->direction == DIRECTION_BACKWARD && static_cast<int64_t>(p) < start) {
+                p = 2 * static_cast<uint64_t>(start) - 1 - p;
+                voice->direction = DIRECTION_FORWARD;
+            } else if (voice->direction == DIRECTION_FORWARD && static_cast<int64_t>(p) >= end) {
+                p = 2 * static_cast<uint64_t>(end) - 1 - p;
+                voice->direction = DIRECTION_BACKWARD;
+            } else {
+                break;
+            }
+        }
+    } else {
+        return false;
+    }
+    *position = p;
+    return true;
+}
+
+static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
+    Sample* sample = voice->sample;
+    if (!sample) return;
+    const int16_t* data = sample->data;
+    uint64_t start = static_cast<uint64_t>(whole(sample->loop_start));
+    uint64_t end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
+    uint64_t position = fixed(voice->position, voice->position_frac);
+    uint64_t increment = fixed(voice->increment, voice->increment_frac);
+    int32_t remaining = frames;
+
+    while (remaining > 0) {
+        bool forward = voice->direction != DIRECTION_BACKWARD;
+        uint64_t distance = forward ? end - position : position - start;
+        int32_t length = remaining;
+        bool on_boundary = false;
+        int64_t to_boundary = frames_to_boundary(distance, increment);
+        if (to_boundary >= 0 && to_boundary <= remaining) {
+            length = static_cast<int32_t>(to_boundary);
+            on_boundary = true;
+        }
+
+        bool ramp = prepare_ramp(voice);
+        if (ramp && length > voice->ramp_remaining) {
+            length = voice->ramp_remaining;
+            on_boundary = false;
+        }
+
+        uint64_t step = forward ? increment : 0 - increment;
+        if (ramp) {
+            double left = static_cast<float>(voice->current_left) * ONE_256TH * ONE_255TH;
+            double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
+            position = mix_ramp(data, position, step, &left, &right, voice->ramp_left_step,
+                                voice->ramp_right_step, out, length);
+            if (length > 0) {
+                voice->current_left = static_cast<int32_t>(std::nearbyint(left * 255.0 * 256.0));
+                voice->current_right = static_cast<int32_t>(std::nearbyint(right * 255.0 * 256.0));
+                voice->ramp_remaining -= length;
+                if (voice->ramp_remaining == 0) {
+                    voice->ramp_left_step = 0;
+                    voice->ramp_right_step = 0;
+                    voice->current_left = voice->left_volume * 256;
+                    voice->current_right = voice->right_volume * 256;
+                }
+            }
+        } else if (voice->left_volume == 0 && voice->right_volume == 0) {
+            // Silent: adding zeros changes no output sample, only the position moves.
+            position += step * static_cast<uint64_t>(length);
+        } else {
+            double left = voice->left_volume * ONE_255TH;
+            double right = voice->right_volume * ONE_255TH;
+            position = mix_plain(data, position, step, left, right, out, length);
+        }
+        out += 2 * length;
+        remaining -= length;
+
+        if (on_boundary && !turn_at_boundary(voice, sample, &position)) {
+            voice->sample = nullptr;
+            voice->position = 0;
+            voice->position_frac = 0;
+            return;
+        }
+    }
+    voice->position = static_cast<int32_t>(position >> 32);
+    voice->position_frac = static_cast<uint32_t>(position);
+}
+
+void mix_voices(float* buffer, int32_t frames) {
+    if (frames < 1) return;
+    for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], buffer, frames);
+}

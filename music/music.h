@@ -1,0 +1,336 @@
+// music.h - the music player: an Extended Module (XM) player that mixes in
+// floating point and plays 16-bit stereo through the platform's looping wave
+// device.
+//
+// One player per process; all of its state is module-level. The pieces, in
+// the order a ring block flows through them:
+//   stream.cpp     the five stream operations the loader reads through, and
+//                  the resource stream over the embedded bytes
+//   loader.cpp     song_load / song_free: the song model filled from a file
+//   output.cpp     wave output, song_play / song_stop, the mixing thread and
+//                  the block fill (fill_block, float_to_pcm16)
+//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
+//   channel.cpp    the per-track playing state (channel_states)
+//   envelope.cpp   envelope_step: the panning envelope walk
+//   voice.cpp      voice_update: channel state into mixer voice settings
+//   mixer.cpp      mix_voices: the voices into the float buffer
+//
+// Calling order: set_stream_callbacks, music_output_open, song_load,
+// song_play; at the end song_free (which stops the playback), then
+// music_output_close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Song stream
+
+typedef void* (*StreamOpen)(const char* name);
+typedef void (*StreamClose)(void* handle);
+// Copies up to byte_count bytes to destination and advances the position.
+typedef void (*StreamRead)(void* destination, int32_t byte_count, void* handle);
+// mode 0: from the start, 1: from the current position, 2: from the end.
+typedef void (*StreamSeek)(void* handle, int32_t offset, int32_t mode);
+typedef int32_t (*StreamTell)(void* handle);
+
+struct StreamCallbacks {
+    StreamOpen open;
+    StreamClose close;
+    StreamRead read;
+    StreamSeek seek;
+    StreamTell tell;
+};
+
+struct SongStream {
+    void* handle;
+};
+
+// The handle of the resource stream: the bytes of one embedded resource.
+struct ResourceStream {
+    int32_t size;
+    int32_t position;
+    const uint8_t* data;
+};
+
+enum { SEEK_FROM_START = 0, SEEK_FROM_HERE = 1, SEEK_FROM_END = 2 };
+
+// Installs the five operations; when any one is missing, none is installed.
+void set_stream_callbacks(StreamOpen open, StreamClose close, StreamRead read, StreamSeek seek,
+                          StreamTell tell);
+bool stream_callbacks_installed();
+
+SongStream* stream_open(const char* name);
+void stream_close(SongStream* stream);
+void stream_read(void* destination, int32_t byte_count, SongStream* stream);
+void stream_seek(SongStream* stream, int32_t offset, int32_t mode);
+int32_t stream_tell(SongStream* stream);
+
+// The resource stream: reads an embedded resource by name. A name without a
+// resource opens as an empty stream.
+void* resource_open(const char* name);
+void resource_close(void* stream);
+void resource_read(void* destination, int32_t byte_count, void* stream);
+void resource_seek(void* stream, int32_t offset, int32_t mode);
+int32_t resource_tell(void* stream);
+
+// ---------------------------------------------------------------------------
+// Song model
+
+enum { SONG_LINEAR_FREQUENCIES = 1 };
+enum { NOTE_KEY_OFF = 255 };
+enum { LOOP_NONE = 1, LOOP_FORWARD = 2, LOOP_PINGPONG = 4 };
+enum { ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4 };
+
+// Limits the loader enforces; a file beyond them is refused.
+enum {
+    MAX_ORDERS = 256,
+    MAX_CHANNELS = 32,
+    MAX_PATTERNS = 256,
+    MAX_ROWS = 256,
+    MAX_INSTRUMENTS = 128,
+    MAX_SAMPLES = 16,
+    MAX_ENVELOPE_POINTS = 12,
+};
+
+struct PatternCell {
+    uint8_t note; // 0 none, 1..96 notes, NOTE_KEY_OFF
+    uint8_t instrument; // 0 none, 1..128
+    uint8_t volume;
+    uint8_t effect;
+    uint8_t param;
+};
+static_assert(sizeof(PatternCell) == 5, "a cell is five bytes");
+
+struct Pattern {
+    int32_t rows;
+    PatternCell* cells; // rows x channel_count, row by row
+};
+
+struct EnvelopePoint {
+    uint16_t x; // tick position
+    uint16_t y; // value 0..64
+};
+
+struct Sample {
+    int16_t* data; // length + 8 frames after it, one zero frame before it; null when length is 0
+    uint32_t length;
+    uint32_t loop_start;
+    uint32_t loop_length; // loop_start + loop_length is the loop end (length without a loop)
+    uint8_t volume;
+    int8_t finetune;
+    int32_t panning;
+    uint8_t bits;
+    uint8_t loop_mode;
+    int8_t relative_note;
+};
+
+struct Instrument {
+    int32_t sample_count;
+    Sample* samples[MAX_SAMPLES]; // slots from sample_count up point to silent_sample
+    uint8_t keymap[96];
+    EnvelopePoint volume_envelope[MAX_ENVELOPE_POINTS]; // kept; playback does not apply it
+    EnvelopePoint panning_envelope[MAX_ENVELOPE_POINTS];
+    uint8_t volume_point_count, panning_point_count;
+    uint8_t volume_sustain, volume_loop_start, volume_loop_end;
+    uint8_t panning_sustain, panning_loop_start, panning_loop_end;
+    uint8_t volume_envelope_flags, panning_envelope_flags;
+    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, unused
+    uint16_t fadeout; // the file's value doubled
+};
+
+struct Song;
+typedef void (*TickCallback)(Song* song);
+// Supplies a sample's raw data in place of the stream: byte_count bytes into
+// buffer; bits 8 or 16; both indices 0-based.
+typedef void (*SampleReadCallback)(void* buffer, int32_t byte_count, int32_t bits,
+                                   int32_t instrument_index, int32_t sample_index);
+
+struct Song {
+    Pattern* patterns;
+    Instrument* instruments;
+    int32_t samples_left_in_tick;
+    int32_t samples_per_tick;
+    int16_t song_length;
+    int16_t restart_position;
+    int16_t channel_count;
+    int32_t used_pattern_count;
+    int32_t pattern_slots;
+    int16_t instrument_count;
+    uint16_t flags;
+    int16_t default_speed;
+    int16_t default_bpm;
+    uint8_t order_table[MAX_ORDERS];
+    uint8_t initial_global_volume;
+    int32_t global_volume;
+    int32_t tick;
+    int32_t speed;
+    int32_t bpm;
+    int32_t row;
+    int32_t order;
+    int32_t next_row;
+    int32_t next_order;
+    TickCallback tick_callback;
+    SampleReadCallback sample_read_callback;
+    // Times the song has gone from its last order back to restart_position.
+    int32_t restart_count;
+};
+
+extern Sample silent_sample;
+extern Instrument silent_instrument;
+
+// Loads the module stored under name through the stream operations; null
+// when it cannot be opened or read (song_load_error says why).
+Song* song_load(const char* name, SampleReadCallback sample_read_callback);
+// Why the last song_load failed, one line; "" after a success.
+const char* song_load_error();
+bool read_module(Song* song, SongStream* stream);
+// Stops the playback (whichever song plays) and frees the song.
+bool song_free(Song* song);
+
+// ---------------------------------------------------------------------------
+// Channel state
+
+enum {
+    UPDATE_FREQUENCY = 1,
+    UPDATE_VOLUME = 2,
+    UPDATE_PANNING = 4,
+    UPDATE_TRIGGER = 8,
+    UPDATE_REWIND = 0x20,
+};
+
+struct MixChannel;
+
+struct ChannelState {
+    uint8_t note;
+    uint8_t update_flags;
+    MixChannel* mix_channel;
+    int32_t period;
+    int32_t volume;
+    int32_t panning;
+    int32_t period_offset;
+    int32_t key_volume;
+    int32_t pan_tick;
+    int32_t pan_point;
+    int32_t pan_accumulator;
+    int32_t pan_value;
+    int32_t pan_slope;
+    uint8_t pan_done;
+    int32_t fadeout_volume;
+    uint8_t key_off;
+    uint8_t instrument;
+    int32_t target_period;
+    int32_t offset_memory;
+};
+
+extern ChannelState channel_states[MAX_CHANNELS];
+
+// Zeroes the song's channels and links channel i to voice i.
+void channel_states_reset(const Song* song);
+
+// ---------------------------------------------------------------------------
+// Sequencer
+
+void song_tick(Song* song);
+void process_row(Song* song);
+void process_tick(Song* song);
+void apply_volume_column(ChannelState* channel, uint8_t volume);
+void start_instrument(ChannelState* channel, const Sample* sample);
+
+// ---------------------------------------------------------------------------
+// Envelopes
+
+void envelope_step(ChannelState* channel, int32_t* tick, int32_t* point, int32_t* accumulator,
+                   int32_t* value, int32_t* slope, uint8_t* done, uint8_t flags, uint8_t point_count,
+                   const EnvelopePoint* points, uint8_t loop_end, uint8_t loop_start, uint8_t sustain,
+                   uint8_t update_flag);
+
+// ---------------------------------------------------------------------------
+// Voice update
+
+void voice_update(ChannelState* channel, Sample* sample, const Song* song);
+
+// ---------------------------------------------------------------------------
+// Mixer
+
+enum { MIX_VOICES = 256, MIXED_VOICES = 64 };
+enum { DIRECTION_FORWARD = 1, DIRECTION_BACKWARD = 2 };
+
+struct MixChannel {
+    int32_t index;
+    int32_t volume;
+    int32_t panning;
+    int32_t start_offset;
+    Sample* sample;
+    int32_t left_volume;
+    int32_t right_volume;
+    int32_t position;
+    uint32_t position_frac;
+    uint32_t increment_frac;
+    int32_t increment;
+    int32_t direction;
+    int32_t ramp_left_target;
+    int32_t ramp_right_target;
+    int32_t current_left;
+    int32_t current_right;
+    float ramp_left_step;
+    float ramp_right_step;
+    int32_t ramp_remaining;
+};
+
+extern MixChannel mix_channels[MIX_VOICES];
+extern int32_t ramp_length;
+extern float ramp_step_scale;
+
+// Sets the ramp constants from the mixing rate.
+void mixer_set_rate(int32_t rate);
+// Zeroes all voices, each keeping its own index and moving forward.
+void mixer_reset_voices();
+// Adds voices 0..63 over frames stereo float frames starting at buffer.
+void mix_voices(float* buffer, int32_t frames);
+
+// ---------------------------------------------------------------------------
+// Audio output and mixing thread
+
+enum { MIN_MIX_RATE = 8000, MAX_MIX_RATE = 192000 };
+
+extern int32_t mix_rate;
+extern int32_t block_length;
+extern int32_t buffer_ms;
+extern int32_t ring_length;
+extern int16_t* ring_samples;
+extern float* mix_buffer;
+extern Song* playing_song;
+
+// Opens wave output at rate Hz (MIN_MIX_RATE..MAX_MIX_RATE); false when the
+// stream operations are not installed or no device can be had.
+bool music_output_open(int32_t rate);
+void music_output_close();
+// Prefills the ring with the song's start, starts the device and the mixing
+// thread. False when no song is given, the output is not open, or memory,
+// the device or the thread cannot be had.
+bool song_play(Song* song);
+// The same without the thread: the caller moves the device on and calls
+// mix_pending_blocks itself (the offline renderer does).
+bool song_play_without_thread(Song* song);
+bool song_stop(Song* song);
+// Spins while the mixing thread is inside a block.
+void wait_while_mixing();
+void song_set_bpm(Song* song, int32_t bpm);
+
+// Blocks in the ring.
+int32_t ring_block_count();
+// The next block fill_block mixes.
+int32_t ring_write_block();
+// Reads the device position and mixes every block it has finished playing.
+// The mixing thread's one step; returns the blocks mixed.
+int32_t mix_pending_blocks();
+// True when every block the device has finished playing has been mixed
+// again (the mixing thread has caught up with the device).
+bool music_output_caught_up();
+// Frames mixed since the song started playing; during a tick, the frame
+// at which that tick begins.
+uint64_t music_frames_mixed();
+
+void fill_block();
+void float_to_pcm16(int16_t* out, const float* in, int32_t frames);

@@ -1,0 +1,268 @@
+// output.cpp - the wave device, the ring it loops over, and the mixing thread.
+//
+// song_play mixes the song's first 100 blocks (about 20 ms each) into the
+// ring, hands the whole ring to the device once, and starts the mixing
+// thread. The thread reads the device's play position every 5 ms and mixes
+// again each block the device has finished playing, so the ring always holds
+// the next two seconds. A block fill calls the song's tick operation whenever
+// a tick's worth of frames has been mixed and the mixer for the frames in
+// between; what is left of a tick carries over to the next block.
+//
+// The main thread and the mixing thread share three flags and nothing else.
+// Everything else here is touched by the mixing thread alone while it runs,
+// and by the main thread only before it starts and after it has ended.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <threads.h>
+
+#include "music/music.h"
+#include "platform/platform.h"
+
+static const int32_t BLOCK_MS = 20;
+static const uint32_t MIXING_POLL_MS = 5;
+static const uint32_t STOP_POLL_MS = 50;
+static const int32_t MIX_BUFFER_ALIGN = 16;
+static const int32_t MIX_BUFFER_SPARE = 256;
+static const int32_t BYTES_PER_FRAME = 4;
+static const int32_t LOWEST_TEMPO = 32;
+
+int32_t mix_rate = 0;
+int32_t block_length = 0;
+int32_t buffer_ms = 1000;
+int32_t ring_length = 0;
+int16_t* ring_samples = nullptr;
+float* mix_buffer = nullptr;
+Song* playing_song = nullptr;
+
+static bool output_open = false;
+static void* mix_buffer_memory = nullptr;
+static std::atomic<int32_t> write_block{0};
+static std::atomic<uint8_t> stop_requested{0};
+static std::atomic<uint8_t> mixing_busy{0};
+static std::atomic<uint8_t> mixer_thread_done{1};
+static thrd_t mixer_thread;
+static bool mixer_thread_exists = false;
+static uint64_t frames_mixed = 0;
+
+// Where the device is inside the ring. Its byte count is 32 bits and wraps
+// after 2^32 bytes, which is not a whole number of rings; so the ring offset
+// moves on by the difference between readings instead of being taken from
+// the count, and the block under the play position never jumps.
+static uint32_t device_last_bytes = 0;
+static uint32_t device_ring_offset = 0;
+static std::atomic<uint32_t> device_handled_bytes{0};
+
+int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
+int32_t ring_write_block() { return write_block.load(); }
+uint64_t music_frames_mixed() { return frames_mixed; }
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+bool music_output_open(int32_t rate) {
+    if (!stream_callbacks_installed()) return false;
+    if (playing_song) song_stop(playing_song);
+    music_output_close();
+    if (rate < MIN_MIX_RATE || rate > MAX_MIX_RATE) return false;
+    mix_rate = rate;
+    if (!platform_wave_open(static_cast<uint32_t>(rate))) return false;
+    output_open = true;
+    block_length = (rate * BLOCK_MS / 1000 + 3) & ~3;
+    ring_length = (buffer_ms / BLOCK_MS) * block_length * 2;
+    mixer_set_rate(rate);
+    mixer_reset_voices();
+    return true;
+}
+
+void music_output_close() {
+    if (!output_open) return;
+    platform_wave_reset();
+    platform_wave_close();
+    output_open = false;
+    // The device no longer reads the ring.
+    free(ring_samples);
+    ring_samples = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Tempo and the block fill
+
+void song_set_bpm(Song* song, int32_t bpm) {
+    if (bpm < 1) bpm = LOWEST_TEMPO;
+    song->bpm = bpm;
+    double frames = static_cast<double>(1000.0f) / (bpm * static_cast<double>(0.4f)) * mix_rate *
+                    static_cast<double>(0.001f);
+    song->samples_per_tick = static_cast<int32_t>(frames);
+    // A tick always lasts at least one frame, so the fill always moves on.
+    if (song->samples_per_tick < 1) song->samples_per_tick = 1;
+}
+
+void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
+    if (frames < 1 || !out || !in) return;
+    int32_t count = frames * 2;
+    for (int32_t i = 0; i < count; i++) {
+        float v = in[i];
+        int32_t s;
+        if (v >= 32767.0f) s = 32767;
+        else if (v <= -32768.0f) s = -32768;
+        else s = static_cast<int32_t>(std::lrint(v)); // to nearest, halfway cases to even
+        out[i] = static_cast<int16_t>(s);
+    }
+}
+
+void fill_block() {
+    Song* song = playing_song;
+    int32_t block = write_block.load();
+    int32_t start = block * block_length;
+    float* floats = mix_buffer + 2 * start;
+    memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
+    int32_t left = song->samples_left_in_tick;
+    int32_t done = 0;
+    while (done < block_length) {
+        if (left <= 0) {
+            song->tick_callback(song);
+            left = song->samples_per_tick;
+        }
+        int32_t run = left < block_length - done ? left : block_length - done;
+        mix_voices(floats + 2 * done, run);
+        done += run;
+        left -= run;
+        frames_mixed += static_cast<uint64_t>(run);
+    }
+    song->samples_left_in_tick = left;
+    float_to_pcm16(ring_samples + 2 * start, floats, block_length);
+    write_block.store(block + 1 == ring_block_count() ? 0 : block + 1);
+}
+
+// ---------------------------------------------------------------------------
+// The mixing thread
+
+int32_t mix_pending_blocks() {
+    if (!playing_song || !mix_buffer) return 0;
+    uint32_t bytes = platform_wave_position();
+    uint32_t ring_bytes = static_cast<uint32_t>(ring_length) * BYTES_PER_FRAME;
+    uint32_t moved = bytes - device_last_bytes;
+    device_last_bytes = bytes;
+    device_ring_offset = static_cast<uint32_t>((static_cast<uint64_t>(device_ring_offset) + moved) % ring_bytes);
+    int32_t playing_block = static_cast<int32_t>(device_ring_offset / BYTES_PER_FRAME) / block_length;
+    int32_t mixed = 0;
+    while (write_block.load() != playing_block) {
+        mixing_busy.store(1);
+        fill_block();
+        mixing_busy.store(0);
+        mixed++;
+    }
+    device_handled_bytes.store(bytes);
+    return mixed;
+}
+
+bool music_output_caught_up() {
+    return !playing_song || device_handled_bytes.load() == platform_wave_position();
+}
+
+static int mixing_thread(void*) {
+    mixer_thread_done.store(0);
+    platform_raise_thread_priority();
+    while (!stop_requested.load()) {
+        mix_pending_blocks();
+        platform_sleep_ms(MIXING_POLL_MS);
+    }
+    mixer_thread_done.store(1);
+    return 0;
+}
+
+void wait_while_mixing() {
+    while (mixing_busy.load()) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Play and stop
+
+static void release_mix_buffer() {
+    free(mix_buffer_memory);
+    mix_buffer_memory = nullptr;
+    mix_buffer = nullptr;
+}
+
+// Everything song_play does up to starting the device: reset, prefill.
+static bool prepare_playback(Song* song) {
+    song_stop(song);
+    if (!output_open) return false;
+    song->speed = song->default_speed;
+    song->global_volume = song->initial_global_volume;
+    song->next_row = -1;
+    song->next_order = -1;
+    song->row = 0;
+    song->order = 0;
+    song->tick = 0;
+    song->samples_left_in_tick = 0;
+    song->restart_count = 0;
+    song_set_bpm(song, song->default_bpm);
+    // A new song never finds voices still pointing at another song's samples.
+    mixer_reset_voices();
+    channel_states_reset(song);
+    playing_song = song;
+
+    size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
+    if (!ring_samples) ring_samples = static_cast<int16_t*>(calloc(ring_bytes, 1));
+    mix_buffer_memory = calloc(static_cast<size_t>(ring_length) * 8 + MIX_BUFFER_SPARE, 1);
+    if (!ring_samples || !mix_buffer_memory) {
+        release_mix_buffer();
+        playing_song = nullptr;
+        return false;
+    }
+    uintptr_t address = reinterpret_cast<uintptr_t>(mix_buffer_memory);
+    address = (address + MIX_BUFFER_ALIGN - 1) & ~static_cast<uintptr_t>(MIX_BUFFER_ALIGN - 1);
+    mix_buffer = reinterpret_cast<float*>(address);
+
+    frames_mixed = 0;
+    write_block.store(0);
+    do {
+        fill_block();
+    } while (write_block.load() != 0);
+
+    device_last_bytes = 0;
+    device_ring_offset = 0;
+    device_handled_bytes.store(0);
+    if (!platform_wave_write_ring(ring_samples, static_cast<uint32_t>(ring_bytes))) {
+        release_mix_buffer();
+        playing_song = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool song_play(Song* song) {
+    if (!song || !prepare_playback(song)) return false;
+    stop_requested.store(0);
+    if (thrd_create(&mixer_thread, mixing_thread, nullptr) != thrd_success) {
+        song_stop(song);
+        return false;
+    }
+    mixer_thread_exists = true;
+    return true;
+}
+
+bool song_play_without_thread(Song* song) { return song && prepare_playback(song); }
+
+bool song_stop(Song* song) {
+    if (!song) return false;
+    stop_requested.store(1);
+    wait_while_mixing();
+    if (mixer_thread_exists) {
+        while (!mixer_thread_done.load()) platform_sleep_ms(STOP_POLL_MS);
+        // A thread stopped before it ever ran clears the flag and ends at
+        // once; joining waits for that, so no old thread outlives the stop.
+        thrd_join(mixer_thread, nullptr);
+        mixer_thread_exists = false;
+    }
+    if (mix_buffer_memory) {
+        release_mix_buffer();
+        platform_wave_unprepare();
+    }
+    playing_song = nullptr;
+    return true;
+}
