@@ -129,7 +129,41 @@ struct Capture {
     uint32_t sound_remainder = 0; // frames of sound owed to the next flip, times fps
 };
 
-// Writes one frame as an RGB PNG: to a temporary name, then renamed.
+// Encodes one frame as an RGB PNG into an open file.
+bool encode_png(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<uint8_t> row(320 * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    const int32_t pitch = row_bytes / 4;
+    for (int y = 0; y < 240; y++) {
+        const uint32_t* src = pixels + size_t(y) * pitch;
+        for (int x = 0; x < 320; x++) {
+            row[x * 3 + 0] = uint8_t(src[x] >> 16);
+            row[x * 3 + 1] = uint8_t(src[x] >> 8);
+            row[x * 3 + 2] = uint8_t(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes one frame as a PNG file: to a temporary name, then renamed.
 bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_bytes, std::string* error) {
     std::string temp = path + ".tmp";
     FILE* file = std::fopen(temp.c_str(), "wb");
@@ -137,32 +171,9 @@ bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_byte
         *error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 6);
-        png_write_info(png, info);
-        std::vector<uint8_t> row(320 * 3);
-        const int32_t pitch = row_bytes / 4;
-        for (int y = 0; y < 240; y++) {
-            const uint32_t* src = pixels + size_t(y) * pitch;
-            for (int x = 0; x < 320; x++) {
-                row[x * 3 + 0] = uint8_t(src[x] >> 16);
-                row[x * 3 + 1] = uint8_t(src[x] >> 8);
-                row[x * 3 + 2] = uint8_t(src[x]);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    bool closed = std::fclose(file) == 0;
-    if (!ok || !closed) {
+    bool ok = encode_png(file, pixels, row_bytes);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
         *error = "cannot write " + temp;
         std::remove(temp.c_str());
         return false;
