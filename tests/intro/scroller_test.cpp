@@ -30,12 +30,17 @@ struct Screen {
     void fill(uint32_t value) { pixels.assign(pixels.size(), value); }
 };
 
-// A TEXT picture standing in for the real one while the test runs.
+// A TEXT picture standing in for the real one while the test runs (the
+// shadow's first path offset is put back afterwards as well).
 struct TextPicture {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(TEXT_W * 736, 0);
     uint32_t* saved;
+    int32_t saved_offset = path_offset[0];
     TextPicture() : saved(font_surface.pixels) { font_surface.pixels = pixels.data(); }
-    ~TextPicture() { font_surface.pixels = saved; }
+    ~TextPicture() {
+        font_surface.pixels = saved;
+        path_offset[0] = saved_offset;
+    }
     // A marker of k non-black pixels at the start of the line's first row.
     void marker(int line, int k) {
         for (int x = 0; x < TEXT_W; x++) pixels[line * LINE + x] = x < k ? 0x01010101u : 0;
@@ -308,11 +313,10 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
 
 TEST(Scroller, WithoutItsPictureThePassWaits) {
     Screen screen(320, BACKGROUND);
-    uint32_t* saved = font_surface.pixels;
+    TextPicture text;
     font_surface.pixels = nullptr;
     start(0, 0);
     frame(5);
-    font_surface.pixels = saved;
     EXPECT_EQ(lines_measured, 0);
     EXPECT_EQ(line1_reveal, 0);
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
