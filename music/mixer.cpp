@@ -109,13 +109,16 @@ static bool prepare_ramp(MixChannel* voice) {
 }
 
 // Frames until the position reaches the boundary, or -1 when it is 2^24
-// samples or more away (or behind).
+// samples or more away (or behind) or the voice does not move.
 static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
     if (distance >= NEAR_BOUNDARY) return -1;
     // Both shifted by 8 bits; the increment keeps all its bits, so even a
     // huge one (hundreds of samples per frame) never divides by zero.
     uint64_t d = distance >> 8;
     uint64_t i = increment >> 8;
+    // A voice triggered before its channel had any pitch has no increment
+    // and stands still: it never reaches the boundary.
+    if (i == 0) return -1;
     uint64_t frames = d / i;
     if (d % i) frames++;
     return static_cast<int64_t>(frames);

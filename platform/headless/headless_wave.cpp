@@ -12,6 +12,9 @@ std::atomic<uint32_t> wave_position{0};
 uint32_t wave_rate = 0;
 int16_t* ring = nullptr;
 uint32_t ring_bytes = 0;
+// Where in the ring the next byte is played. Kept apart from the byte count,
+// which wraps at 2^32 (not a whole number of rings) while the ring plays on.
+uint32_t ring_at = 0;
 bool keep_played = false;
 std::vector<int16_t> played;
 std::mutex wave_lock; // the caller's thread and the mixing thread both look at the ring's state
@@ -37,6 +40,7 @@ bool platform_wave_write_ring(int16_t* samples, uint32_t bytes) {
     if (!wave_open || !samples || bytes < 4) return false;
     ring = samples;
     ring_bytes = bytes & ~3u;
+    ring_at = 0;
     wave_position = 0;
     return true;
 }
@@ -64,13 +68,14 @@ void headless_wave_advance(uint32_t bytes) {
     if (!wave_open || !ring) return;
     bytes &= ~3u;
     if (keep_played) {
-        uint32_t at = wave_position.load() % ring_bytes;
+        uint32_t at = ring_at;
         for (uint32_t done = 0; done < bytes; done += 2) {
             played.push_back(ring[at / 2]);
             at += 2;
             if (at >= ring_bytes) at = 0;
         }
     }
+    ring_at = static_cast<uint32_t>((static_cast<uint64_t>(ring_at) + bytes) % ring_bytes);
     wave_position += bytes;
 }
 

@@ -1,0 +1,312 @@
+// xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
+// intro's own music player.
+//
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S]
+//
+// The song is read from disk through file-backed stream operations and
+// played through the same output ring, block fill and conversion the intro
+// uses, on the headless wave device: the device plays one block, the player
+// mixes again the block the device has finished, and what the device played
+// goes into the file. Without --seconds the render ends where the song first
+// goes back from its last order to its restart position, at most after 10
+// minutes. OUT "-" writes to standard output; a file is written under a
+// temporary name and renamed, so it is complete or absent.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "music/music.h"
+#include "platform/headless/headless.h"
+
+static const int32_t DEFAULT_RATE = 44100;
+static const int32_t LONGEST_SONG_SECONDS = 600;
+static const uint32_t WAV_HEADER_BYTES = 44;
+static const uint32_t WAV_FRAME_BYTES = 4;
+
+static void usage() {
+    fprintf(stderr,
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S]\n"
+            "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
+            "  --rate HZ     output rate, %d to %d (default %d)\n"
+            "  --seconds S   length in seconds (default: until the song loops, at most %d)\n",
+            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS);
+}
+
+// ---------------------------------------------------------------------------
+// File-backed stream operations
+
+struct FileStream {
+    FILE* file;
+    int64_t size;
+};
+
+static int open_errno = 0;
+
+static void* file_open(const char* name) {
+    FILE* file = fopen(name, "rb");
+    if (!file) {
+        open_errno = errno;
+        return nullptr;
+    }
+    int64_t size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    if (size < 0 || size > INT32_MAX || fseek(file, 0, SEEK_SET) != 0) {
+        open_errno = size > INT32_MAX ? EFBIG : errno;
+        fclose(file);
+        return nullptr;
+    }
+    FileStream* stream = static_cast<FileStream*>(calloc(1, sizeof(FileStream)));
+    if (!stream) {
+        open_errno = ENOMEM;
+        fclose(file);
+        return nullptr;
+    }
+    stream->file = file;
+    stream->size = size;
+    return stream;
+}
+
+static void file_close(void* handle) {
+    FileStream* stream = static_cast<FileStream*>(handle);
+    fclose(stream->file);
+    free(stream);
+}
+
+static void file_read(void* destination, int32_t byte_count, void* handle) {
+    FileStream* stream = static_cast<FileStream*>(handle);
+    if (byte_count > 0) (void)!fread(destination, 1, static_cast<size_t>(byte_count), stream->file);
+}
+
+static void file_seek(void* handle, int32_t offset, int32_t mode) {
+    FileStream* stream = static_cast<FileStream*>(handle);
+    int64_t position = ftell(stream->file);
+    if (mode == SEEK_FROM_START) position = offset;
+    else if (mode == SEEK_FROM_HERE) position += offset;
+    else if (mode == SEEK_FROM_END) position = stream->size + offset;
+    if (position > stream->size) position = stream->size;
+    if (position < 0) position = 0;
+    fseek(stream->file, static_cast<long>(position), SEEK_SET);
+}
+
+static int32_t file_tell(void* handle) {
+    return static_cast<int32_t>(ftell(static_cast<FileStream*>(handle)->file));
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+// The frame at which the song first went back to its restart position, -1
+// while it has not.
+static int64_t loop_frame = -1;
+
+static void render_tick(Song* song) {
+    int32_t restarts = song->restart_count;
+    song_tick(song);
+    if (loop_frame < 0 && song->restart_count > restarts) loop_frame = static_cast<int64_t>(music_frames_mixed());
+}
+
+// Plays the song from its start on the headless device and hands what the
+// device plays to out (when given), up to limit frames or, with until_loop,
+// to the song's first loop. Returns the frames played, -1 when playback
+// cannot start.
+static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out) {
+    loop_frame = -1;
+    song->tick_callback = render_tick;
+    if (!song_play_without_thread(song)) return -1;
+    uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
+    std::vector<uint8_t> bytes(block_bytes);
+    int64_t played = 0;
+    bool ok = true;
+    headless_wave_keep_played(false);
+    headless_wave_keep_played(out != nullptr);
+    while (played < limit && ok) {
+        int64_t end = limit;
+        if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
+        if (played >= end) break;
+        headless_wave_advance(block_bytes);
+        int64_t frames = end - played < block_length ? end - played : block_length;
+        if (out) {
+            const std::vector<int16_t>& samples = headless_wave_played();
+            for (int64_t i = 0; i < frames * 2; i++) {
+                uint16_t value = static_cast<uint16_t>(samples[static_cast<size_t>(i)]);
+                bytes[2 * i] = static_cast<uint8_t>(value);
+                bytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+            }
+            ok = fwrite(bytes.data(), WAV_FRAME_BYTES, static_cast<size_t>(frames), out) == static_cast<size_t>(frames);
+            headless_wave_keep_played(false);
+            headless_wave_keep_played(true);
+        }
+        played += frames;
+        mix_pending_blocks();
+    }
+    headless_wave_keep_played(false);
+    song_stop(song);
+    return ok ? played : -1;
+}
+
+static void put_u32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+static void put_u16(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+static bool write_wav_header(FILE* out, uint32_t rate, uint32_t frames) {
+    uint8_t header[WAV_HEADER_BYTES];
+    uint32_t data_bytes = frames * WAV_FRAME_BYTES;
+    memcpy(header, "RIFF", 4);
+    put_u32(header + 4, 36 + data_bytes);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    put_u32(header + 16, 16);
+    put_u16(header + 20, 1); // PCM
+    put_u16(header + 22, 2); // stereo
+    put_u32(header + 24, rate);
+    put_u32(header + 28, rate * WAV_FRAME_BYTES);
+    put_u16(header + 32, WAV_FRAME_BYTES);
+    put_u16(header + 34, 16);
+    memcpy(header + 36, "data", 4);
+    put_u32(header + 40, data_bytes);
+    return fwrite(header, 1, WAV_HEADER_BYTES, out) == WAV_HEADER_BYTES;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+static bool parse_rate(const char* text, int32_t* rate) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < MIN_MIX_RATE || value > MAX_MIX_RATE) return false;
+    *rate = static_cast<int32_t>(value);
+    return true;
+}
+
+static bool parse_seconds(const char* text, double* seconds) {
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (errno || end == text || *end || !std::isfinite(value) || value <= 0) return false;
+    *seconds = value;
+    return true;
+}
+
+int main(int argc, char** argv) {
+    const char* in_path = nullptr;
+    const char* out_path = nullptr;
+    int32_t rate = DEFAULT_RATE;
+    double seconds = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--rate" && i + 1 < argc) {
+            if (!parse_rate(argv[++i], &rate)) {
+                fprintf(stderr, "xmrender: bad rate \"%s\"\n", argv[i]);
+                usage();
+                return 2;
+            }
+        } else if (arg == "--seconds" && i + 1 < argc) {
+            if (!parse_seconds(argv[++i], &seconds)) {
+                fprintf(stderr, "xmrender: bad length \"%s\"\n", argv[i]);
+                usage();
+                return 2;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-' ) {
+            usage();
+            return 2;
+        } else if (!in_path) {
+            in_path = argv[i];
+        } else if (!out_path) {
+            out_path = argv[i];
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!in_path || !out_path) {
+        usage();
+        return 2;
+    }
+    int64_t limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(rate);
+    if (seconds > 0) {
+        double frames = std::round(seconds * rate);
+        if (frames < 1 || frames * WAV_FRAME_BYTES > 0xFFFFFFFFu - 36) {
+            fprintf(stderr, "xmrender: %g seconds do not fit a WAV file\n", seconds);
+            return 2;
+        }
+        limit = static_cast<int64_t>(frames);
+    }
+
+    set_stream_callbacks(file_open, file_close, file_read, file_seek, file_tell);
+    if (!music_output_open(rate)) {
+        fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", rate);
+        return 1;
+    }
+    open_errno = 0;
+    Song* song = song_load(in_path, nullptr);
+    if (!song) {
+        const char* why = open_errno ? strerror(open_errno) : song_load_error();
+        fprintf(stderr, "xmrender: %s: %s\n", in_path, why);
+        music_output_close();
+        return 1;
+    }
+
+    // Without a length, a first silent pass finds where the song loops, so
+    // the header can be written before the sound (standard output cannot seek).
+    int64_t frames = seconds > 0 ? limit : render(song, limit, true, nullptr);
+    if (frames < 0) {
+        fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
+        song_free(song);
+        music_output_close();
+        return 1;
+    }
+
+    bool to_stdout = strcmp(out_path, "-") == 0;
+    std::string temp_path;
+    FILE* out = stdout;
+    if (!to_stdout) {
+        temp_path = std::string(out_path) + ".tmp-XXXXXX";
+        int fd = mkstemp(temp_path.data());
+        if (fd >= 0) {
+            // The finished file gets the usual permissions, not the temporary file's.
+            mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
+        out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!out) {
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+            if (fd >= 0) {
+                close(fd);
+                remove(temp_path.c_str());
+            }
+            song_free(song);
+            music_output_close();
+            return 1;
+        }
+    }
+    bool ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
+    ok = ok && render(song, frames, false, out) == frames;
+    song_free(song);
+    music_output_close();
+    ok = fflush(out) == 0 && ok;
+    if (!to_stdout) {
+        ok = fclose(out) == 0 && ok;
+        ok = ok && rename(temp_path.c_str(), out_path) == 0;
+        if (!ok) {
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+            remove(temp_path.c_str());
+            return 1;
+        }
+    } else if (!ok) {
+        fprintf(stderr, "xmrender: cannot write to standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
+}
