@@ -73,6 +73,7 @@ TEST(FpsOverlay, DigitsForTellingValues) {
         for (size_t i = 0; i < screen.size(); i++)
             ASSERT_EQ(screen[i], expected[i]) << c.value << " at " << i % PITCH << "," << i / PITCH;
     }
+    fps_value = 0;
 }
 
 TEST(FpsOverlay, WithoutItsPictureNothingIsDrawn) {
@@ -84,6 +85,7 @@ TEST(FpsOverlay, WithoutItsPictureNothingIsDrawn) {
     fps_value = 60;
     draw_fps_overlay();
     back_pixels = nullptr;
+    fps_value = 0;
     for (uint32_t p : screen) ASSERT_EQ(p, BACKGROUND);
 }
 
