@@ -1,0 +1,348 @@
+// Tests for the module loader: the header and its limits, patterns and
+// cells, instruments and envelopes, samples with their loops, decoding and
+// guard frames, the sample-read callback, and damaged files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/music/music_fixture.h"
+
+namespace {
+
+// Frees the song at the end of a test.
+struct Loaded {
+    Song* song;
+    explicit Loaded(Song* s) : song(s) {}
+    ~Loaded() { song_free(song); }
+    Song* operator->() const { return song; }
+};
+
+XmSong song_with_sample(const XmSample& sample) {
+    XmSong song = empty_song();
+    XmInstrument instrument;
+    instrument.samples.push_back(sample);
+    song.instruments.push_back(instrument);
+    return song;
+}
+
+TEST(Loader, TheSignatureMustMatchByteForByte) {
+    std::vector<uint8_t> good = xm_bytes(empty_song());
+    Loaded song(load_bytes(good));
+    ASSERT_NE(song.song, nullptr);
+    EXPECT_EQ(song->tick_callback, song_tick);
+    EXPECT_EQ(song->initial_global_volume, 64);
+    for (size_t at : {0, 9, 16}) {
+        std::vector<uint8_t> bad = good;
+        bad[at] = at == 9 ? 'm' : 'X'; // "module" in lower case, or a changed letter or blank
+        EXPECT_EQ(load_bytes(bad), nullptr) << at;
+        EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    }
+    EXPECT_EQ(load_bytes(std::vector<uint8_t>(good.begin(), good.begin() + 10)), nullptr);
+}
+
+TEST(Loader, HeaderFieldsAndTheHeaderSizeSkip) {
+    XmSong xm = empty_song(6);
+    xm.header_size = 300;
+    xm.song_length = 2;
+    xm.restart = 1;
+    xm.orders = {0, 0};
+    xm.flags = 1;
+    xm.speed = 5;
+    xm.bpm = 140;
+    xm.patterns[0].rows = 17;
+    Loaded song(load_xm(xm));
+    ASSERT_NE(song.song, nullptr);
+    EXPECT_EQ(song->channel_count, 6);
+    EXPECT_EQ(song->song_length, 2);
+    EXPECT_EQ(song->restart_position, 1);
+    EXPECT_EQ(song->flags, SONG_LINEAR_FREQUENCIES);
+    EXPECT_EQ(song->default_speed, 5);
+    EXPECT_EQ(song->default_bpm, 140);
+    EXPECT_EQ(song->patterns[0].rows, 17); // read from 60 + 300
+}
+
+TEST(Loader, PatternSlotsFollowThePlayedOrders) {
+    XmSong xm = empty_song();
+    xm.patterns.resize(9);
+    xm.song_length = 3;
+    xm.orders = {0, 12, 3, 40}; // the fourth entry is not played
+    Loaded song(load_xm(xm));
+    ASSERT_NE(song.song, nullptr);
+    EXPECT_EQ(song->used_pattern_count, 13);
+    EXPECT_EQ(song->pattern_slots, 13);
+    for (int32_t p = 9; p < 13; p++) {
+        EXPECT_EQ(song->patterns[p].rows, 64);
+        ASSERT_NE(song->patterns[p].cells, nullptr);
+        EXPECT_EQ(song->patterns[p].cells[64 * 4 - 1].note, 0);
+    }
+}
+
+TEST(Loader, PackedAndPlainCells) {
+    XmSong xm = empty_song(2);
+    xm.patterns.resize(3);
+    for (XmPattern& pattern : xm.patterns) pattern.rows = 2;
+    xm.patterns[1].packed = false;
+    xm.patterns[2].empty = true;
+    xm.patterns[2].rows = 5;
+    for (int32_t p = 0; p < 2; p++) {
+        cell_at(xm, p, 0, 0) = XmCell{49, 2, 0x40, 12, 0x20};
+        cell_at(xm, p, 0, 1) = XmCell{97, 129, 0, 0, 0};     // key-off, instrument beyond 128
+        cell_at(xm, p, 1, 0) = XmCell{0, 0, 0, 0, 0x33};     // only a parameter
+        cell_at(xm, p, 1, 1) = XmCell{120, 0, 0, 0, 0};      // a note beyond the keyboard stays
+    }
+    Loaded song(load_xm(xm));
+    ASSERT_NE(song.song, nullptr);
+    for (int32_t p = 0; p < 2; p++) {
+        const PatternCell* cells = song->patterns[p].cells;
+        EXPECT_EQ(cells[0].note, 49) << p;
+        EXPECT_EQ(cells[0].instrument, 2);
+        EXPECT_EQ(cells[0].volume, 0x40);
+        EXPECT_EQ(cells[0].effect, 12);
+        EXPECT_EQ(cells[0].param, 0x20);
+        EXPECT_EQ(cells[1].note, NOTE_KEY_OFF);
+        EXPECT_EQ(cells[1].instrument, 0);
+        EXPECT_EQ(cells[2].note, 0);
+        EXPECT_EQ(cells[2].param, 0x33);
+        EXPECT_EQ(cells[3].note, 120);
+    }
+    EXPECT_EQ(song->patterns[2].rows, 5);
+    EXPECT_EQ(song->patterns[2].cells[9].param, 0);
+}
+
+TEST(Loader, InstrumentsSamplesEnvelopesAndFadeout) {
+    XmSong xm = empty_song();
+    XmInstrument none;
+    none.header_size = 29;
+    XmInstrument one = xm_simple_instrument({1, 2, 3});
+    one.keymap[40] = 3;
+    one.fadeout = 128;
+    one.panning.points = {{0, 32}, {10, 200}, {30, 24}};
+    one.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
+    one.panning.sustain = 3;                            // beyond the count: sustain off
+    one.panning.loop_start = 0;
+    one.panning.loop_end = 2;
+    one.volume.points = {{0, 64}};
+    one.volume.flags = ENVELOPE_ON;                     // one point: off
+    XmInstrument many = xm_simple_instrument({5});
+    many.fadeout = 0x8001;                              // doubling wraps in 16 bits
+    many.panning.points = {{0, 1}, {1, 2}};
+    many.panning.count = 13;                            // clamped to 12
+    many.panning.flags = ENVELOPE_ON | ENVELOPE_LOOP;
+    many.panning.loop_start = 1;
+    many.panning.loop_end = 12;                         // beyond the clamped count: loop off
+    xm.instruments = {none, one, many};
+    Loaded song(load_xm(xm));
+    ASSERT_NE(song.song, nullptr);
+    ASSERT_EQ(song->instrument_count, 3);
+    const Instrument& i0 = song->instruments[0];
+    EXPECT_EQ(i0.sample_count, 0);
+    for (Sample* slot : i0.samples) EXPECT_EQ(slot, &silent_sample);
+    const Instrument& i1 = song->instruments[1];
+    EXPECT_EQ(i1.sample_count, 1);
+    EXPECT_NE(i1.samples[0], &silent_sample);
+    EXPECT_EQ(i1.samples[1], &silent_sample);
+    EXPECT_EQ(i1.keymap[40], 3);
+    EXPECT_EQ(i1.fadeout, 256);
+    EXPECT_EQ(i1.volume_envelope_flags, 0);
+    EXPECT_EQ(i1.panning_envelope_flags, ENVELOPE_ON | ENVELOPE_LOOP);
+    EXPECT_EQ(i1.panning_point_count, 3);
+    EXPECT_EQ(i1.panning_envelope[1].x, 10);
+    EXPECT_EQ(i1.panning_envelope[1].y, 64); // values above 64 are held at 64
+    const Instrument& i2 = song->instruments[2];
+    EXPECT_EQ(i2.fadeout, 2);
+    EXPECT_EQ(i2.panning_point_count, 12);
+    EXPECT_EQ(i2.panning_envelope_flags, ENVELOPE_ON);
+}
+
+TEST(Loader, SampleTypesAndLoops) {
+    struct Case {
+        uint8_t type;
+        bool sixteen;
+        uint32_t frames, loop_start, loop_length;
+        uint8_t mode;
+        uint32_t start_after, length_after;
+    } cases[] = {
+        {0, false, 100, 10, 20, LOOP_NONE, 0, 100},
+        {1, false, 100, 10, 20, LOOP_FORWARD, 10, 20},
+        {2, false, 100, 10, 20, LOOP_PINGPONG, 10, 20},
+        {3, false, 100, 10, 20, LOOP_PINGPONG, 10, 20},
+        {1, false, 100, 10, 0, LOOP_NONE, 0, 100},    // a loop of length 0 is no loop
+        {1, true, 100, 10, 20, LOOP_FORWARD, 10, 20}, // byte counts halved into frames
+        {1, false, 100, 90, 30, LOOP_FORWARD, 90, 10}, // a loop end beyond the data is cut back
+        {2, false, 100, 100, 30, LOOP_NONE, 0, 100},  // a loop starting at the end is no loop
+    };
+    for (const Case& c : cases) {
+        XmSample sample;
+        sample.stored.assign(c.frames, 0);
+        sample.type = c.type;
+        sample.sixteen_bit = c.sixteen;
+        sample.loop_start = c.loop_start;
+        sample.loop_length = c.loop_length;
+        Loaded song(load_xm(song_with_sample(sample)));
+        ASSERT_NE(song.song, nullptr);
+        const Sample* s = song->instruments[0].samples[0];
+        EXPECT_EQ(s->length, c.frames) << int(c.type);
+        EXPECT_EQ(s->loop_mode, c.mode) << int(c.type) << " " << c.loop_start;
+        EXPECT_EQ(s->loop_start, c.start_after) << int(c.type) << " " << c.loop_start;
+        EXPECT_EQ(s->loop_length, c.length_after) << int(c.type) << " " << c.loop_start;
+        EXPECT_EQ(s->bits, 16);
+    }
+}
+
+TEST(Loader, DeltaDecodingAndGuardFrames) {
+    XmSample bytes;
+    bytes.stored = {1, 1, 1, -4};
+    Loaded eight(load_xm(song_with_sample(bytes)));
+    ASSERT_NE(eight.song, nullptr);
+    const int16_t* d = eight->instruments[0].samples[0]->data;
+    EXPECT_EQ(d[0], 256);
+    EXPECT_EQ(d[1], 512);
+    EXPECT_EQ(d[2], 768);
+    EXPECT_EQ(d[3], -256);
+    EXPECT_EQ(d[4], 0);  // no loop: the frame at the length stays 0
+    EXPECT_EQ(d[-1], 0); // the zero frame before the start
+
+    XmSample words;
+    words.sixteen_bit = true;
+    words.stored = {30000, 10000}; // wraps in 16 bits
+    Loaded sixteen(load_xm(song_with_sample(words)));
+    ASSERT_NE(sixteen.song, nullptr);
+    EXPECT_EQ(sixteen->instruments[0].samples[0]->data[1], static_cast<int16_t>(40000));
+
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < 200; i++) frames.push_back((i * 37) % 256 - 128);
+    for (uint8_t type : {1, 2}) {
+        XmSample looped;
+        looped.stored = xm_deltas(frames);
+        looped.type = type;
+        looped.loop_start = 100;
+        looped.loop_length = 50;
+        Loaded song(load_xm(song_with_sample(looped)));
+        ASSERT_NE(song.song, nullptr);
+        const int16_t* data = song->instruments[0].samples[0]->data;
+        EXPECT_EQ(data[150], type == 1 ? data[100] : data[149]) << int(type);
+        EXPECT_EQ(data[149], frames[149] * 256);
+    }
+}
+
+std::vector<std::vector<uint8_t>> callback_calls;
+
+void record_callback(void* buffer, int32_t byte_count, int32_t bits, int32_t instrument, int32_t sample) {
+    callback_calls.push_back({static_cast<uint8_t>(byte_count), static_cast<uint8_t>(bits),
+                              static_cast<uint8_t>(instrument), static_cast<uint8_t>(sample)});
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    for (int32_t i = 0; i < byte_count; i++) bytes[i] = 1;
+}
+
+TEST(Loader, TheSampleReadCallbackSuppliesRawData) {
+    XmSong xm = empty_song();
+    XmInstrument first = xm_simple_instrument({9, 9, 9});
+    XmSample words;
+    words.sixteen_bit = true;
+    words.stored = {7, 7};
+    first.samples.push_back(words);
+    XmInstrument second = xm_simple_instrument({4});
+    second.keymap[0] = 0;
+    xm.instruments = {first, second};
+    callback_calls.clear();
+    Loaded song(load_xm(xm, record_callback));
+    ASSERT_NE(song.song, nullptr);
+    ASSERT_EQ(callback_calls.size(), 3u);
+    EXPECT_EQ(callback_calls[0], (std::vector<uint8_t>{3, 8, 0, 0}));
+    EXPECT_EQ(callback_calls[1], (std::vector<uint8_t>{4, 16, 0, 1}));
+    EXPECT_EQ(callback_calls[2], (std::vector<uint8_t>{1, 8, 1, 0})); // the stream moved past the data
+    const int16_t* eight = song->instruments[0].samples[0]->data;
+    EXPECT_EQ(eight[2], 256); // widened, not delta-decoded
+    EXPECT_EQ(song->instruments[0].samples[1]->data[1], 0x0101);
+}
+
+TEST(Loader, FilesBeyondTheLimitsAreRefused) {
+    struct Case {
+        const char* what;
+        void (*change)(XmSong&);
+        const char* reason;
+    } cases[] = {
+        {"song length 0", [](XmSong& s) { s.song_length = 0; }, "song length out of range"},
+        {"song length 257", [](XmSong& s) { s.song_length = 257; }, "song length out of range"},
+        {"no channels", [](XmSong& s) { s.channels = 0; }, "no channels"},
+        {"33 channels", [](XmSong& s) { s.channels = 33; }, "more than 32 channels"},
+        {"257 patterns", [](XmSong& s) { s.pattern_count = 257; }, "more than 256 patterns"},
+        {"129 instruments", [](XmSong& s) { s.instrument_count = 129; }, "more than 128 instruments"},
+        {"0 rows", [](XmSong& s) { s.patterns[0].rows = 0; }, "pattern 0 has 0 rows"},
+        {"257 rows", [](XmSong& s) { s.patterns[0].rows = 257; s.patterns[0].empty = true; }, "pattern 0 has 257 rows"},
+        {"header size", [](XmSong& s) { s.header_size = 100000; s.patterns.clear(); s.pattern_count = 0; },
+         "header size beyond the end of the file"},
+        {"17 samples", [](XmSong& s) { s.instruments.resize(1); s.instruments[0].sample_count = 17; },
+         "instrument 1 has 17 samples"},
+    };
+    for (const Case& c : cases) {
+        XmSong xm = empty_song();
+        c.change(xm);
+        std::vector<uint8_t> bytes = xm_bytes(xm);
+        if (c.change == cases[8].change) bytes.resize(400); // the file ends long before 60 + 100000
+        EXPECT_EQ(load_bytes(bytes), nullptr) << c.what;
+        EXPECT_NE(std::string(song_load_error()).find(c.reason), std::string::npos)
+            << c.what << ": " << song_load_error();
+    }
+}
+
+TEST(Loader, OutOfRangeValuesArePlayable) {
+    XmSong xm = empty_song();
+    xm.restart = 1; // beyond the one order
+    xm.bpm = 0;
+    Loaded song(load_xm(xm));
+    ASSERT_NE(song.song, nullptr);
+    EXPECT_EQ(song->restart_position, 0);
+    EXPECT_EQ(song->default_bpm, 32);
+}
+
+TEST(Loader, AFileCutShortPlaysWhatItHas) {
+    XmSample looped;
+    looped.stored.assign(1000, 1);
+    looped.type = 1;
+    looped.loop_start = 500;
+    looped.loop_length = 400;
+    std::vector<uint8_t> bytes = xm_bytes(song_with_sample(looped));
+    bytes.resize(bytes.size() - 300);
+    Loaded cut(load_bytes(bytes));
+    ASSERT_NE(cut.song, nullptr);
+    const Sample* s = cut->instruments[0].samples[0];
+    EXPECT_EQ(s->length, 700u);
+    EXPECT_EQ(s->loop_start, 500u);
+    EXPECT_EQ(s->loop_length, 200u);
+    EXPECT_EQ(s->data[699], static_cast<int16_t>(700 * 256)); // the 16-bit running sum wraps
+    EXPECT_EQ(s->data[700], s->data[500]);
+
+    XmSong missing = song_with_sample(looped);
+    missing.instrument_count = 3; // two instruments are not in the file at all
+    Loaded partial(load_xm(missing));
+    ASSERT_NE(partial.song, nullptr);
+    EXPECT_EQ(partial->instrument_count, 3);
+    EXPECT_EQ(partial->instruments[0].samples[0]->length, 1000u);
+    EXPECT_EQ(partial->instruments[2].sample_count, 0);
+    EXPECT_EQ(partial->instruments[2].samples[0], &silent_sample);
+}
+
+TEST(Loader, EveryCutOfAFileLoadsOrIsRefusedCleanly) {
+    XmSong xm = empty_song(3);
+    xm.patterns.resize(2);
+    cell_at(xm, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
+    xm.patterns[1].packed = false;
+    XmInstrument instrument = xm_simple_instrument({1, 5, -3, 8}, 2, 1, 2);
+    instrument.panning.points = {{0, 10}, {4, 50}};
+    instrument.panning.flags = ENVELOPE_ON;
+    xm.instruments = {instrument, instrument};
+    std::vector<uint8_t> bytes = xm_bytes(xm);
+    for (size_t size = 0; size < bytes.size(); size++) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        Song* song = load_bytes(cut);
+        if (song) {
+            EXPECT_GE(song->pattern_slots, 1);
+            song_free(song);
+        } else {
+            EXPECT_STRNE(song_load_error(), "");
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// music_fixture.h - shared set-up for the music tests: songs built by the XM
+// writer are embedded as a resource and loaded through the resource stream.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "music/music.h"
+#include "platform/headless/headless.h"
+#include "tests/music/xm_writer.h"
+
+inline void install_resource_stream() {
+    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+}
+
+inline Song* load_bytes(const std::vector<uint8_t>& bytes, SampleReadCallback callback = nullptr) {
+    install_resource_stream();
+    headless_override_resource("TEST_SONG", bytes.data(), bytes.size());
+    return song_load("TEST_SONG", callback);
+}
+
+inline Song* load_xm(const XmSong& song, SampleReadCallback callback = nullptr) {
+    return load_bytes(xm_bytes(song), callback);
+}
+
+// A song with one empty 64-row pattern and no instruments.
+inline XmSong empty_song(uint16_t channels = 4) {
+    XmSong song;
+    song.channels = channels;
+    song.patterns.resize(1);
+    return song;
+}
+
+// Cell (row, channel) of pattern p, growing the cell table as needed.
+inline XmCell& cell_at(XmSong& song, int32_t p, int32_t row, int32_t channel) {
+    XmPattern& pattern = song.patterns[p];
+    size_t index = static_cast<size_t>(row) * song.channels + channel;
+    if (pattern.cells.size() <= index) pattern.cells.resize(index + 1);
+    return pattern.cells[index];
+}

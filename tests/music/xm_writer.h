@@ -1,0 +1,199 @@
+// xm_writer.h - builds small Extended Module files in memory for the music
+// tests and the benchmark, each field settable so a fixture can show one rule.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct XmCell {
+    uint8_t note = 0, instrument = 0, volume = 0, effect = 0, param = 0;
+};
+
+struct XmSample {
+    std::vector<int32_t> stored; // the values as stored in the file (deltas, unless read by a callback)
+    bool sixteen_bit = false;
+    uint8_t type = 0; // loop bits 0 and 1; bit 4 (16-bit) is added from sixteen_bit
+    uint32_t loop_start = 0, loop_length = 0; // in frames
+    uint8_t volume = 64;
+    int8_t finetune = 0;
+    uint8_t panning = 128;
+    int8_t relative_note = 0;
+};
+
+struct XmEnvelope {
+    std::vector<std::pair<uint16_t, uint16_t>> points;
+    uint8_t count = 0; // written as the point count; set from points when 0
+    uint8_t sustain = 0, loop_start = 0, loop_end = 0, flags = 0;
+};
+
+struct XmInstrument {
+    std::vector<XmSample> samples;
+    int32_t sample_count = -1; // written count; -1: samples.size()
+    uint8_t keymap[96] = {};
+    XmEnvelope volume, panning;
+    uint16_t fadeout = 0;
+    uint32_t header_size = 263;
+};
+
+struct XmPattern {
+    int32_t rows = 64;
+    std::vector<XmCell> cells; // rows x channels; missing cells are empty
+    bool packed = true;        // packed cells (mask bytes) or five plain bytes each
+    bool empty = false;        // stored with packed size 0 and no data
+};
+
+struct XmSong {
+    uint16_t channels = 4;
+    uint16_t song_length = 1;
+    uint16_t restart = 0;
+    uint16_t flags = 1;
+    uint16_t speed = 6;
+    uint16_t bpm = 125;
+    uint32_t header_size = 276;
+    int32_t pattern_count = -1; // written count; -1: patterns.size()
+    int32_t instrument_count = -1;
+    std::vector<uint8_t> orders = {0};
+    std::vector<XmPattern> patterns;
+    std::vector<XmInstrument> instruments;
+};
+
+inline void xm_put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+inline void xm_put32(std::vector<uint8_t>& out, uint32_t value) {
+    xm_put16(out, value & 0xFFFF);
+    xm_put16(out, value >> 16);
+}
+
+// The stored deltas of a sample whose frames are given.
+inline std::vector<int32_t> xm_deltas(const std::vector<int32_t>& frames) {
+    std::vector<int32_t> deltas;
+    int32_t previous = 0;
+    for (int32_t frame : frames) {
+        deltas.push_back(frame - previous);
+        previous = frame;
+    }
+    return deltas;
+}
+
+inline void xm_put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern, int32_t channels) {
+    std::vector<uint8_t> data;
+    if (!pattern.empty) {
+        for (int32_t i = 0; i < pattern.rows * channels; i++) {
+            XmCell cell = i < static_cast<int32_t>(pattern.cells.size()) ? pattern.cells[i] : XmCell();
+            if (pattern.packed) {
+                uint8_t mask = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) | (cell.volume ? 4 : 0) |
+                               (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
+                data.push_back(mask);
+                if (cell.note) data.push_back(cell.note);
+                if (cell.instrument) data.push_back(cell.instrument);
+                if (cell.volume) data.push_back(cell.volume);
+                if (cell.effect) data.push_back(cell.effect);
+                if (cell.param) data.push_back(cell.param);
+            } else {
+                data.insert(data.end(), {cell.note, cell.instrument, cell.volume, cell.effect, cell.param});
+            }
+        }
+    }
+    xm_put32(out, 9);
+    out.push_back(0);
+    xm_put16(out, static_cast<uint32_t>(pattern.rows));
+    xm_put16(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+inline void xm_put_envelope_points(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
+    for (size_t i = 0; i < 12; i++) {
+        uint16_t x = i < envelope.points.size() ? envelope.points[i].first : 0;
+        uint16_t y = i < envelope.points.size() ? envelope.points[i].second : 0;
+        xm_put16(out, x);
+        xm_put16(out, y);
+    }
+}
+
+inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+    size_t start = out.size();
+    int32_t count = instrument.sample_count >= 0 ? instrument.sample_count
+                                                  : static_cast<int32_t>(instrument.samples.size());
+    xm_put32(out, instrument.header_size);
+    out.resize(out.size() + 23, 0); // name and type
+    xm_put16(out, static_cast<uint32_t>(count));
+    if (count > 0) {
+        xm_put32(out, 40);
+        out.insert(out.end(), instrument.keymap, instrument.keymap + 96);
+        xm_put_envelope_points(out, instrument.volume);
+        xm_put_envelope_points(out, instrument.panning);
+        auto count_of = [](const XmEnvelope& e) {
+            return e.count ? e.count : static_cast<uint8_t>(e.points.size());
+        };
+        out.push_back(count_of(instrument.volume));
+        out.push_back(count_of(instrument.panning));
+        out.insert(out.end(), {instrument.volume.sustain, instrument.volume.loop_start, instrument.volume.loop_end,
+                               instrument.panning.sustain, instrument.panning.loop_start,
+                               instrument.panning.loop_end, instrument.volume.flags, instrument.panning.flags});
+        out.insert(out.end(), {0, 0, 0, 0}); // vibrato
+        xm_put16(out, instrument.fadeout);
+    }
+    if (out.size() < start + instrument.header_size) out.resize(start + instrument.header_size, 0);
+    for (const XmSample& sample : instrument.samples) {
+        uint32_t frame_bytes = sample.sixteen_bit ? 2 : 1;
+        xm_put32(out, static_cast<uint32_t>(sample.stored.size()) * frame_bytes);
+        xm_put32(out, sample.loop_start * frame_bytes);
+        xm_put32(out, sample.loop_length * frame_bytes);
+        out.push_back(sample.volume);
+        out.push_back(static_cast<uint8_t>(sample.finetune));
+        out.push_back(static_cast<uint8_t>(sample.type | (sample.sixteen_bit ? 0x10 : 0)));
+        out.push_back(sample.panning);
+        out.push_back(static_cast<uint8_t>(sample.relative_note));
+        out.push_back(0);
+        out.resize(out.size() + 22, 0);
+    }
+    for (const XmSample& sample : instrument.samples) {
+        for (int32_t value : sample.stored) {
+            if (sample.sixteen_bit) xm_put16(out, static_cast<uint16_t>(value));
+            else out.push_back(static_cast<uint8_t>(value));
+        }
+    }
+}
+
+inline std::vector<uint8_t> xm_bytes(const XmSong& song) {
+    const char* signature = "Extended Module: ";
+    std::vector<uint8_t> out(signature, signature + 17);
+    out.resize(37, ' '); // module name
+    out.push_back(0x1A);
+    out.resize(58, ' '); // tracker name
+    xm_put16(out, 0x0104);
+    xm_put32(out, song.header_size);
+    xm_put16(out, song.song_length);
+    xm_put16(out, song.restart);
+    xm_put16(out, song.channels);
+    xm_put16(out, static_cast<uint32_t>(song.pattern_count >= 0 ? song.pattern_count : song.patterns.size()));
+    xm_put16(out, static_cast<uint32_t>(song.instrument_count >= 0 ? song.instrument_count : song.instruments.size()));
+    xm_put16(out, song.flags);
+    xm_put16(out, song.speed);
+    xm_put16(out, song.bpm);
+    std::vector<uint8_t> orders = song.orders;
+    orders.resize(256, 0);
+    out.insert(out.end(), orders.begin(), orders.end());
+    if (out.size() < 60 + song.header_size) out.resize(60 + song.header_size, 0);
+    for (const XmPattern& pattern : song.patterns) xm_put_pattern(out, pattern, song.channels);
+    for (const XmInstrument& instrument : song.instruments) xm_put_instrument(out, instrument);
+    return out;
+}
+
+// A single-sample instrument playing frames (stored as 8-bit deltas) on every note.
+inline XmInstrument xm_simple_instrument(const std::vector<int32_t>& frames, uint8_t type = 0,
+                                         uint32_t loop_start = 0, uint32_t loop_length = 0) {
+    XmInstrument instrument;
+    XmSample sample;
+    sample.stored = xm_deltas(frames);
+    sample.type = type;
+    sample.loop_start = loop_start;
+    sample.loop_length = loop_length;
+    instrument.samples.push_back(sample);
+    return instrument;
+}
