@@ -1,0 +1,105 @@
+// Tests for the envelope walk: slopes and exact points, sustain, loop, and
+// envelopes whose x values do not increase.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "music/music.h"
+
+namespace {
+
+struct Walk {
+    ChannelState channel = {};
+    EnvelopePoint points[MAX_ENVELOPE_POINTS] = {};
+    uint8_t flags = ENVELOPE_ON;
+    uint8_t sustain = 0, loop_start = 0, loop_end = 0;
+
+    explicit Walk(const std::vector<EnvelopePoint>& p) {
+        for (size_t i = 0; i < p.size() && i < MAX_ENVELOPE_POINTS; i++) points[i] = p[i];
+        count = static_cast<uint8_t>(p.size());
+        Sample sample = {};
+        start_instrument(&channel, &sample);
+    }
+    // One step; returns the value handed to the voice update.
+    int32_t step() {
+        channel.update_flags = 0;
+        envelope_step(&channel, &channel.pan_tick, &channel.pan_point, &channel.pan_accumulator,
+                      &channel.pan_value, &channel.pan_slope, &channel.pan_done, flags, count, points,
+                      loop_end, loop_start, sustain, UPDATE_PANNING);
+        EXPECT_TRUE(channel.update_flags & UPDATE_PANNING);
+        return channel.pan_value;
+    }
+    uint8_t count;
+};
+
+TEST(Envelope, SlopesBetweenPointsAndEachPointExactly) {
+    Walk walk({{0, 32}, {10, 40}, {30, 24}});
+    std::vector<int32_t> values;
+    for (int32_t clock = 0; clock <= 30; clock++) values.push_back(walk.step());
+    struct Expected {
+        int32_t clock, value;
+    } expected[] = {{0, 32}, {1, 32}, {5, 35}, {9, 39}, {10, 40}, {11, 39}, {30, 24}};
+    for (const Expected& e : expected) EXPECT_EQ(values[e.clock], e.value) << "clock " << e.clock;
+    EXPECT_EQ(walk.channel.pan_done, 1);
+    EXPECT_EQ(walk.channel.pan_tick, 30);
+}
+
+TEST(Envelope, SustainHoldsUntilKeyOff) {
+    Walk walk({{0, 32}, {10, 40}, {30, 24}});
+    walk.flags |= ENVELOPE_SUSTAIN;
+    walk.sustain = 1;
+    for (int32_t clock = 0; clock < 10; clock++) walk.step();
+    for (int32_t i = 0; i < 20; i++) EXPECT_EQ(walk.step(), 40);
+    EXPECT_EQ(walk.channel.pan_tick, 10);
+    walk.channel.key_off = 1;
+    EXPECT_EQ(walk.step(), 40); // the segment towards point 2 starts here
+    EXPECT_EQ(walk.step(), 39);
+}
+
+TEST(Envelope, LoopJumpsBackToTheLoopStart) {
+    Walk walk({{0, 32}, {10, 40}, {20, 0}, {40, 64}});
+    walk.flags |= ENVELOPE_LOOP;
+    walk.loop_start = 1;
+    walk.loop_end = 2;
+    for (int32_t clock = 0; clock < 20; clock++) walk.step();
+    EXPECT_EQ(walk.step(), 40); // clock 20 reaches point 2 and jumps back to point 1
+    EXPECT_EQ(walk.channel.pan_tick, 11);
+    EXPECT_EQ(walk.channel.pan_point, 2);
+    for (int32_t i = 0; i < 100; i++) walk.step();
+    EXPECT_EQ(walk.channel.pan_done, 0); // the loop never finishes
+}
+
+TEST(Envelope, BeforeTheFirstPointTheOldValueStays) {
+    Walk walk({{3, 10}, {5, 20}});
+    walk.channel.pan_accumulator = 50 << 16;
+    EXPECT_EQ(walk.step(), 50);
+    EXPECT_EQ(walk.step(), 50);
+    EXPECT_EQ(walk.step(), 50);
+    EXPECT_EQ(walk.step(), 10); // clock 3
+}
+
+TEST(Envelope, XValuesThatDoNotIncreaseStillFinish) {
+    struct Case {
+        const char* what;
+        std::vector<EnvelopePoint> points;
+        int32_t last_value;
+    } cases[] = {
+        {"equal x", {{0, 10}, {5, 20}, {5, 60}, {8, 30}}, 30},
+        {"falling x", {{0, 10}, {50, 20}, {7, 60}, {3, 40}}, 40},
+        {"all at 0", {{0, 64}, {0, 0}, {0, 12}}, 12},
+    };
+    for (const Case& c : cases) {
+        Walk walk(c.points);
+        int32_t steps = 0;
+        while (!walk.channel.pan_done && steps < 1000) {
+            int32_t value = walk.step();
+            EXPECT_GE(value, 0) << c.what;
+            EXPECT_LE(value, 64) << c.what;
+            steps++;
+        }
+        EXPECT_EQ(walk.channel.pan_done, 1) << c.what;
+        EXPECT_EQ(walk.channel.pan_value, c.last_value) << c.what;
+    }
+}
+
+} // namespace
