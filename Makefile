@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test assets clean
+.PHONY: all setup configure build run test assets fuzz clean
 
 all: build
 
@@ -29,6 +29,21 @@ test: build
 # Regenerates the pictures and the song in assets/ from their generators.
 assets: configure
 	@cmake --build $(BUILD) --target assets
+
+# The loader and player fuzzer (clang's libFuzzer) for FUZZ_SECONDS seconds.
+# New inputs go to build-fuzz/corpus; the committed seeds stay as they are.
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+fuzz: setup
+	@if [ ! -f build-fuzz/build.ninja ]; then \
+	  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZING=ON \
+	    -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null; \
+	fi
+	@cmake --build build-fuzz --target xm_fuzz
+	@mkdir -p build-fuzz/corpus build-fuzz/findings
+	@build-fuzz/fuzz/xm_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+	  -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus fuzz/regressions
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,38 @@
+// xm_fuzz.cpp - feeds arbitrary bytes to the XM loader and, when they load,
+// plays two seconds of the song through the same block fill the intro uses.
+//
+// The bytes reach the loader through the resource stream, as the intro's own
+// song does: the headless backend serves them under the name "FUZZ".
+#include <cstddef>
+#include <cstdint>
+
+#include "music/music.h"
+#include "platform/headless/headless.h"
+
+static const int32_t PLAY_SECONDS = 2;
+static const int32_t RATE = 44100;
+
+static bool set_up() {
+    headless_reset(0);
+    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    return music_output_open(RATE);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = set_up();
+    if (!ready) return 0;
+    headless_override_resource("FUZZ", data, size);
+    Song* song = song_load("FUZZ", nullptr);
+    if (!song) return 0;
+    if (song_play_without_thread(song)) {
+        // The device plays a block, the player mixes it again: two seconds' worth.
+        const uint32_t block_bytes = uint32_t(block_length) * 4;
+        const int32_t blocks = PLAY_SECONDS * RATE / block_length;
+        for (int32_t i = 0; i < blocks; i++) {
+            headless_wave_advance(block_bytes);
+            mix_pending_blocks();
+        }
+    }
+    song_free(song);
+    return 0;
+}
