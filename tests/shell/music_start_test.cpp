@@ -1,0 +1,81 @@
+// music_start_test.cpp - the music's start and stop in the intro's run: the
+// two start-up failures with their texts, and after a normal end the mixing
+// thread stopped and the wave device closed before app_main returns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "music/music.h"
+#include "shell/shell.h"
+#include "tests/support/headless_run.h"
+
+namespace {
+
+struct MusicFailure {
+    const char* name;
+    int step;                   // injected failure, or FAIL_NONE
+    std::vector<uint8_t> music; // replaces "MUSIC" when not empty
+    bool hide_music;            // no "MUSIC" resource at all
+    const char* text;
+};
+
+// A file that starts like a module but is cut off after its signature's first bytes.
+const std::vector<uint8_t> DAMAGED = {'E', 'x', 't', 'e', 'n', 'd', 'e', 'd', ' ', 'M', 'o', 'd'};
+
+class MusicStart : public ::testing::TestWithParam<MusicFailure> {};
+
+} // namespace
+
+TEST_P(MusicStart, FailureShowsItsTextAndEndsWithZero) {
+    const MusicFailure& c = GetParam();
+    fresh_machine_with_stand_ins(3000);
+    headless_fail_step(c.step);
+    if (!c.music.empty()) headless_override_resource("MUSIC", c.music.data(), c.music.size());
+    if (c.hide_music) headless_override_resource("MUSIC", nullptr, 0);
+    EXPECT_EQ(app_main(), 0);
+    ASSERT_EQ(headless_error_boxes().size(), 1u);
+    EXPECT_EQ(headless_error_boxes()[0], std::string(c.text));
+    EXPECT_EQ(headless_flip_count(), 0u) << "the intro never ran";
+    EXPECT_FALSE(headless_window_exists());
+    EXPECT_EQ(playing_song, nullptr) << "nothing plays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MusicStart,
+    ::testing::Values(MusicFailure{"NoWaveDevice", FAIL_WAVE_OPEN, {}, false, "No sound support detected!"},
+                      MusicFailure{"DamagedSong", FAIL_NONE, DAMAGED, false, "Error loading song!"},
+                      MusicFailure{"NoSong", FAIL_NONE, {}, true, "Error loading song!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct SeenWhileRunning {
+    bool playing = false;
+    bool device_open = false;
+};
+
+void look_at_the_music(const uint32_t*, int32_t, uint32_t flip_index, void* user) {
+    SeenWhileRunning* seen = static_cast<SeenWhileRunning*>(user);
+    if (flip_index == 10) {
+        seen->playing = playing_song != nullptr;
+        seen->device_open = headless_wave_is_open();
+    }
+}
+} // namespace
+
+TEST(MusicStop, ThePlayingSongIsStoppedAndTheDeviceClosedBeforeTheEnd) {
+    // Ended by Escape (wipe and end picture) and by the window going away.
+    for (int what : {SCRIPT_KEY, SCRIPT_CLOSE}) {
+        fresh_machine_with_stand_ins(3000);
+        SeenWhileRunning seen;
+        headless_set_flip_hook(look_at_the_music, &seen);
+        script_at(20, what, KEY_ESCAPE);
+        EXPECT_EQ(app_main(), 1);
+        EXPECT_TRUE(headless_error_boxes().empty());
+        EXPECT_TRUE(seen.playing) << "the song plays during the intro";
+        EXPECT_TRUE(seen.device_open);
+        EXPECT_EQ(playing_song, nullptr) << "the mixing thread has been stopped";
+        EXPECT_FALSE(headless_wave_is_open()) << "the wave device has been closed";
+        headless_set_flip_hook(nullptr, nullptr);
+    }
+}
