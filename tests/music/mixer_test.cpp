@@ -1,0 +1,269 @@
+// Tests for the mixer: interpolation, chunks at the loop boundary, forward
+// and ping-pong loops, the stop at the end, volume ramps and the zero cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "music/music.h"
+
+namespace {
+
+// A sample laid out as the loader lays it out: a zero frame before the data,
+// 8 spare frames after it, the guard frame at the loop end.
+struct TestSample {
+    std::vector<int16_t> memory;
+    Sample sample = {};
+    TestSample(std::vector<int16_t> frames, uint8_t mode, uint32_t loop_start, uint32_t loop_length) {
+        memory.assign(frames.size() + 9, 0);
+        std::copy(frames.begin(), frames.end(), memory.begin() + 1);
+        sample.data = frames.empty() ? nullptr : memory.data() + 1;
+        sample.length = static_cast<uint32_t>(frames.size());
+        sample.loop_mode = mode;
+        sample.loop_start = mode == LOOP_NONE ? 0 : loop_start;
+        sample.loop_length = mode == LOOP_NONE ? sample.length : loop_length;
+        uint32_t end = sample.loop_start + sample.loop_length;
+        if (mode == LOOP_FORWARD) sample.data[end] = sample.data[loop_start];
+        if (mode == LOOP_PINGPONG) sample.data[end] = sample.data[end - 1];
+    }
+};
+
+std::vector<int16_t> rising(int32_t count, int32_t step = 100) {
+    std::vector<int16_t> frames;
+    for (int32_t i = 0; i < count; i++) frames.push_back(static_cast<int16_t>(i * step));
+    return frames;
+}
+
+struct MixerFixture : ::testing::Test {
+    void SetUp() override {
+        mixer_set_rate(44100);
+        mixer_reset_voices();
+    }
+    // Voice 0 alone playing the sample from its start at a steady volume (no ramp).
+    MixChannel* play(Sample* sample, uint64_t increment, int32_t left = 255, int32_t right = 255) {
+        mixer_reset_voices();
+        MixChannel* voice = &mix_channels[0];
+        voice->sample = sample;
+        voice->increment = static_cast<int32_t>(increment >> 32);
+        voice->increment_frac = static_cast<uint32_t>(increment);
+        voice->left_volume = left;
+        voice->right_volume = right;
+        voice->current_left = left * 256;
+        voice->current_right = right * 256;
+        return voice;
+    }
+    std::vector<float> mix(int32_t frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2 + 2, 0.0f);
+        mix_voices(out.data(), frames);
+        return out;
+    }
+};
+
+const uint64_t ONE = 1ull << 32;
+const uint64_t HALF = 1ull << 31;
+
+uint64_t position_of(const MixChannel* voice) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(voice->position)) << 32 | voice->position_frac;
+}
+
+TEST_F(MixerFixture, NothingToMixChangesNothing) {
+    TestSample s(rising(10), LOOP_NONE, 0, 0);
+    MixChannel* voice = play(&s.sample, ONE);
+    voice->current_left = 0; // a ramp is due
+    MixChannel before = *voice;
+    std::vector<float> out(8, 0.0f);
+    mix_voices(out.data(), 0);
+    mix_voices(out.data(), -5);
+    EXPECT_EQ(memcmp(&before, voice, sizeof before), 0);
+    mix_channels[1].position = 7; // no sample: skipped and kept
+    MixChannel idle = mix_channels[1];
+    mix(4);
+    EXPECT_EQ(memcmp(&idle, &mix_channels[1], sizeof idle), 0);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(MixerFixture, InterpolatesAndScalesEachSide) {
+    TestSample s(rising(20), LOOP_NONE, 0, 0);
+    play(&s.sample, HALF, 255, 51);
+    std::vector<float> out = mix(6);
+    for (int32_t k = 0; k < 6; k++) {
+        EXPECT_EQ(out[2 * k], 50.0f * k) << k; // unscaled at 255
+        EXPECT_EQ(out[2 * k + 1], static_cast<float>(50.0 * k * static_cast<double>(51 * (1.0f / 255.0f)))) << k;
+    }
+}
+
+TEST_F(MixerFixture, ASampleWithoutLoopStopsAtItsEnd) {
+    TestSample s(rising(10), LOOP_NONE, 0, 0);
+    MixChannel* voice = play(&s.sample, HALF, 255, 0);
+    std::vector<float> out = mix(30);
+    EXPECT_EQ(out[2 * 18], 900.0f);
+    EXPECT_EQ(out[2 * 19], 450.0f); // halfway between the last frame and the zero guard
+    EXPECT_EQ(out[2 * 20], 0.0f);
+    EXPECT_EQ(voice->sample, nullptr);
+    EXPECT_EQ(voice->position, 0);
+    EXPECT_EQ(voice->position_frac, 0u);
+
+    TestSample empty({}, LOOP_NONE, 0, 0);
+    voice = play(&empty.sample, ONE);
+    mix(4);
+    EXPECT_EQ(voice->sample, nullptr);
+}
+
+TEST_F(MixerFixture, ForwardLoopsWrapAsOftenAsNeeded) {
+    struct Case {
+        uint64_t increment;
+        int32_t frames;
+    } cases[] = {{ONE, 25}, {3 * ONE + 12345, 40}, {5 * ONE, 33}, {HALF + 7, 101}};
+    for (const Case& c : cases) {
+        TestSample s(rising(12), LOOP_FORWARD, 4, 2);
+        MixChannel* voice = play(&s.sample, c.increment, 255, 0);
+        std::vector<float> out = mix(c.frames);
+        // The same walk one frame at a time.
+        uint64_t p = 0;
+        for (int32_t k = 0; k < c.frames; k++) {
+            int32_t index = static_cast<int32_t>(p >> 32);
+            ASSERT_LT(index, 6);
+            double t = (static_cast<uint32_t>(p) >> 1) * (1.0 / 2147483648.0);
+            double x = s.sample.data[index] + (s.sample.data[index + 1] - s.sample.data[index]) * t;
+            EXPECT_EQ(out[2 * k], static_cast<float>(x)) << k;
+            p += c.increment;
+            while (p >= 6 * ONE) p -= 2 * ONE;
+        }
+        EXPECT_EQ(position_of(voice), p);
+        EXPECT_EQ(voice->sample, &s.sample);
+    }
+}
+
+TEST_F(MixerFixture, PingPongLoopsMirrorAtBothEnds) {
+    struct Case {
+        uint64_t increment;
+        int32_t frames;
+    } cases[] = {{ONE, 30}, {HALF + 3, 77}, {7 * ONE + 999, 41}};
+    for (const Case& c : cases) {
+        TestSample s(rising(12), LOOP_PINGPONG, 3, 3);
+        MixChannel* voice = play(&s.sample, c.increment, 255, 0);
+        mix(c.frames);
+        EXPECT_GE(voice->position, 2) << c.increment;
+        EXPECT_LE(voice->position, 6) << c.increment;
+        EXPECT_EQ(voice->sample, &s.sample);
+    }
+    // Step by step with a whole-sample increment: 3 4 5 | back from one 2^-32 unit
+    // below 6 (which reads the guard), 5 and 4 | forward from exactly 3 again.
+    TestSample s(rising(12), LOOP_PINGPONG, 3, 3);
+    MixChannel* voice = play(&s.sample, ONE, 255, 0);
+    voice->position = 3;
+    std::vector<float> out = mix(9);
+    float expected[] = {300, 400, 500, 500, 500, 400, 300, 400, 500};
+    for (int32_t k = 0; k < 9; k++) EXPECT_NEAR(out[2 * k], expected[k], 0.001) << k;
+}
+
+TEST_F(MixerFixture, ABackwardVoiceLandingOnTheLoopStartTurnsJustBelowIt) {
+    TestSample s(rising(12), LOOP_PINGPONG, 3, 3);
+    MixChannel* voice = play(&s.sample, ONE, 255, 0);
+    voice->position = 4;
+    voice->direction = DIRECTION_BACKWARD;
+    mix(1);
+    EXPECT_EQ(voice->position, 2);
+    EXPECT_EQ(voice->position_frac, 0xFFFFFFFFu);
+    EXPECT_EQ(voice->direction, DIRECTION_FORWARD);
+}
+
+TEST_F(MixerFixture, ALoopFromFrameZeroReadsTheZeroFrameBelowIt) {
+    TestSample s({1000, 2000, 3000, 4000}, LOOP_FORWARD, 0, 4);
+    MixChannel* voice = play(&s.sample, ONE, 255, 0);
+    voice->position = -1;
+    voice->position_frac = 0x80000000u;
+    std::vector<float> out = mix(2);
+    EXPECT_EQ(out[0], 500.0f); // halfway between the zero frame and frame 0
+    EXPECT_EQ(out[2], 1500.0f);
+}
+
+TEST_F(MixerFixture, AForwardLoopLandingJustBelowAStartOfZeroStaysThere) {
+    // The boundary's frame count can fall up to 255 units short: the wrap then
+    // lands a few units below frame 0, integer part -1, which is inside the
+    // loop (not, read unsigned, far beyond its end).
+    TestSample s({1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700}, LOOP_FORWARD, 0, 8);
+    MixChannel* voice = play(&s.sample, 4 * ONE, 255, 0);
+    voice->position = 7;
+    voice->position_frac = 0xFFFFFF01u; // 255 units before the end
+    std::vector<float> out = mix(1);
+    EXPECT_NEAR(out[0], 1000.0, 0.001); // read between the zero frame and frame 0, at frame 0
+    EXPECT_EQ(voice->position, 3);
+    EXPECT_EQ(voice->position_frac, 0xFFFFFF01u);
+}
+
+TEST_F(MixerFixture, AVoiceOnItsBoundaryTurnsWithoutMixing) {
+    TestSample s(rising(8), LOOP_FORWARD, 2, 4);
+    MixChannel* voice = play(&s.sample, ONE, 255, 0);
+    voice->position = 5;
+    voice->position_frac = 0xFFFFFF80u; // 128 units before the loop end
+    voice->current_left = 0;            // a ramp is due
+    mix(1);
+    // The zero-frame chunk turned at once; the next chunk mixed one frame of the ramp.
+    EXPECT_EQ(voice->ramp_remaining, 127);
+    EXPECT_EQ(voice->position, 2);
+}
+
+TEST_F(MixerFixture, NewNotesFadeInOverTheRampLength) {
+    TestSample s(std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
+    MixChannel* voice = play(&s.sample, ONE, 255, 0);
+    voice->current_left = 0;
+    voice->current_right = 0;
+    std::vector<float> out = mix(50);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_NEAR(out[2 * 10], 1000.0 * 10 / 128, 0.01);
+    EXPECT_EQ(out[1], 0.0f);
+    EXPECT_EQ(voice->ramp_remaining, 78);
+    EXPECT_NEAR(voice->current_left, 50.0 / 128 * 255 * 256, 1.0);
+    EXPECT_EQ(voice->ramp_right_step, 0.0f); // the side without change steps exactly 0
+    out = mix(100);
+    EXPECT_NEAR(out[2 * 77], 1000.0 * 127 / 128, 0.05);
+    EXPECT_EQ(out[2 * 78], 1000.0f); // the ramp ended: the target exactly
+    EXPECT_EQ(voice->ramp_remaining, 0);
+    EXPECT_EQ(voice->current_left, 255 * 256);
+}
+
+TEST_F(MixerFixture, ASecondChangeDuringARampStartsAFullRampFromWhereItWas) {
+    TestSample s(std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
+    MixChannel* voice = play(&s.sample, ONE, 255, 255);
+    voice->current_left = 0;
+    mix(64);
+    int32_t reached = voice->current_left;
+    voice->left_volume = 0;
+    mix(10);
+    EXPECT_EQ(voice->ramp_remaining, 118);
+    EXPECT_EQ(voice->ramp_left_target, 0);
+    EXPECT_NEAR(voice->ramp_left_step, -(reached >> 8) / 255.0 / 128, 1e-9);
+    EXPECT_EQ(voice->ramp_right_step, 0.0f); // right already at its target
+}
+
+TEST_F(MixerFixture, SplitRunsGiveTheSameSoundAsOneRun) {
+    TestSample s(rising(300, 97), LOOP_PINGPONG, 50, 200);
+    play(&s.sample, ONE + 0x12345678, 200, 77);
+    std::vector<float> whole = mix(884);
+    mixer_reset_voices();
+    MixChannel* voice = play(&s.sample, ONE + 0x12345678, 200, 77);
+    std::vector<float> parts(884 * 2 + 2, 0.0f);
+    mix_voices(parts.data(), 300);
+    mix_voices(parts.data() + 600, 584);
+    EXPECT_EQ(memcmp(whole.data(), parts.data(), sizeof(float) * 884 * 2), 0);
+
+    // A silent voice moves exactly as a sounding one.
+    uint64_t sounding = position_of(voice);
+    mixer_reset_voices();
+    MixChannel* silent = play(&s.sample, ONE + 0x12345678, 0, 0);
+    mix(884);
+    EXPECT_EQ(position_of(silent), sounding);
+    EXPECT_EQ(silent->direction, voice->direction);
+}
+
+TEST_F(MixerFixture, AVoiceWithoutIncrementStandsStill) {
+    TestSample s(rising(8), LOOP_NONE, 0, 0);
+    MixChannel* voice = play(&s.sample, 0, 255, 0);
+    voice->position = 3;
+    std::vector<float> out = mix(10);
+    EXPECT_EQ(out[18], 300.0f);
+    EXPECT_EQ(voice->position, 3);
+}
+
+} // namespace
