@@ -1,37 +1,45 @@
 // sdl_wave_check.cpp - the SDL wave device: it plays the ring round and round
 // from its first frame, counts the bytes it has played, plays silence before a
 // ring is given and after a reset, and cannot be opened without an audio
-// driver. SDL's disk driver writes what is played to a file, which is read
-// back here.
+// driver; with the player and its mixing thread on it, it plays the song just
+// as xmrender renders it. SDL's disk driver writes what is played to a file,
+// which is read back here.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "music/music.h"
 #include "platform/platform.h"
 
 namespace {
 
 const std::string DISK_FILE = std::string(BUILD_DIR) + "/sdl_wave_disk.raw";
 
-void use_driver(const char* driver) {
+// delay_ms: the disk driver's pause between pieces of 1024 frames.
+void use_driver(const char* driver, const char* delay_ms = "1") {
     setenv("SDL_AUDIODRIVER", driver, 1);
     setenv("SDL_DISKAUDIOFILE", DISK_FILE.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1); // ms between pieces: fast, but not a busy loop
+    setenv("SDL_DISKAUDIODELAY", delay_ms, 1);
 }
 
-std::vector<int16_t> read_disk_file() {
-    std::ifstream in(DISK_FILE, std::ios::binary);
+std::vector<int16_t> read_samples(const std::string& path, size_t skip_bytes) {
+    std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> values(bytes.size() / 2);
+    if (bytes.size() < skip_bytes) return {};
+    std::vector<int16_t> values((bytes.size() - skip_bytes) / 2);
+    const char* at = bytes.data() + skip_bytes;
     for (size_t k = 0; k < values.size(); k++)
-        values[k] = int16_t(uint16_t(uint8_t(bytes[2 * k])) | uint16_t(uint8_t(bytes[2 * k + 1])) << 8);
+        values[k] = int16_t(uint16_t(uint8_t(at[2 * k])) | uint16_t(uint8_t(at[2 * k + 1])) << 8);
     return values;
 }
+
+std::vector<int16_t> read_disk_file() { return read_samples(DISK_FILE, 0); }
 
 // Waits (polling, with a generous limit) until the device has played at least
 // the given number of bytes.
@@ -126,4 +134,38 @@ TEST(SdlWave, OpenFailsWithoutAnAudioDriver) {
     EXPECT_FALSE(platform_wave_write_ring(nullptr, 64));
     EXPECT_FALSE(platform_wave_write_ring(ring.data(), 2));
     platform_wave_close();
+}
+
+TEST(SdlWave, WithThePlayerItPlaysTheSongAsXmrenderRendersIt) {
+    // About twice real time: the mixing thread refills the ring as it would
+    // on a sound card, with a second of slack.
+    use_driver("disk", "10");
+    std::remove(DISK_FILE.c_str());
+    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    ASSERT_TRUE(music_output_open(44100));
+    Song* song = song_load("MUSIC", nullptr);
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(song_play(song));
+    const uint32_t seconds = 4; // twice round the ring
+    ASSERT_TRUE(wait_for_position(seconds * 44100 * 4));
+    song_free(song);
+    music_output_close();
+
+    std::string wav = std::string(BUILD_DIR) + "/sdl_wave_song.wav";
+    std::string command = std::string(BUILD_DIR) + "/xmrender " + SOURCE_DIR + "/assets/music.xm " + wav + " --seconds 5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<int16_t> rendered = read_samples(wav, 44); // after the WAV header
+    std::remove(wav.c_str());
+    std::vector<int16_t> played = read_disk_file();
+    const size_t compared = size_t(seconds) * 44100 * 2;
+    ASSERT_GE(rendered.size(), compared);
+
+    // The file begins with the silent pieces played before the ring was
+    // written; the song starts at one of the piece boundaries within them.
+    bool found = false;
+    for (size_t start = 0; start + compared <= played.size() && !found; start += 2048) {
+        found = std::equal(rendered.begin(), rendered.begin() + long(compared), played.begin() + long(start));
+        if (start < played.size() && played[start] != 0) break;
+    }
+    EXPECT_TRUE(found) << "the first " << seconds << " s played are not the song as rendered";
 }
