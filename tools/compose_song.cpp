@@ -193,12 +193,12 @@ std::vector<double> synth_snare() {
     double a_lp = one_pole(7000), a_hp = one_pole(900);
     for (int i = 0; i < n; i++) {
         double t = i / RATE;
-        double body = det_sin(2 * PI * 182 * t) * det_exp(-t / 0.045) * 0.55 +
+        double body = det_sin(2 * PI * 182 * t) * det_exp(-t / 0.06) * 0.55 +
                       det_sin(2 * PI * 329 * t) * det_exp(-t / 0.025) * 0.3;
         lp += a_lp * (noise_next(noise) - lp);
         hp_in += a_hp * (lp - hp_in);
         hp = lp - hp_in;
-        double wires = hp * det_exp(-t / 0.075) * 1.4;
+        double wires = hp * det_exp(-t / 0.1) * 1.4;
         double attack = t < 0.001 ? t / 0.001 : 1.0;
         w[size_t(i)] = (body + wires) * attack;
     }
@@ -459,7 +459,7 @@ void drums(Pattern& p, int style, bool roll, bool crash) {
         default: break;
         }
         if (kick) put(p, row, CH_KICK, note("C4"), INS_KICK, vol(beat == 0 ? 64 : 60));
-        if (snare) put(p, row, CH_SNARE, note("C4"), INS_SNARE, vol(46));
+        if (snare) put(p, row, CH_SNARE, note("C4"), INS_SNARE, vol(58));
         // ghost snares: started late in the sample, so only the soft tail sounds
         if ((style == DRUMS_FULL || style == DRUMS_DRIVE) && (beat == 7 || beat == 15) && row % 32 > 16)
             put(p, row, CH_SNARE, note("C4"), INS_SNARE, vol(18), FX_OFFSET, 0x08);
@@ -516,8 +516,8 @@ void bass(Pattern& p, const Progression& prog, int style) {
             // offbeat octave bounce; the key is released after every short note
             static const int8_t line[16] = {1, 0, 2, 0, 1, -1, 2, 0, 1, 0, 2, 0, 1, 2, 1, 2};
             for (int k = 0; k < 16; k++) {
-                if (line[k] == 1) put(p, r0 + k, CH_BASS, root, INS_BASS, vol(k % 4 == 0 ? 48 : 42));
-                else if (line[k] == 2) put(p, r0 + k, CH_BASS, up, INS_BASS, vol(36));
+                if (line[k] == 1) put(p, r0 + k, CH_BASS, root, INS_BASS, vol(k % 4 == 0 ? 44 : 38));
+                else if (line[k] == 2) put(p, r0 + k, CH_BASS, up, INS_BASS, vol(32));
                 else if (line[k] == -1) put(p, r0 + k, CH_BASS, KEY_OFF, 0);
             }
             // a pitch change without a restart slides into the next bar's root
@@ -663,7 +663,7 @@ std::vector<Pattern> compose(std::vector<uint8_t>& orders) {
         arpeggio(p, prog, 14, false);
         drums(p, drum_style, false, crash);
         bass(p, prog, BASS_BOUNCE);
-        melody(p, CH_LEAD, INS_LEAD, line, 44);
+        melody(p, CH_LEAD, INS_LEAD, line, 50);
         put(p, 0, CH_SNARE, p.cells[0][CH_SNARE].note, p.cells[0][CH_SNARE].instrument,
             p.cells[0][CH_SNARE].volume, FX_SPEED, 6);
         return pats.size() - 1;
@@ -710,8 +710,8 @@ std::vector<InstrumentOut> make_instruments() {
 
     // closed hat on notes below D-4, open hat from D-4 up (its relative note
     // takes back the two semitones, so both play at their own rate)
-    InstrumentOut hats = make_instrument("hats", make_sample("closed hat", synth_hat(0.09, 0.018, 0x9e3779b9u), false, 30));
-    SampleOut open = make_sample("open hat", synth_hat(0.42, 0.11, 0x7f4a7c15u), false, 22);
+    InstrumentOut hats = make_instrument("hats", make_sample("closed hat", synth_hat(0.09, 0.018, 0x9e3779b9u), false, 36));
+    SampleOut open = make_sample("open hat", synth_hat(0.42, 0.11, 0x7f4a7c15u), false, 26);
     open.relative_note = RELATIVE_NOTE - 2;
     hats.samples.push_back(open);
     for (int k = 50; k < 96; k++) hats.keymap[k] = 1;
