@@ -1,0 +1,222 @@
+// Bit-exactness guard for the drawing passes: the real intro runs headless
+// over a fixed script (cursor keys, the frame-rate counter, clock jumps that
+// hurry the text scroller through its stages, Escape with a wrapping wipe
+// radius, the exit phase) and every flipped page is hashed, hidden row tail
+// included. The hashes must match the recorded ones frame for frame, so a
+// faster pass that changes a single bit of any frame fails here.
+//
+// The pictures are patterned stand-ins built below (with black holes,
+// luminance ramps and text-line markers), so the guard does not move when the
+// art changes. After a deliberate change to what the passes draw, record the
+// hashes again with PASSES_EXACT_RECORD=1 and the tests/intro/passes_exact.ref
+// file is rewritten.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+#include "tests/support/headless_run.h"
+
+namespace {
+
+const char* const REFERENCE_FILE = SOURCE_DIR "/tests/intro/passes_exact.ref";
+
+// A small integer hash, so the stand-ins look like noise rather than stripes.
+uint32_t mix(uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
+uint32_t noise(int x, int y, uint32_t salt) { return mix(uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ salt) & 0xFFFFFFu; }
+
+uint32_t texture_color(int x, int y) { return noise(x, y, 1); }
+
+// The logo has black pixels too; it is copied opaque all the same.
+uint32_t logo_color(int x, int y) { return (x + y) % 7 == 0 ? 0 : noise(x, y, 2); }
+
+// Three radial sprites fading to black, with bright cores and dim fringes.
+uint32_t lens_color(int x, int y) {
+    struct Sprite {
+        int left, width, height;
+    };
+    static const Sprite sprites[3] = {{0, 65, 65}, {65, 53, 57}, {122, 43, 44}};
+    for (const Sprite& s : sprites) {
+        if (x < s.left || x >= s.left + s.width || y >= s.height) continue;
+        int dx = 2 * (x - s.left) - s.width + 1;
+        int dy = 2 * y - s.height + 1;
+        int d2 = dx * dx + dy * dy;
+        int r2 = s.width * s.width;
+        if (d2 >= r2) return 0;
+        uint32_t level = uint32_t(255 - 255 * d2 / r2);
+        uint32_t n = noise(x, y, 3);
+        uint32_t red = level * (200 + (n & 55)) / 255;
+        uint32_t green = level * (120 + ((n >> 8) & 135)) / 255;
+        uint32_t blue = level * ((n >> 16) & 255) / 255;
+        return (red << 16) | (green << 8) | blue;
+    }
+    return noise(x, y, 4); // columns never read
+}
+
+// Marker lengths of the 32 text lines: blank opening pair, full-width lines
+// (whose shadow can reach past the row), narrow and middling ones.
+const int marker_lengths[32] = {0, 0, 0,  3,  1,  40, 2,  100, 60, 4,  0,  17, 33, 5,  99, 1,
+                                8, 0, 70, 21, 64, 2,  45, 11,  0,  0,  90, 3,  50, 27, 6,  80};
+
+uint32_t text_color(int x, int y) {
+    int line = y / 23;
+    int row = y % 23;
+    int k = marker_lengths[line];
+    if (row == 0 && x < k) return noise(x, y, 5) | 0x010101u;
+    if (row == 0 && x == k) return 0;
+    if (line < 2) return 0; // the opening pair is blank
+    int m = k + 1;
+    if (x < m || x > 259 - m) return 0;
+    return (x / 3 + y / 2 + line) % 5 == 0 ? 0 : noise(x, y, 6);
+}
+
+// The border: opaque all round, black (transparent) inside the tunnel
+// rectangle except for a sparse grid.
+uint32_t frame_color(int x, int y) {
+    bool inside = x >= 14 && x <= 305 && y >= 9 && y <= 134;
+    if (inside) return (x % 37 == 0 || y % 29 == 0) ? noise(x, y, 7) | 0x010101u : 0;
+    return noise(x, y, 8) | 0x010101u;
+}
+
+uint32_t heart_color(int x, int y) { return (x * y) % 11 == 0 ? 0 : noise(x, y, 9); }
+
+// Label and glyphs with black holes; the slots start black.
+uint32_t fps_color(int x, int y) {
+    if ((x >= 36 && x < 70) || (x + y) % 4 == 0) return 0;
+    return noise(x, y, 10) | 0x010101u;
+}
+
+void install_pictures() {
+    struct Stand {
+        const char* name;
+        int width, height;
+        uint32_t (*color)(int, int);
+    };
+    static const Stand stands[7] = {
+        {"TEXTURE", 256, 256, texture_color}, {"LOGO", 320, 100, logo_color},   {"LENS", 166, 65, lens_color},
+        {"TEXT", 260, 736, text_color},       {"RAHMEN", 320, 140, frame_color}, {"HERZ", 320, 240, heart_color},
+        {"FPS", 170, 8, fps_color},
+    };
+    for (const Stand& s : stands) {
+        std::vector<uint8_t> bytes = make_bitmap24(s.width, s.height, s.color);
+        headless_override_resource(s.name, bytes.data(), bytes.size());
+    }
+}
+
+// FNV-1a over the 32-bit words of a page.
+void hash_page(const uint32_t* pixels, int32_t row_bytes, uint32_t, void* user) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    size_t words = size_t(row_bytes / 4) * 240;
+    for (size_t i = 0; i < words; i++) h = (h ^ pixels[i]) * 0x100000001B3ull;
+    static_cast<std::vector<uint64_t>*>(user)->push_back(h);
+}
+
+struct Scenario {
+    const char* name;
+    int32_t row_bytes;
+    uint32_t frame_num, frame_den; // milliseconds per flip
+};
+
+const Scenario scenarios[] = {
+    {"pitch320_u2", 1280, 40, 1},   // 40 ms frames: u = 2
+    {"pitch336_u1", 1344, 1000, 60}, // 60 frames a second: u = 1, a longer row
+};
+
+// Runs the intro over the fixed script and returns the hash of every flip.
+std::vector<uint64_t> run_scenario(const Scenario& s) {
+    headless_reset(0);
+    install_pictures();
+    headless_set_row_bytes(s.row_bytes);
+    headless_set_frame_time(s.frame_num, s.frame_den);
+    std::vector<uint64_t> hashes;
+    headless_set_flip_hook(hash_page, &hashes);
+
+    script_at(2, SCRIPT_KEY, KEY_SPACE); // the counter on
+    for (int i = 0; i < 3; i++) script_at(5, SCRIPT_KEY, KEY_LEFT);
+    script_at(9, SCRIPT_KEY, KEY_UP);
+    // Clock jumps: big steps complete reveals and wipes at once.
+    script_at(20, SCRIPT_CLOCK_ADVANCE, 4000);
+    for (int i = 0; i < 6; i++) script_at(40, SCRIPT_KEY, KEY_RIGHT);
+    script_at(130, SCRIPT_CLOCK_ADVANCE, 2100);
+    script_at(131, SCRIPT_CLOCK_ADVANCE, 2100);
+    for (int i = 0; i < 5; i++) script_at(150, SCRIPT_KEY, KEY_DOWN);
+    script_at(260, SCRIPT_CLOCK_ADVANCE, 30);
+    script_at(330, SCRIPT_KEY, KEY_SPACE); // off for a while
+    script_at(370, SCRIPT_KEY, KEY_SPACE);
+    script_at(420, SCRIPT_CLOCK_ADVANCE, 7000);
+    script_at(600, SCRIPT_CLOCK_ADVANCE, 2500);
+    script_at(700, SCRIPT_KEY, KEY_ESCAPE);
+    // While the wipe runs: a jump that wraps the 8-bit radius.
+    script_at(788, SCRIPT_CLOCK_ADVANCE, 1500);
+    app_main();
+    return hashes;
+}
+
+std::map<std::string, std::vector<uint64_t>> read_reference() {
+    std::map<std::string, std::vector<uint64_t>> reference;
+    std::ifstream in(REFERENCE_FILE);
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            current = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        reference[current].push_back(std::strtoull(line.c_str(), nullptr, 16));
+    }
+    return reference;
+}
+
+void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs) {
+    std::ofstream out(REFERENCE_FILE);
+    out << "# Hash of every flipped page of the intro over a fixed script (tests/intro/passes_exact_test.cpp).\n";
+    for (const auto& [name, hashes] : runs) {
+        out << "[" << name << "]\n";
+        char text[24];
+        for (uint64_t h : hashes) {
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+            out << text << "\n";
+        }
+    }
+}
+
+TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
+    std::map<std::string, std::vector<uint64_t>> runs;
+    for (const Scenario& s : scenarios) {
+        runs[s.name] = run_scenario(s);
+        ASSERT_TRUE(headless_error_boxes().empty()) << s.name << ": " << headless_error_boxes()[0];
+        ASSERT_GT(runs[s.name].size(), 900u) << s.name << ": the script ends too early";
+    }
+    headless_set_flip_hook(nullptr, nullptr);
+    if (std::getenv("PASSES_EXACT_RECORD")) {
+        write_reference(runs);
+        GTEST_SKIP() << "recorded " << REFERENCE_FILE;
+    }
+
+    std::map<std::string, std::vector<uint64_t>> reference = read_reference();
+    for (const Scenario& s : scenarios) {
+        const std::vector<uint64_t>& want = reference[s.name];
+        const std::vector<uint64_t>& got = runs[s.name];
+        ASSERT_FALSE(want.empty()) << "no recorded hashes for " << s.name << " in " << REFERENCE_FILE;
+        EXPECT_EQ(got.size(), want.size()) << s.name << ": frame count";
+        for (size_t i = 0; i < got.size() && i < want.size(); i++)
+            ASSERT_EQ(got[i], want[i]) << s.name << ": frame " << i << " differs";
+    }
+}
+
+} // namespace
