@@ -1,0 +1,268 @@
+// Tests for the audio output: sizes from the rate, tick length, conversion,
+// the block fill with ticks across blocks, the mixing thread and its stop,
+// the wrap of the device's byte count, and playing a second song.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "tests/music/music_fixture.h"
+
+namespace {
+
+XmSong test_song(uint16_t bpm = 125) {
+    XmSong xm = empty_song(4);
+    xm.bpm = bpm;
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < 2000; i++) frames.push_back(static_cast<int32_t>(100 * std::sin(i * 0.05)));
+    xm.instruments.push_back(xm_simple_instrument(frames, 1, 0, 2000));
+    for (int32_t row = 0; row < 64; row += 2) {
+        cell_at(xm, 0, row, row % 4) = XmCell{static_cast<uint8_t>(37 + row % 24), 1, 0, 0, 0};
+    }
+    return xm;
+}
+
+struct OutputFixture : ::testing::Test {
+    Song* song = nullptr;
+    void SetUp() override {
+        headless_reset();
+        install_resource_stream();
+        ASSERT_TRUE(music_output_open(44100));
+    }
+    void TearDown() override {
+        song_free(song);
+        music_output_close();
+        headless_reset();
+    }
+    void load(const XmSong& xm) {
+        song = load_xm(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+    }
+    // Lets the device play blocks and mixes behind it, as the thread would.
+    std::vector<int16_t> play_blocks(int32_t blocks) {
+        headless_wave_keep_played(false);
+        headless_wave_keep_played(true);
+        for (int32_t b = 0; b < blocks; b++) {
+            headless_wave_advance(static_cast<uint32_t>(block_length) * 4);
+            EXPECT_EQ(mix_pending_blocks(), 1);
+        }
+        std::vector<int16_t> played = headless_wave_played();
+        headless_wave_keep_played(false);
+        return played;
+    }
+};
+
+TEST(OutputSizes, FromTheRate) {
+    struct Case {
+        int32_t rate, block, ring, ramp;
+    } cases[] = {{22050, 444, 44400, 64}, {44100, 884, 88400, 128}, {48000, 960, 96000, 139}};
+    install_resource_stream();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(music_output_open(c.rate));
+        EXPECT_EQ(block_length, c.block) << c.rate;
+        EXPECT_EQ(ring_length, c.ring) << c.rate;
+        EXPECT_EQ(ring_block_count(), 100) << c.rate;
+        EXPECT_EQ(ramp_length, c.ramp) << c.rate;
+        EXPECT_EQ(ramp_step_scale, 1.0f / c.ramp);
+        EXPECT_TRUE(headless_wave_is_open());
+        EXPECT_EQ(headless_wave_rate(), static_cast<uint32_t>(c.rate));
+        music_output_close();
+        EXPECT_FALSE(headless_wave_is_open());
+    }
+}
+
+TEST(OutputSizes, OpenFailsWithoutADeviceOrAUsableRate) {
+    headless_reset();
+    install_resource_stream();
+    headless_fail_step(FAIL_WAVE_OPEN);
+    EXPECT_FALSE(music_output_open(44100));
+    headless_reset();
+    EXPECT_FALSE(music_output_open(0));
+    EXPECT_FALSE(music_output_open(-44100));
+    EXPECT_FALSE(music_output_open(MAX_MIX_RATE + 1));
+    EXPECT_FALSE(headless_wave_is_open());
+}
+
+TEST(OutputSizes, TickLengthFromTheTempo) {
+    Song song = {};
+    for (int32_t rate : {11025, 22050, 44100, 48000}) {
+        mix_rate = rate;
+        for (int32_t bpm = 1; bpm <= 255; bpm++) {
+            song_set_bpm(&song, bpm);
+            EXPECT_EQ(song.samples_per_tick, rate * 5 / (2 * bpm)) << rate << " " << bpm;
+            EXPECT_EQ(song.bpm, bpm);
+        }
+    }
+    mix_rate = 44100;
+    song_set_bpm(&song, 121);
+    EXPECT_EQ(song.samples_per_tick, 911);
+    song_set_bpm(&song, 0); // only a damaged song can ask for it: the lowest tempo
+    EXPECT_EQ(song.samples_per_tick, 3445);
+}
+
+TEST(OutputSizes, FloatToPcm16RoundsToEvenAndClips) {
+    float in[] = {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 32767.6f, -40000.0f, 40000.0f, -32768.4f, 3.49f};
+    int16_t expected[] = {0, 2, 2, 0, -2, 32767, -32768, 32767, -32768, 3};
+    int16_t out[10] = {};
+    float_to_pcm16(out, in, 5);
+    for (int32_t i = 0; i < 10; i++) EXPECT_EQ(out[i], expected[i]) << in[i];
+    int16_t untouched[2] = {7, 7};
+    float_to_pcm16(untouched, in, 0);
+    float_to_pcm16(nullptr, in, 1);
+    float_to_pcm16(untouched, nullptr, 1);
+    EXPECT_EQ(untouched[0], 7);
+}
+
+std::vector<uint64_t> tick_frames;
+
+void recording_tick(Song* song) {
+    tick_frames.push_back(music_frames_mixed());
+    song_tick(song);
+    if (tick_frames.size() == 5) song_set_bpm(song, 125); // a tempo change inside a tick sets that tick
+}
+
+TEST_F(OutputFixture, TicksFallOnExactFramesAcrossBlocks) {
+    load(test_song(121));
+    tick_frames.clear();
+    song->tick_callback = recording_tick;
+    ASSERT_TRUE(song_play_without_thread(song));
+    EXPECT_EQ(ring_write_block(), 0);
+    ASSERT_GT(tick_frames.size(), 10u);
+    EXPECT_EQ(tick_frames[0], 0u); // the first tick at the very start
+    for (size_t i = 1; i < 5; i++) EXPECT_EQ(tick_frames[i] - tick_frames[i - 1], 911u) << i;
+    for (size_t i = 5; i < tick_frames.size(); i++) EXPECT_EQ(tick_frames[i] - tick_frames[i - 1], 882u) << i;
+    // 100 blocks of 884 frames: what is left of the last tick carries over.
+    EXPECT_EQ(music_frames_mixed(), 88400u);
+    EXPECT_EQ(song->samples_left_in_tick, static_cast<int32_t>(tick_frames.back() + 882 - 88400));
+}
+
+TEST_F(OutputFixture, PlaybackStartsFreshAndPrefillsTheRing) {
+    load(test_song());
+    for (ChannelState& c : channel_states) c.volume = 99;
+    song->tick = 4;
+    song->row = 9;
+    ASSERT_TRUE(song_play_without_thread(song));
+    EXPECT_EQ(playing_song, song);
+    EXPECT_EQ(song->bpm, 125);
+    EXPECT_EQ(song->samples_per_tick, 882);
+    EXPECT_EQ(channel_states[4].volume, 99); // beyond the song's 4 channels: untouched
+    EXPECT_EQ(channel_states[0].mix_channel == &mix_channels[0] ||
+                  channel_states[0].mix_channel == &mix_channels[32], true);
+    // 88400 frames = 100 ticks and 200 rows at speed 6... the ring holds the song's first two seconds.
+    int32_t loud = 0;
+    for (int32_t i = 0; i < ring_length * 2; i++) loud += ring_samples[i] != 0;
+    EXPECT_GT(loud, ring_length / 2);
+    EXPECT_TRUE(song_stop(song));
+    EXPECT_EQ(playing_song, nullptr);
+    EXPECT_FALSE(song_stop(nullptr));
+    EXPECT_FALSE(song_play(nullptr));
+}
+
+TEST_F(OutputFixture, TheByteCountNamesTheBlockToMix) {
+    load(test_song());
+    ASSERT_TRUE(song_play_without_thread(song));
+    headless_wave_advance(3 * 353600 + 884 * 4); // three whole rings and one block
+    EXPECT_EQ(mix_pending_blocks(), 1);
+    EXPECT_EQ(ring_write_block(), 1);
+    EXPECT_EQ(mix_pending_blocks(), 0);
+    headless_wave_advance(884 * 4 - 4); // not yet past block 1
+    EXPECT_EQ(mix_pending_blocks(), 0);
+    headless_wave_advance(4);
+    EXPECT_EQ(mix_pending_blocks(), 1);
+}
+
+TEST_F(OutputFixture, TheByteCountsWrapNeitherSkipsNorRepeatsABlock) {
+    load(test_song());
+    ASSERT_TRUE(song_play_without_thread(song));
+    std::vector<int16_t> reference = play_blocks(150);
+    song_stop(song);
+
+    ASSERT_TRUE(song_play_without_thread(song));
+    // Whole rings until just below 2^32 bytes: the place in the ring stays at block 0.
+    uint32_t rings = 0xFFFFFFFFu / 353600;
+    headless_wave_advance(rings * 353600);
+    EXPECT_EQ(mix_pending_blocks(), 0);
+    EXPECT_GT(platform_wave_position(), 0xFFFFFFFFu - 353600);
+    std::vector<int16_t> played = play_blocks(150); // crosses the wrap after about 85 blocks
+    EXPECT_LT(platform_wave_position(), 150u * 3536);
+    EXPECT_EQ(played, reference);
+}
+
+TEST_F(OutputFixture, TheMixingThreadRefillsWhatTheDeviceHasPlayed) {
+    load(test_song());
+    ASSERT_TRUE(song_play_without_thread(song));
+    std::vector<int16_t> reference = play_blocks(120);
+    song_stop(song);
+
+    ASSERT_TRUE(song_play(song));
+    headless_wave_keep_played(true);
+    for (int32_t b = 0; b < 120; b++) {
+        headless_wave_advance(884 * 4);
+        while (!music_output_caught_up()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(ring_write_block(), 20);
+    std::vector<int16_t> played = headless_wave_played();
+    headless_wave_keep_played(false);
+    EXPECT_EQ(played, reference);
+    EXPECT_TRUE(song_stop(song));
+}
+
+TEST_F(OutputFixture, StopRightAfterPlayAndManyCycles) {
+    load(test_song());
+    for (int32_t i = 0; i < 20; i++) {
+        ASSERT_TRUE(song_play(song)) << i;
+        if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        ASSERT_TRUE(song_stop(song)) << i;
+        EXPECT_EQ(ring_write_block(), 0) << i; // the device did not move: nothing was mixed
+        EXPECT_EQ(mix_buffer, nullptr);
+    }
+}
+
+TEST_F(OutputFixture, ASecondSongNeverReachesTheFirstOnesSamples) {
+    Song* first = load_xm(test_song());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(song_play_without_thread(first));
+    play_blocks(10);
+    ASSERT_TRUE(song_free(first)); // stops the playback
+    EXPECT_EQ(playing_song, nullptr);
+    XmSong other = test_song();
+    other.channels = 2;
+    load(other);
+    ASSERT_TRUE(song_play_without_thread(song));
+    for (const MixChannel& voice : mix_channels) {
+        if (!voice.sample) continue;
+        EXPECT_EQ(voice.sample, song->instruments[0].samples[0]) << voice.index;
+    }
+    play_blocks(10); // under the address sanitizer a stale voice would read freed memory here
+}
+
+TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
+    load(test_song());
+    music_output_close();
+    EXPECT_FALSE(song_play(song));
+    EXPECT_EQ(playing_song, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves memory beyond any address-space limit";
+#else
+    ASSERT_TRUE(music_output_open(44100));
+    rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
+    int32_t old_buffer_ms = buffer_ms;
+    buffer_ms = 100000; // a ring of about 35 MB and its 70 MB float image
+    ASSERT_TRUE(music_output_open(44100));
+    rlimit tight = old_limit;
+    tight.rlim_cur = 64ull << 20; // far below what the process already holds
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    bool played = song_play(song);
+    setrlimit(RLIMIT_AS, &old_limit);
+    buffer_ms = old_buffer_ms;
+    EXPECT_FALSE(played);
+    EXPECT_EQ(playing_song, nullptr);
+    EXPECT_EQ(mix_buffer, nullptr);
+#endif
+}
+
+} // namespace
