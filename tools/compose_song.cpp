@@ -19,8 +19,9 @@
 // before the loop.
 //
 // The output is byte-for-byte the same on every run and every machine: the
-// synthesis uses its own sine and exponential built from plain arithmetic,
-// and its own noise generator.
+// synthesis uses its own sine and exponential built from plain arithmetic
+// (besides that only floor, square root and scaling by powers of two, which
+// are exact), and its own noise generator.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -327,7 +328,7 @@ SampleOut synth_pad() {
     const double centre = double(n) - 0.5;
     std::vector<double> w(size_t(n), 0.0);
     for (int m = 1; m <= 12; m++) {
-        double a = 1.0 / std::pow(double(m), 1.4) / (1 + double(m * m) / 50.0);
+        double a = 1.0 / (m * std::sqrt(double(m))) / (1 + double(m * m) / 50.0);
         for (int j = -1; j <= 1; j++) {
             // whole half-cycles over the loop: m * (512 + 3j) per 65536 frames
             double f = double(m * (512 + 3 * j)) / double(2 * half);
@@ -493,7 +494,7 @@ void drums(Pattern& p, int style, bool roll, bool crash) {
     }
 }
 
-enum { BASS_NONE, BASS_LONG, BASS_EIGHTHS, BASS_BOUNCE };
+enum { BASS_LONG, BASS_EIGHTHS, BASS_BOUNCE };
 
 void bass(Pattern& p, const Progression& prog, int style) {
     for (int bar = 0; bar < 4; bar++) {
@@ -639,7 +640,6 @@ std::vector<Pattern> compose(std::vector<uint8_t>& orders) {
         arpeggio(p, PROG_A, 20, false);
         drums(p, DRUMS_TICKS, false, false);
         drums(p, DRUMS_KICK, false, false);
-        bass(p, PROG_A, BASS_NONE);
         for (int bar = 2; bar < 4; bar++) put(p, bar * 16, CH_BASS, note(PROG_A.bars[bar].bass), INS_BASS, vol(38));
     }
     {   // 2: build-up (the song comes back here)
