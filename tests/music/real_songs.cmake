@@ -1,0 +1,16 @@
+# Real songs: Debian's heroes-sound-tracks package is fetched into the build
+# folder and every song in it is rendered by xmrender for 30 seconds (all
+# load, none crashes, none is silent), then damaged copies of each (cut short
+# at several points, bytes changed), which must load or be refused cleanly.
+add_executable(song_check ${CMAKE_CURRENT_LIST_DIR}/song_check.cpp)
+
+set(real_songs_dir ${CMAKE_BINARY_DIR}/heroes-sound-tracks)
+add_test(NAME music_fetch_real_songs
+         COMMAND ${CMAKE_COMMAND} -DWORK=${real_songs_dir} -P ${CMAKE_CURRENT_LIST_DIR}/scripts/fetch_real_songs.cmake)
+set_tests_properties(music_fetch_real_songs PROPERTIES FIXTURES_SETUP real_songs TIMEOUT 600
+                     SKIP_REGULAR_EXPRESSION "SKIPPED:")
+add_test(NAME music_render_real_songs
+         COMMAND ${CMAKE_COMMAND} -DWORK=${real_songs_dir} -DXMRENDER=$<TARGET_FILE:xmrender>
+                 -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/render_real_songs.cmake)
+set_tests_properties(music_render_real_songs PROPERTIES FIXTURES_REQUIRED real_songs TIMEOUT 900
+                     SKIP_REGULAR_EXPRESSION "SKIPPED:")

@@ -1,0 +1,20 @@
+# Fetches heroes-sound-tracks with apt-get download and unpacks it with
+# dpkg -x into WORK (once; later runs find it there).
+file(GLOB songs ${WORK}/root/usr/share/games/heroes/mod/*.xm)
+if(songs)
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND apt-get download heroes-sound-tracks WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB packages ${WORK}/heroes-sound-tracks_*.deb)
+if(NOT result EQUAL 0 OR NOT packages)
+  message("SKIPPED: heroes-sound-tracks could not be downloaded: ${output}")
+  return()
+endif()
+list(GET packages 0 package)
+execute_process(COMMAND dpkg -x ${package} ${WORK}/root RESULT_VARIABLE result ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg -x ${package} failed: ${output}")
+endif()

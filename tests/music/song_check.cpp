@@ -1,0 +1,66 @@
+// song_check - small helpers for the real-songs test: tells whether a WAV
+// file rendered by xmrender holds sound, and makes damaged copies of songs.
+//
+//   song_check sound FILE.wav          exit 0 when some sample is louder than -48 dB
+//   song_check truncate IN OUT BYTES   the first BYTES bytes of IN
+//   song_check flip IN OUT SEED        IN with one byte in 97 changed from a place that
+//                                      depends on SEED: the header (0), the patterns (1),
+//                                      later parts (2, 3); deterministic
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+static bool read_file(const char* path, std::vector<unsigned char>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+static bool write_file(const char* path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int main(int argc, char** argv) {
+    std::vector<unsigned char> bytes;
+    if (argc == 3 && strcmp(argv[1], "sound") == 0) {
+        if (!read_file(argv[2], &bytes) || bytes.size() < 44 || memcmp(bytes.data(), "RIFF", 4) != 0) {
+            fprintf(stderr, "song_check: %s is not a WAV file\n", argv[2]);
+            return 2;
+        }
+        int peak = 0;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+            int value = static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8);
+            if (abs(value) > peak) peak = abs(value);
+        }
+        printf("%s: %zu frames, peak %d\n", argv[2], (bytes.size() - 44) / 4, peak);
+        return peak > 128 ? 0 : 1;
+    }
+    if (argc == 5 && (strcmp(argv[1], "truncate") == 0 || strcmp(argv[1], "flip") == 0)) {
+        if (!read_file(argv[2], &bytes)) {
+            fprintf(stderr, "song_check: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        unsigned long value = strtoul(argv[4], nullptr, 10);
+        if (argv[1][0] == 't') {
+            if (value < bytes.size()) bytes.resize(value);
+        } else {
+            unsigned long state = value * 2654435761u + 1;
+            size_t start = 17 + (value % 4) * bytes.size() / 4; // the signature stays
+            if (value % 4 == 1) start = 340;
+            for (size_t i = start; i < bytes.size(); i += 97) {
+                state = state * 1103515245u + 12345u;
+                bytes[i] = static_cast<unsigned char>(bytes[i] ^ (state >> 16));
+            }
+        }
+        return write_file(argv[3], bytes) ? 0 : 2;
+    }
+    fprintf(stderr, "usage: song_check sound FILE.wav | truncate IN OUT BYTES | flip IN OUT SEED\n");
+    return 2;
+}
