@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test assets fuzz clean
+.PHONY: all setup configure build run test bench assets fuzz clean
 
 all: build
 
@@ -25,6 +25,15 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
+
+# The benchmarks, five repetitions each (medians in the summary). The
+# configure step runs again so a build folder made before bench/ existed
+# learns of it. BENCH_ARGS passes other Google Benchmark options.
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+bench: configure
+	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) --target intro_bench
+	@$(BUILD)/bench/intro_bench $(BENCH_ARGS)
 
 # Regenerates the pictures and the song in assets/ from their generators.
 assets: configure
