@@ -5,10 +5,11 @@
 // included. The hashes must match the recorded ones frame for frame, so a
 // faster pass that changes a single bit of any frame fails here.
 //
-// The pictures are patterned stand-ins (with black holes, luminance ramps and
-// text-line markers), so the guard does not move when the art changes. After a deliberate change to what the passes draw, record the
-// hashes again with PASSES_EXACT_RECORD=1 and the tests/intro/passes_exact.ref
-// file is rewritten.
+// Two runs use patterned stand-ins for the pictures (with black holes,
+// luminance ramps and text-line markers), so they do not move when the art
+// changes; a third uses the embedded art. After a deliberate change to what
+// the passes draw (or to the art, for the third run), record the hashes again
+// with PASSES_EXACT_RECORD=1 and tests/intro/passes_exact.ref is rewritten.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,17 +39,19 @@ struct Scenario {
     const char* name;
     int32_t row_bytes;
     uint32_t frame_num, frame_den; // milliseconds per flip
+    bool embedded_art;             // the intro's own pictures instead of the stand-ins
 };
 
 const Scenario scenarios[] = {
-    {"pitch320_u2", 1280, 40, 1},   // 40 ms frames: u = 2
-    {"pitch336_u1", 1344, 1000, 60}, // 60 frames a second: u = 1, a longer row
+    {"pitch320_u2", 1280, 40, 1, false},   // 40 ms frames: u = 2
+    {"pitch336_u1", 1344, 1000, 60, false}, // 60 frames a second: u = 1, a longer row
+    {"embedded_u2", 1280, 40, 1, true},
 };
 
 // Runs the intro over the fixed script and returns the hash of every flip.
 std::vector<uint64_t> run_scenario(const Scenario& s) {
     headless_reset(0);
-    install_patterned_pictures();
+    if (!s.embedded_art) install_patterned_pictures();
     headless_set_row_bytes(s.row_bytes);
     headless_set_frame_time(s.frame_num, s.frame_den);
     std::vector<uint64_t> hashes;
@@ -107,6 +110,8 @@ void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs) {
 TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
     std::map<std::string, std::vector<uint64_t>> runs;
     for (const Scenario& s : scenarios) {
+        headless_reset(0);
+        if (s.embedded_art) ASSERT_TRUE(embedded_pictures_present()) << "the seven pictures are not embedded";
         runs[s.name] = run_scenario(s);
         ASSERT_TRUE(headless_error_boxes().empty()) << s.name << ": " << headless_error_boxes()[0];
         ASSERT_GT(runs[s.name].size(), 900u) << s.name << ": the script ends too early";
