@@ -69,10 +69,10 @@ bool make_text(const std::string& folder) {
         const int margin = 16;
         Mask glyphs = make_mask(WIDTH * 2, LINE_ROWS);
         font_draw(font, glyphs, margin, BASELINE, lines[line]);
-        // A halo of the darkest grey around the letters: blended half and half
+        // A one-pixel halo of the darkest grey around the letters: blended half and half
         // it halves the brightness behind them, so the words read over any
         // part of the tunnel.
-        Mask halo = dilate(glyphs, 2);
+        Mask halo = dilate(glyphs, 1);
         Mask strip = glyphs;
         for (size_t i = 0; i < strip.values.size(); i++)
             if (halo.values[i] > 0.3f && strip.values[i] < 1.0f / 15.0f) strip.values[i] = 1.0f / 15.0f;
