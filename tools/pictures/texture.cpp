@@ -44,7 +44,7 @@ Plate plate_at(int x, int y) {
     return plate;
 }
 
-// Brushed steel: streaks along the columns of the texture, plus grime.
+// Brushed steel: streaks along the rows (around the tube), plus grime.
 Rgb steel(float x, float y, const Plate& plate) {
     float tint = hash01(plate.id, 0, 21);
     float bright = 0.78f + 0.32f * hash01(plate.id, 0, 23);
