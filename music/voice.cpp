@@ -81,11 +81,14 @@ static void set_frequency(const ChannelState* channel, const Song* song) {
     voice->increment_frac = static_cast<uint32_t>(((frequency % mix_rate) << 32) / mix_rate);
 }
 
+// Back to the sample start, and forward from there: a voice caught moving
+// backward in a ping-pong loop would otherwise walk off the front of the data.
 static void rewind_voice(const ChannelState* channel) {
     MixChannel* voice = channel->mix_channel;
     voice->position = 0;
     voice->position_frac = 0;
     voice->start_offset = 0;
+    voice->direction = DIRECTION_FORWARD;
 }
 
 void voice_update(ChannelState* channel, Sample* sample, const Song* song) {

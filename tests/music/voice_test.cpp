@@ -155,7 +155,9 @@ TEST_F(VoiceFixture, StartOffsetAndRewind) {
     channel->mix_channel->position = 25;
     channel->mix_channel->position_frac = 99;
     channel->mix_channel->start_offset = 7;
+    channel->mix_channel->direction = DIRECTION_BACKWARD; // caught in a ping-pong loop
     update(UPDATE_REWIND);
+    EXPECT_EQ(channel->mix_channel->direction, DIRECTION_FORWARD);
     EXPECT_EQ(channel->mix_channel->position, 0);
     EXPECT_EQ(channel->mix_channel->position_frac, 0u);
     EXPECT_EQ(channel->mix_channel->start_offset, 0);
