@@ -7,9 +7,11 @@
 //
 // Two runs use patterned stand-ins for the pictures (with black holes,
 // luminance ramps and text-line markers), so they do not move when the art
-// changes; a third uses the embedded art. After a deliberate change to what
-// the passes draw (or to the art, for the third run), record the hashes again
-// with PASSES_EXACT_RECORD=1 and tests/intro/passes_exact.ref is rewritten.
+// changes; a third uses the embedded art, and is compared only while the art
+// is the one the hashes were recorded with (a digest of the seven pictures is
+// kept with them). After a deliberate change to what the passes draw, or to
+// refresh the third run after the art changed, record the hashes again with
+// PASSES_EXACT_RECORD=1 and tests/intro/passes_exact.ref is rewritten.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,28 +80,54 @@ std::vector<uint64_t> run_scenario(const Scenario& s) {
     return hashes;
 }
 
-std::map<std::string, std::vector<uint64_t>> read_reference() {
-    std::map<std::string, std::vector<uint64_t>> reference;
+const char* const picture_names[7] = {"TEXTURE", "LOGO", "LENS", "TEXT", "RAHMEN", "HERZ", "FPS"};
+
+// FNV-1a over the bytes of the seven embedded pictures.
+uint64_t art_digest() {
+    headless_reset(0);
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const char* name : picture_names) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (!platform_resource_find(name, &data, &size)) continue;
+        for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+struct Reference {
+    uint64_t art = 0; // art_digest when recorded
+    std::map<std::string, std::vector<uint64_t>> runs;
+};
+
+Reference read_reference() {
+    Reference reference;
     std::ifstream in(REFERENCE_FILE);
     std::string line;
     std::string current;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("art ", 0) == 0) {
+            reference.art = std::strtoull(line.c_str() + 4, nullptr, 16);
+            continue;
+        }
         if (line[0] == '[') {
             current = line.substr(1, line.find(']') - 1);
             continue;
         }
-        reference[current].push_back(std::strtoull(line.c_str(), nullptr, 16));
+        reference.runs[current].push_back(std::strtoull(line.c_str(), nullptr, 16));
     }
     return reference;
 }
 
-void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs) {
+void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs, uint64_t art) {
     std::ofstream out(REFERENCE_FILE);
     out << "# Hash of every flipped page of the intro over a fixed script (tests/intro/passes_exact_test.cpp).\n";
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(art));
+    out << "art " << text << "\n";
     for (const auto& [name, hashes] : runs) {
         out << "[" << name << "]\n";
-        char text[24];
         for (uint64_t h : hashes) {
             std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
             out << text << "\n";
@@ -111,20 +139,28 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
     std::map<std::string, std::vector<uint64_t>> runs;
     for (const Scenario& s : scenarios) {
         headless_reset(0);
-        if (s.embedded_art) ASSERT_TRUE(embedded_pictures_present()) << "the seven pictures are not embedded";
+        if (s.embedded_art) {
+            ASSERT_TRUE(embedded_pictures_present()) << "the seven pictures are not embedded";
+        }
         runs[s.name] = run_scenario(s);
         ASSERT_TRUE(headless_error_boxes().empty()) << s.name << ": " << headless_error_boxes()[0];
         ASSERT_GT(runs[s.name].size(), 900u) << s.name << ": the script ends too early";
     }
     headless_set_flip_hook(nullptr, nullptr);
+    uint64_t art = art_digest();
     if (std::getenv("PASSES_EXACT_RECORD")) {
-        write_reference(runs);
+        write_reference(runs, art);
         GTEST_SKIP() << "recorded " << REFERENCE_FILE;
     }
 
-    std::map<std::string, std::vector<uint64_t>> reference = read_reference();
+    Reference reference = read_reference();
     for (const Scenario& s : scenarios) {
-        const std::vector<uint64_t>& want = reference[s.name];
+        if (s.embedded_art && art != reference.art) {
+            std::printf("note: %s not compared: the pictures changed since the hashes were recorded "
+                        "(PASSES_EXACT_RECORD=1 records them again)\n", s.name);
+            continue;
+        }
+        const std::vector<uint64_t>& want = reference.runs[s.name];
         const std::vector<uint64_t>& got = runs[s.name];
         ASSERT_FALSE(want.empty()) << "no recorded hashes for " << s.name << " in " << REFERENCE_FILE;
         EXPECT_EQ(got.size(), want.size()) << s.name << ": frame count";
