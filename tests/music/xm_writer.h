@@ -161,12 +161,13 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
 }
 
 inline std::vector<uint8_t> xm_bytes(const XmSong& song) {
-    const char* signature = "Extended Module: ";
-    std::vector<uint8_t> out(signature, signature + 17);
-    out.resize(37, ' '); // module name
-    out.push_back(0x1A);
-    out.resize(58, ' '); // tracker name
-    xm_put16(out, 0x0104);
+    uint8_t head[60];
+    memcpy(head, "Extended Module: ", 17);
+    memset(head + 17, ' ', 41); // module name, the 0x1A byte, tracker name
+    head[37] = 0x1A;
+    head[58] = 0x04; // version 1.04
+    head[59] = 0x01;
+    std::vector<uint8_t> out(head, head + 60);
     xm_put32(out, song.header_size);
     xm_put16(out, song.song_length);
     xm_put16(out, song.restart);
