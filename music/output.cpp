@@ -12,7 +12,6 @@
 // Everything else here is touched by the mixing thread alone while it runs,
 // and by the main thread only before it starts and after it has ended.
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <threads.h>
@@ -99,16 +98,19 @@ void song_set_bpm(Song* song, int32_t bpm) {
     if (song->samples_per_tick < 1) song->samples_per_tick = 1;
 }
 
+// Adding and taking away 1.5 x 2^23 leaves a float in [-32768, 32767] rounded
+// to the nearest integer, halfway cases to the even one (the float's own
+// rounding does it), without a library call per sample.
+static const float ROUND_TO_INTEGER = 12582912.0f;
+
 void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
     if (frames < 1 || !out || !in) return;
     int32_t count = frames * 2;
     for (int32_t i = 0; i < count; i++) {
         float v = in[i];
-        int32_t s;
-        if (v >= 32767.0f) s = 32767;
-        else if (v <= -32768.0f) s = -32768;
-        else s = static_cast<int32_t>(std::lrint(v)); // to nearest, halfway cases to even
-        out[i] = static_cast<int16_t>(s);
+        v = v > 32767.0f ? 32767.0f : v;
+        v = v < -32768.0f ? -32768.0f : v;
+        out[i] = static_cast<int16_t>((v + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
     }
 }
 

@@ -109,6 +109,18 @@ TEST(OutputSizes, FloatToPcm16RoundsToEvenAndClips) {
     int16_t out[10] = {};
     float_to_pcm16(out, in, 5);
     for (int32_t i = 0; i < 10; i++) EXPECT_EQ(out[i], expected[i]) << in[i];
+    // Every half step and a spread of other values agree with rounding to nearest even.
+    for (int32_t twice = -65600; twice <= 65600; twice++) {
+        for (float nudge : {0.0f, 0.001f, -0.001f, 0.2499f}) {
+            float value[2] = {twice * 0.5f + nudge, -(twice * 0.5f + nudge)};
+            int16_t pcm[2];
+            float_to_pcm16(pcm, value, 1);
+            for (int32_t side = 0; side < 2; side++) {
+                float clipped = std::fmin(32767.0f, std::fmax(-32768.0f, value[side]));
+                ASSERT_EQ(pcm[side], static_cast<int16_t>(std::nearbyint(clipped))) << value[side];
+            }
+        }
+    }
     int16_t untouched[2] = {7, 7};
     float_to_pcm16(untouched, in, 0);
     float_to_pcm16(nullptr, in, 1);
