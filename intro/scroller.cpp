@@ -68,19 +68,27 @@ enum { TEXT_MODE, SHADOW_MODE };
 // element src; dest is the back-buffer offset where the line's column 0 lands
 // on its first row. Columns outside the 320-pixel row are clipped, so a shifted
 // shadow never spills into the next row or past the buffer.
-static void draw_span(const uint32_t* picture, int32_t src, int32_t dest, int32_t from, int32_t to, int mode) {
-    int32_t row = dest >= 0 ? dest / screen_pitch : -((-dest + screen_pitch - 1) / screen_pitch);
-    int32_t column = dest - row * screen_pitch;
+//
+// Black text pixels are transparent: there the screen pixel is written back
+// as it was, which lets the compiler run the row several pixels at a time.
+template <int mode>
+static void draw_span(const uint32_t* picture, int32_t src, int32_t dest, int32_t from, int32_t to) {
+    const int32_t pitch = screen_pitch; // a local: the stores below cannot change it
+    int32_t row = dest >= 0 ? dest / pitch : -((-dest + pitch - 1) / pitch);
+    int32_t column = dest - row * pitch;
     if (from < -column) from = -column;
     if (to > SCREEN_WIDTH - column) to = SCREEN_WIDTH - column;
-    for (int32_t r = 0; r < LINE_ROWS; r++) {
-        const uint32_t* s_row = picture + src + r * TEXT_WIDTH;
-        uint32_t* d_row = back_pixels + dest + r * screen_pitch;
-        for (int32_t c = from; c < to; c++) {
+    const int32_t count = to - from;
+    if (count <= 0) return;
+    const uint32_t* s_row = picture + src + from;
+    uint32_t* d_row = back_pixels + dest + from;
+    for (int32_t r = 0; r < LINE_ROWS; r++, s_row += TEXT_WIDTH, d_row += pitch) {
+        for (int32_t c = 0; c < count; c++) {
             uint32_t s = s_row[c];
-            if (s == 0) continue; // black is transparent
+            uint32_t d = d_row[c];
             // The shadow adds only an eighth of the text: it darkens.
-            d_row[c] = average(d_row[c], mode == SHADOW_MODE ? (s >> 2) & 0x3F3F3Fu : s);
+            uint32_t text = mode == SHADOW_MODE ? (s >> 2) & 0x3F3F3Fu : s;
+            d_row[c] = s == 0 ? d : average(d, text);
         }
     }
 }
@@ -138,38 +146,38 @@ void draw_text_scroller() {
     // The shadow, displaced with the small flare.
     int32_t shift = path_offset[path_pos_a];
     if (line1_revealing) {
-        draw_span(picture, line1_src, line1_dest + shift, 0, line1_reveal, SHADOW_MODE);
+        draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, 0, line1_reveal);
     } else {
-        if (line1_erase == 0) draw_span(picture, line1_src, line1_dest + shift, 0, line1_width, SHADOW_MODE);
+        if (line1_erase == 0) draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, 0, line1_width);
         else if (line1_erase < line1_width)
-            draw_span(picture, line1_src, line1_dest + shift, line1_erase, line1_width, SHADOW_MODE);
+            draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, line1_erase, line1_width);
 
         if (line2_reveal < line2_width)
-            draw_span(picture, line2_src, line2_dest + shift, 0, line2_reveal, SHADOW_MODE);
+            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, 0, line2_reveal);
         else if (line2_erase == 0)
-            draw_span(picture, line2_src, line2_dest + shift, 0, line2_width, SHADOW_MODE);
+            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, 0, line2_width);
         else if (line2_erase < line2_width)
-            draw_span(picture, line2_src, line2_dest + shift, line2_erase, line2_width, SHADOW_MODE);
+            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, line2_erase, line2_width);
     }
 
     // The text, in place; the stages move on here.
     if (line1_revealing) {
-        draw_span(picture, line1_src, line1_dest, 0, line1_reveal, TEXT_MODE);
+        draw_span<TEXT_MODE>(picture, line1_src, line1_dest, 0, line1_reveal);
         picture_unlock(font_surface);
         return;
     }
-    if (line1_erase == 0) draw_span(picture, line1_src, line1_dest, 0, line1_width, TEXT_MODE);
-    else if (line1_erase < line1_width) draw_span(picture, line1_src, line1_dest, line1_erase, line1_width, TEXT_MODE);
+    if (line1_erase == 0) draw_span<TEXT_MODE>(picture, line1_src, line1_dest, 0, line1_width);
+    else if (line1_erase < line1_width) draw_span<TEXT_MODE>(picture, line1_src, line1_dest, line1_erase, line1_width);
     else advance(line2_erase, step); // line 1 is gone: wipe line 2
 
     if (line2_reveal < line2_width) {
-        draw_span(picture, line2_src, line2_dest, 0, line2_reveal, TEXT_MODE);
+        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, 0, line2_reveal);
     } else if (line2_erase == 0) {
-        draw_span(picture, line2_src, line2_dest, 0, line2_width, TEXT_MODE);
+        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, 0, line2_width);
         hold_before_erase--;
         if (hold_before_erase <= 0) advance(line1_erase, step);
     } else if (line2_erase < line2_width) {
-        draw_span(picture, line2_src, line2_dest, line2_erase, line2_width, TEXT_MODE);
+        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, line2_erase, line2_width);
     } else {
         hold_after_erase--;
         if (hold_after_erase == 0) next_pair();
