@@ -2,6 +2,8 @@
 // opens onto the end picture (HERZ). Its rows are traced with the integer
 // midpoint method; each row's span is symmetric about the middle, so one left
 // edge per row describes it. The table is rebuilt from scratch every frame.
+#include <cstring>
+
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
@@ -41,12 +43,12 @@ void draw_closing_wipe(uint8_t radius) {
     const uint32_t* picture = picture_lock(heart_surface);
     if (!picture) return;
     // Opaque: inside the circle the end picture replaces every pixel.
+    const int32_t pitch = screen_pitch;
     for (int32_t row = 0; row < SCREEN_HEIGHT; row++) {
         int32_t left = wipe_row_left[row];
-        if (left == WIPE_ROW_EMPTY) continue;
-        const uint32_t* s = picture + row * SCREEN_WIDTH;
-        uint32_t* d = back_pixels + row * screen_pitch;
-        for (int32_t c = left; c < SCREEN_WIDTH - left; c++) d[c] = s[c];
+        if (left == WIPE_ROW_EMPTY || left >= SCREEN_WIDTH - left) continue;
+        std::memcpy(back_pixels + row * pitch + left, picture + row * SCREEN_WIDTH + left,
+                    size_t(SCREEN_WIDTH - 2 * left) * sizeof(uint32_t));
     }
     picture_unlock(heart_surface);
 }
