@@ -1,0 +1,148 @@
+#!/bin/sh
+# The intro as a viewer meets it, on a virtual X server with SDL's disk audio
+# driver: it covers the screen; the tunnel, border, logo band and text area are
+# drawn; the tunnel moves; the arrow keys steer it; Space shows the counter;
+# hiding and showing the window keeps it running; Escape leads to the end
+# picture and exit status 1; a close request ends a second run with status 1;
+# the sound written to disk is not silent.
+# Exit 77 (skipped) only when the virtual X server cannot start.
+INTRO="$1"
+PROBE="$2"
+[ -x "$INTRO" ] && [ -x "$PROBE" ] || { echo "usage: viewer.sh INTRO X_PROBE"; exit 1; }
+command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "skipped: xdotool is not installed"; exit 77; }
+
+WORK=$(mktemp -d)
+INTRO_PID=""
+cleanup() {
+    [ -n "$INTRO_PID" ] && kill "$INTRO_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+pass() { echo "ok: $*"; }
+# at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
+at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for i in $(seq 1 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "skipped: Xvfb could not start"; exit 77; }
+export DISPLAY=":$(cat "$WORK/display")"
+
+# Starts the intro and waits for its window; WINDOW holds its id.
+start_intro() {
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$INTRO" >"$WORK/intro.log" 2>&1 &
+    INTRO_PID=$!
+    WINDOW=""
+    for i in $(seq 1 100); do
+        WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | head -n 1)
+        [ -n "$WINDOW" ] && break
+        kill -0 "$INTRO_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$WINDOW" ] || { echo "FAIL: the intro's window did not appear"; cat "$WORK/intro.log"; exit 1; }
+    # The window may be made anew when the renderer starts: look again once settled.
+    sleep 1.5
+    WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | tail -n 1)
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+}
+
+# Waits up to $1 seconds for the intro to end; STATUS holds its exit status.
+wait_end() {
+    for i in $(seq 1 $(($1 * 10))); do
+        kill -0 "$INTRO_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$INTRO_PID" 2>/dev/null; then STATUS=timeout; return; fi
+    wait "$INTRO_PID"
+    STATUS=$?
+    INTRO_PID=""
+}
+
+shot() { "$PROBE" shot "$WORK/$1.ppm" || fail "screenshot $1"; }
+lit() { "$PROBE" lit "$WORK/$1.ppm" $2; }
+diff_of() { "$PROBE" diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }
+keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.05; done; }
+
+TUNNEL="10 5 300 135"
+start_intro "$WORK/sound.raw"
+
+# The window covers the screen.
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] &&
+    pass "the window covers the 1024x768 screen" || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+
+# Every part of the screen is drawn.
+shot a
+for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text area:30 43 260 55"; do
+    name=${part%%:*}
+    share=$(lit a "${part#*:}")
+    at_least "$share" 0.9 && pass "$name drawn ($share lit)" || fail "$name only $share lit"
+done
+
+# A second later the tunnel has moved.
+sleep 1
+shot b
+moving=$(diff_of a b "$TUNNEL")
+at_least "$moving" 0.5 && pass "the tunnel moves ($moving of it changed in a second)" || fail "the tunnel barely changed: $moving"
+
+# The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
+# and the flares over it still change), one more Down sets it travelling again.
+keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
+sleep 0.5; shot c; sleep 0.5; shot d
+frozen=$(diff_of c d "$TUNNEL")
+keys Down
+sleep 0.5; shot e; sleep 0.5; shot f
+travel=$(diff_of e f "$TUNNEL")
+awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.4 && t > f + 0.2) }' &&
+    pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
+    fail "arrows: stopped $frozen, travelling $travel"
+
+# Space shows the counter in the top-left corner: white figures with their
+# dark grey (10, 10, 10) outline.
+before=$("$PROBE" count "$WORK/f.ppm" 0 0 170 8 10 10 10)
+keys space
+sleep 0.5; shot g
+after=$("$PROBE" count "$WORK/g.ppm" 0 0 170 8 10 10 10)
+[ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
+    fail "Space: outline pixels $before -> $after"
+
+# Hidden and shown again (as minimizing and restoring does), it keeps running.
+xdotool windowunmap --sync "$WINDOW"
+sleep 1
+xdotool windowmap --sync "$WINDOW"
+sleep 1; shot h; sleep 0.5; shot i
+after_restore=$(diff_of h i "$TUNNEL")
+kill -0 "$INTRO_PID" 2>/dev/null && at_least "$after_restore" 0.3 &&
+    pass "hidden and shown, it runs on ($after_restore changed)" || fail "after restoring: $after_restore changed"
+
+# Escape: the circle opens onto the end picture, which stays, then the end.
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+keys Escape
+sleep 4
+shot j
+end_lit=$(lit j "0 0 320 240")
+moving_end=$(diff_of i j "$TUNNEL")
+wait_end 30
+[ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
+at_least "$moving_end" 0.5 && at_least "$end_lit" 0.5 && pass "the end picture was shown ($end_lit lit)" ||
+    fail "end picture: $end_lit lit, $moving_end changed"
+
+# The sound reached the disk driver and is not silence.
+if [ -s "$WORK/sound.raw" ] && [ "$(tr -d '\000' <"$WORK/sound.raw" | head -c 1 | wc -c)" -eq 1 ]; then
+    pass "the sound is not silent ($(wc -c <"$WORK/sound.raw") bytes)"
+else
+    fail "the disk audio file is missing or silent"
+fi
+
+# A close request from the desktop ends a second run cleanly.
+start_intro "$WORK/sound2.raw"
+"$PROBE" close "$WINDOW"
+wait_end 10
+[ "$STATUS" = 1 ] && pass "a close request ends it with status 1" || fail "after a close request: status $STATUS"
+
+[ "$FAILED" -eq 0 ] || { echo "--- intro log"; cat "$WORK/intro.log"; exit 1; }
+exit 0

@@ -1,0 +1,168 @@
+// x_probe - looks at the screen of an X server the way a viewer would, for the
+// end-to-end tests.
+//
+//   x_probe shot FILE            the whole screen as a binary PPM
+//   x_probe close WINDOW         asks the window to close, as a window manager's
+//                                close button does (WM_DELETE_WINDOW)
+//   x_probe lit FILE X Y W H     the share of non-black pixels in a rectangle
+//   x_probe diff A B X Y W H     the share of pixels that differ between two shots
+//   x_probe count FILE X Y W H R G B   how many pixels have exactly that colour
+//
+// Rectangles are given in the intro's 320 x 240 pixels; they are mapped onto
+// the screen the way the intro scales itself: the largest whole multiple that
+// fits, centred. Each pixel of the intro is read at the centre of its block.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+static bool read_shot(const char* path, Shot* shot) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    int maxval = 0;
+    bool ok = std::fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maxval) == 3 && maxval == 255 &&
+              std::fgetc(file) != EOF && shot->width > 0 && shot->height > 0;
+    if (ok) {
+        shot->rgb.resize(size_t(shot->width) * shot->height * 3);
+        ok = std::fread(shot->rgb.data(), 1, shot->rgb.size(), file) == shot->rgb.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// The screen pixel at the centre of the intro's pixel (x, y).
+static const unsigned char* intro_pixel(const Shot& shot, int x, int y) {
+    int scale = std::min(shot.width / 320, shot.height / 240);
+    if (scale < 1) scale = 1;
+    int left = (shot.width - 320 * scale) / 2, top = (shot.height - 240 * scale) / 2;
+    int sx = left + x * scale + scale / 2, sy = top + y * scale + scale / 2;
+    if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) return nullptr;
+    return &shot.rgb[(size_t(sy) * shot.width + sx) * 3];
+}
+
+static int take_shot(const char* path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x_probe: cannot open the display\n");
+        return 1;
+    }
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) {
+        std::fprintf(stderr, "x_probe: cannot read the screen\n");
+        XCloseDisplay(display);
+        return 1;
+    }
+    std::string temp = std::string(path) + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    bool ok = file != nullptr;
+    if (ok) {
+        std::fprintf(file, "P6 %d %d 255\n", attributes.width, attributes.height);
+        std::vector<unsigned char> row(size_t(attributes.width) * 3);
+        for (int y = 0; y < attributes.height; y++) {
+            for (int x = 0; x < attributes.width; x++) {
+                unsigned long p = XGetPixel(image, x, y);
+                row[x * 3 + 0] = (p >> 16) & 0xFF;
+                row[x * 3 + 1] = (p >> 8) & 0xFF;
+                row[x * 3 + 2] = p & 0xFF;
+            }
+            ok = std::fwrite(row.data(), 1, row.size(), file) == row.size() && ok;
+        }
+        ok = std::fclose(file) == 0 && ok;
+    }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    if (!ok || std::rename(temp.c_str(), path) != 0) {
+        std::fprintf(stderr, "x_probe: cannot write %s\n", path);
+        std::remove(temp.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+static int close_window(const char* id_text) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x_probe: cannot open the display\n");
+        return 1;
+    }
+    Window window = Window(std::strtoul(id_text, nullptr, 0));
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return 0;
+}
+
+static bool parse_rect(char** argv, int* rect) {
+    for (int i = 0; i < 4; i++) rect[i] = std::atoi(argv[i]);
+    return rect[0] >= 0 && rect[1] >= 0 && rect[2] > 0 && rect[3] > 0 && rect[0] + rect[2] <= 320 && rect[1] + rect[3] <= 240;
+}
+
+int main(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (command == "shot" && argc == 3) return take_shot(argv[2]);
+    if (command == "close" && argc == 3) return close_window(argv[2]);
+    int rect[4];
+    if (command == "lit" && argc == 7 && parse_rect(argv + 3, rect)) {
+        Shot shot;
+        if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
+        long lit = 0;
+        for (int y = rect[1]; y < rect[1] + rect[3]; y++)
+            for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
+                const unsigned char* p = intro_pixel(shot, x, y);
+                lit += p && (p[0] | p[1] | p[2]);
+            }
+        std::printf("%.4f\n", double(lit) / (rect[2] * rect[3]));
+        return 0;
+    }
+    if (command == "diff" && argc == 8 && parse_rect(argv + 4, rect)) {
+        Shot a, b;
+        if (!read_shot(argv[2], &a) || !read_shot(argv[3], &b) || a.width != b.width || a.height != b.height)
+            return std::fprintf(stderr, "x_probe: cannot compare %s and %s\n", argv[2], argv[3]), 1;
+        long differ = 0;
+        for (int y = rect[1]; y < rect[1] + rect[3]; y++)
+            for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
+                const unsigned char* p = intro_pixel(a, x, y);
+                const unsigned char* q = intro_pixel(b, x, y);
+                differ += p && q && std::memcmp(p, q, 3) != 0;
+            }
+        std::printf("%.4f\n", double(differ) / (rect[2] * rect[3]));
+        return 0;
+    }
+    if (command == "count" && argc == 10 && parse_rect(argv + 3, rect)) {
+        Shot shot;
+        if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
+        int r = std::atoi(argv[7]), g = std::atoi(argv[8]), b = std::atoi(argv[9]);
+        long count = 0;
+        for (int y = rect[1]; y < rect[1] + rect[3]; y++)
+            for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
+                const unsigned char* p = intro_pixel(shot, x, y);
+                count += p && p[0] == r && p[1] == g && p[2] == b;
+            }
+        std::printf("%ld\n", count);
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: x_probe shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B\n");
+    return 2;
+}
