@@ -23,7 +23,7 @@ float ramp_step_scale = 1.0f / 128.0f;
 
 static const float ONE_255TH = 1.0f / 255.0f;
 static const float ONE_256TH = 1.0f / 256.0f;
-static const double FRACTION_WEIGHT = 1.0 / 2147483648.0; // 2^-31
+static const double SCALE = 1.0 / 2147483648.0; // 2^-31
 static const uint64_t NEAR_BOUNDARY = static_cast<uint64_t>(1) << 56;
 
 void mixer_set_rate(int32_t rate) {
@@ -45,49 +45,62 @@ static uint64_t fixed(int32_t integer, uint32_t fraction) {
 
 static int64_t whole(uint32_t frames) { return static_cast<int64_t>(static_cast<uint64_t>(frames) << 32); }
 
-// One frame: interpolate at the position and add it with the two factors.
-static inline void mix_frame(const int16_t* data, uint64_t position, double left, double right, float* out) {
-    int32_t index = static_cast<int32_t>(position >> 32);
-    int32_t s0 = data[index];
-    int32_t s1 = data[index + 1];
-    double t = static_cast<double>(static_cast<uint32_t>(position) >> 1) * FRACTION_WEIGHT;
-    double x = s0 + (s1 - s0) * t;
-    out[0] = static_cast<float>(static_cast<double>(out[0]) + x * left);
-    out[1] = static_cast<float>(static_cast<double>(out[1]) + x * right);
+// A stereo pair of doubles and of floats: one frame's two slots, so that both
+// sides take the same steps together (each lane is ordinary IEEE arithmetic).
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+
+// Why the interpolation is done in integers: x = s0 + (s1 - s0) * t with
+// t = (fraction >> 1) * 2^-31 is exact in double precision, and equals
+// (s0 * 2^31 + (s1 - s0) * (fraction >> 1)) * 2^-31, whose numerator fits 48
+// bits. Scaling by a power of two commutes with rounding, so x * factor is
+// computed bit for bit as numerator * (factor * 2^-31): the factors are kept
+// scaled by 2^-31 and each frame needs one conversion instead of three.
+static const double UNSCALE = 2147483648.0; // 2^31
+
+// One frame: interpolate at the position and add it with the two (scaled) factors.
+static inline void mix_frame(const int16_t* data, uint64_t position, Double2 factors, float* out) {
+    int32_t index = static_cast<int32_t>(static_cast<int64_t>(position) >> 32);
+    int64_t s0 = data[index];
+    int64_t s1 = data[index + 1];
+    int64_t weight = static_cast<uint32_t>(position) >> 1;
+    double x = static_cast<double>((s0 << 31) + (s1 - s0) * weight);
+    Float2 slots;
+    memcpy(&slots, out, sizeof slots);
+    Double2 sum = __builtin_convertvector(slots, Double2) + Double2{x, x} * factors;
+    slots = __builtin_convertvector(sum, Float2);
+    memcpy(out, &slots, sizeof slots);
 }
 
 // Frames at a fixed volume, two per iteration.
-static uint64_t mix_plain(const int16_t* data, uint64_t position, uint64_t step, double left, double right,
-                          float* out, int32_t frames) {
+static uint64_t mix_plain(const int16_t* data, uint64_t position, uint64_t step, Double2 factors, float* out,
+                          int32_t frames) {
     int32_t pairs = frames >> 1;
     for (int32_t i = 0; i < pairs; i++) {
-        mix_frame(data, position, left, right, out);
+        mix_frame(data, position, factors, out);
         position += step;
-        mix_frame(data, position, left, right, out + 2);
+        mix_frame(data, position, factors, out + 2);
         position += step;
         out += 4;
     }
     if (frames & 1) {
-        mix_frame(data, position, left, right, out);
+        mix_frame(data, position, factors, out);
         position += step;
     }
     return position;
 }
 
 // Frames during a ramp: the factors move on after each frame.
-static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, double* left, double* right,
-                         double left_step, double right_step, float* out, int32_t frames) {
-    double l = *left;
-    double r = *right;
+static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, Double2* factors, Double2 steps,
+                         float* out, int32_t frames) {
+    Double2 f = *factors;
     for (int32_t i = 0; i < frames; i++) {
-        mix_frame(data, position, l, r, out);
+        mix_frame(data, position, f, out);
         position += step;
-        l += left_step;
-        r += right_step;
+        f += steps;
         out += 2;
     }
-    *left = l;
-    *right = r;
+    *factors = f;
     return position;
 }
 
@@ -195,11 +208,13 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
         if (ramp) {
             double left = static_cast<float>(voice->current_left) * ONE_256TH * ONE_255TH;
             double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
-            position = mix_ramp(data, position, step, &left, &right, voice->ramp_left_step,
-                                voice->ramp_right_step, out, length);
+            Double2 factors = Double2{left, right} * SCALE;
+            Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
+            position = mix_ramp(data, position, step, &factors, steps, out, length);
             if (length > 0) {
-                voice->current_left = static_cast<int32_t>(std::nearbyint(left * 255.0 * 256.0));
-                voice->current_right = static_cast<int32_t>(std::nearbyint(right * 255.0 * 256.0));
+                Double2 reached = factors * UNSCALE;
+                voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
+                voice->current_right = static_cast<int32_t>(std::nearbyint(reached[1] * 255.0 * 256.0));
                 voice->ramp_remaining -= length;
                 if (voice->ramp_remaining == 0) {
                     voice->ramp_left_step = 0;
@@ -214,7 +229,7 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
         } else {
             double left = voice->left_volume * ONE_255TH;
             double right = voice->right_volume * ONE_255TH;
-            position = mix_plain(data, position, step, left, right, out, length);
+            position = mix_plain(data, position, step, Double2{left, right} * SCALE, out, length);
         }
         out += 2 * length;
         remaining -= length;
