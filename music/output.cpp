@@ -98,19 +98,22 @@ void song_set_bpm(Song* song, int32_t bpm) {
     if (song->samples_per_tick < 1) song->samples_per_tick = 1;
 }
 
-// Adding and taking away 1.5 x 2^23 leaves a float in [-32768, 32767] rounded
-// to the nearest integer, halfway cases to the even one (the float's own
-// rounding does it), without a library call per sample.
+// Adding and taking away 1.5 x 2^23 rounds a float of magnitude up to 2^22 to
+// the nearest integer, halfway cases to the even one (the float's own
+// rounding does it), without a library call per sample; the clip follows in
+// integers. Mixed values stay far inside that range: 64 voices at the highest
+// voice volume reach about 4.18 million, and beyond 2^22 the rounding may be
+// off by one only where the clip decides anyway.
 static const float ROUND_TO_INTEGER = 12582912.0f;
 
 void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
     if (frames < 1 || !out || !in) return;
     int32_t count = frames * 2;
     for (int32_t i = 0; i < count; i++) {
-        float v = in[i];
-        v = v > 32767.0f ? 32767.0f : v;
-        v = v < -32768.0f ? -32768.0f : v;
-        out[i] = static_cast<int16_t>((v + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
+        int32_t value = static_cast<int32_t>((in[i] + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
+        value = value < 32767 ? value : 32767;
+        value = value > -32768 ? value : -32768;
+        out[i] = static_cast<int16_t>(value);
     }
 }
 
