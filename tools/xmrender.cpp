@@ -54,6 +54,13 @@ static void* file_open(const char* name) {
         open_errno = errno;
         return nullptr;
     }
+    struct stat status;
+    int failure = fstat(fileno(file), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (failure) {
+        open_errno = failure;
+        fclose(file);
+        return nullptr;
+    }
     int64_t size = -1;
     if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
     if (size < 0 || size > INT32_MAX || fseek(file, 0, SEEK_SET) != 0) {
