@@ -2,6 +2,7 @@
 // file rendered by xmrender holds sound, and makes damaged copies of songs.
 //
 //   song_check sound FILE.wav          exit 0 when some sample is louder than -48 dB
+//   song_check fixture OUT.xm          a one-pattern song of 16 rows at speed 6, 125 BPM
 //   song_check truncate IN OUT BYTES   the first BYTES bytes of IN
 //   song_check flip IN OUT SEED        IN with one byte in 97 changed from a place that
 //                                      depends on SEED: the header (0), the patterns (1),
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/music/xm_writer.h"
 
 static bool read_file(const char* path, std::vector<unsigned char>* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -42,6 +45,20 @@ int main(int argc, char** argv) {
         printf("%s: %zu frames, peak %d\n", argv[2], (bytes.size() - 44) / 4, peak);
         return peak > 128 ? 0 : 1;
     }
+    if (argc == 3 && strcmp(argv[1], "fixture") == 0) {
+        XmSong song;
+        song.channels = 2;
+        song.patterns.resize(1);
+        song.patterns[0].rows = 16;
+        std::vector<int32_t> frames;
+        for (int32_t i = 0; i < 64; i++) frames.push_back(i < 32 ? 60 : -60);
+        song.instruments.push_back(xm_simple_instrument(frames, 1, 0, 64));
+        song.patterns[0].cells.resize(16 * 2);
+        song.patterns[0].cells[0] = XmCell{49, 1, 0, 0, 0};
+        song.patterns[0].cells[8 * 2 + 1] = XmCell{56, 1, 0x30, 0, 0};
+        std::vector<uint8_t> bytes = xm_bytes(song);
+        return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
+    }
     if (argc == 5 && (strcmp(argv[1], "truncate") == 0 || strcmp(argv[1], "flip") == 0)) {
         if (!read_file(argv[2], &bytes)) {
             fprintf(stderr, "song_check: cannot read %s\n", argv[2]);
@@ -61,6 +78,6 @@ int main(int argc, char** argv) {
         }
         return write_file(argv[3], bytes) ? 0 : 2;
     }
-    fprintf(stderr, "usage: song_check sound FILE.wav | truncate IN OUT BYTES | flip IN OUT SEED\n");
+    fprintf(stderr, "usage: song_check sound FILE.wav | fixture OUT.xm | truncate IN OUT BYTES | flip IN OUT SEED\n");
     return 2;
 }

@@ -1,4 +1,5 @@
-# Real songs: Debian's heroes-sound-tracks package is fetched into the build
+# The renderer as a program: its command line on a small fixture song, and
+# real songs: Debian's heroes-sound-tracks package is fetched into the build
 # folder and every song in it is rendered by xmrender for 30 seconds (all
 # load, none crashes, none is silent), then damaged copies of each (cut short
 # at several points, bytes changed), which must load or be refused cleanly.
@@ -14,3 +15,7 @@ add_test(NAME music_render_real_songs
                  -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/render_real_songs.cmake)
 set_tests_properties(music_render_real_songs PROPERTIES FIXTURES_REQUIRED real_songs TIMEOUT 900
                      SKIP_REGULAR_EXPRESSION "SKIPPED:")
+
+add_test(NAME music_xmrender_command_line
+         COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR} -DXMRENDER=$<TARGET_FILE:xmrender>
+                 -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_cli.cmake)
