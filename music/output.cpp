@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <threads.h>
+#include <pthread.h>
 
 #include "music/music.h"
 #include "platform/platform.h"
@@ -41,7 +41,7 @@ static std::atomic<int32_t> write_block{0};
 static std::atomic<uint8_t> stop_requested{0};
 static std::atomic<uint8_t> mixing_busy{0};
 static std::atomic<uint8_t> mixer_thread_done{1};
-static thrd_t mixer_thread;
+static pthread_t mixer_thread;
 static bool mixer_thread_exists = false;
 static uint64_t frames_mixed = 0;
 
@@ -167,7 +167,7 @@ bool music_output_caught_up() {
     return !playing_song || device_handled_bytes.load() == platform_wave_position();
 }
 
-static int mixing_thread(void*) {
+static void* mixing_thread(void*) {
     mixer_thread_done.store(0);
     platform_raise_thread_priority();
     while (!stop_requested.load()) {
@@ -175,7 +175,7 @@ static int mixing_thread(void*) {
         platform_sleep_ms(MIXING_POLL_MS);
     }
     mixer_thread_done.store(1);
-    return 0;
+    return nullptr;
 }
 
 void wait_while_mixing() {
@@ -243,7 +243,9 @@ static bool prepare_playback(Song* song) {
 bool song_play(Song* song) {
     if (!song || !prepare_playback(song)) return false;
     stop_requested.store(0);
-    if (thrd_create(&mixer_thread, mixing_thread, nullptr) != thrd_success) {
+    // POSIX threads report a failed start as a result (the standard thread
+    // class would throw), and the thread sanitizer knows them.
+    if (pthread_create(&mixer_thread, nullptr, mixing_thread, nullptr) != 0) {
         song_stop(song);
         return false;
     }
@@ -261,7 +263,7 @@ bool song_stop(Song* song) {
         while (!mixer_thread_done.load()) platform_sleep_ms(STOP_POLL_MS);
         // A thread stopped before it ever ran clears the flag and ends at
         // once; joining waits for that, so no old thread outlives the stop.
-        thrd_join(mixer_thread, nullptr);
+        pthread_join(mixer_thread, nullptr);
         mixer_thread_exists = false;
     }
     if (mix_buffer_memory) {

@@ -256,8 +256,8 @@ TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
     music_output_close();
     EXPECT_FALSE(song_play(song));
     EXPECT_EQ(playing_song, nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves memory beyond any address-space limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve memory beyond any address-space limit";
 #else
     ASSERT_TRUE(music_output_open(44100));
     rlimit old_limit;
