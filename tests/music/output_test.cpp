@@ -224,6 +224,7 @@ TEST_F(OutputFixture, TheMixingThreadRefillsWhatTheDeviceHasPlayed) {
 
 TEST_F(OutputFixture, StopRightAfterPlayAndManyCycles) {
     load(test_song());
+    EXPECT_TRUE(song_stop(song)); // before any playback: nothing to stop, nothing to release
     for (int32_t i = 0; i < 20; i++) {
         ASSERT_TRUE(song_play(song)) << i;
         if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(7));
