@@ -39,6 +39,17 @@ bench: configure
 assets: configure
 	@cmake --build $(BUILD) --target assets
 
+# A scripted run (steered both ways, the counter on, Escape near the end)
+# recorded as intro.mp4, three times the size, with its sound.
+VIDEO_KEYS := --key 90:left --key 91:left --key 92:left --key 300:up --key 301:up --key 302:up \
+	--key 480:space --key 600:right --key 601:right --key 602:right --key 603:right --key 604:right \
+	--key 760:down --key 761:down --key 762:down --key 763:down --key 764:down --key 1080:escape
+video: build
+	@scripts/setup video
+	@rm -rf $(BUILD)/video-frames
+	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_KEYS) --video intro.mp4 --scale 3
+	@echo "intro.mp4 written"
+
 # The loader and player fuzzer (clang's libFuzzer) for FUZZ_SECONDS seconds.
 # New inputs go to build-fuzz/corpus; the committed seeds stay as they are.
 FUZZ_SECONDS ?= 60
