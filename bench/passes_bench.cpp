@@ -1,5 +1,6 @@
 // passes_bench.cpp - the drawing passes one by one, a whole frame, and the
 // floor a frame is measured against: a plain copy of one 320 x 240 frame.
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -7,14 +8,27 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per iteration since start, over the state's iterations.
+double nanoseconds_each(Clock::time_point start, const benchmark::State& state) {
+    double total = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return state.iterations() > 0 ? total / double(state.iterations()) : 0;
+}
+
+// The last frame copy's time, so that BM_Frame can report itself in copies.
+double frame_copy_ns = 0;
+
 void BM_FrameCopy(benchmark::State& state) {
     std::vector<uint32_t> from(SCREEN_WIDTH * SCREEN_HEIGHT, 0x00123456u);
     std::vector<uint32_t> to(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+    Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    frame_copy_ns = nanoseconds_each(start, state);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size() * sizeof(uint32_t)));
 }
 BENCHMARK(BM_FrameCopy);
@@ -49,8 +63,10 @@ BENCHMARK(BM_FpsOverlay);
 
 // A whole frame: every pass in the frame loop's order, the wipe at radius
 // 100 and the counter on, and the animation moving on as after each frame.
+// "x_frame_copy" is its time over the last BM_FrameCopy's (wall clock).
 void BM_Frame(benchmark::State& state) {
     if (!bench_start_intro(state)) return;
+    Clock::time_point start = Clock::now();
     for (auto _ : state) {
         draw_logo_band();
         draw_tunnel();
@@ -62,6 +78,8 @@ void BM_Frame(benchmark::State& state) {
         advance_animation(1);
         benchmark::ClobberMemory();
     }
+    double frame_ns = nanoseconds_each(start, state);
+    if (frame_copy_ns > 0) state.counters["x_frame_copy"] = frame_ns / frame_copy_ns;
     bench_stop_intro();
 }
 BENCHMARK(BM_Frame);
