@@ -6,12 +6,29 @@
 #include <cstring>
 #include <vector>
 
-static void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(uint8_t(v >> (8 * i)));
+static void put_u32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; i++) at[i] = uint8_t(value >> (8 * i));
 }
-static void put_u16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+
+static void put_u16(uint8_t* at, uint16_t value) {
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+}
+
+void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_count) {
+    uint32_t data_bytes = frame_count * WAV_FRAME_BYTES;
+    std::memcpy(header, "RIFF", 4);
+    put_u32(header + 4, 36 + data_bytes);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put_u32(header + 16, 16);
+    put_u16(header + 20, 1); // PCM
+    put_u16(header + 22, 2); // stereo
+    put_u32(header + 24, rate);
+    put_u32(header + 28, rate * WAV_FRAME_BYTES);
+    put_u16(header + 32, WAV_FRAME_BYTES);
+    put_u16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    put_u32(header + 40, data_bytes);
 }
 
 bool write_wav_file(const std::string& path, const int16_t* samples, size_t frame_count, uint32_t rate,
@@ -21,19 +38,8 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         *error = "too much sound for one WAV file";
         return false;
     }
-    std::vector<uint8_t> header;
-    header.insert(header.end(), {'R', 'I', 'F', 'F'});
-    put_u32(header, uint32_t(36 + data_bytes));
-    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put_u32(header, 16);
-    put_u16(header, 1); // PCM
-    put_u16(header, 2); // stereo
-    put_u32(header, rate);
-    put_u32(header, rate * 4);
-    put_u16(header, 4);
-    put_u16(header, 16);
-    header.insert(header.end(), {'d', 'a', 't', 'a'});
-    put_u32(header, uint32_t(data_bytes));
+    uint8_t header[WAV_HEADER_BYTES];
+    wav_header(header, rate, uint32_t(frame_count));
 
     // Samples are stored little-endian, as this machine holds them.
     std::vector<uint8_t> body(static_cast<size_t>(data_bytes));
@@ -49,7 +55,7 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         *error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+    bool ok = std::fwrite(header, 1, WAV_HEADER_BYTES, file) == WAV_HEADER_BYTES &&
               std::fwrite(body.data(), 1, body.size(), file) == body.size();
     ok = (to_stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && ok;
     if (!ok) {

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <string>
 
+constexpr uint32_t WAV_HEADER_BYTES = 44;
+constexpr uint32_t WAV_FRAME_BYTES = 4;
+
+// The 44-byte header of a 16-bit stereo PCM WAV file holding frame_count frames.
+void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_count);
+
 // Writes frame_count stereo frames to path ("-" for standard output). A file
 // is written to a temporary name and renamed, so it is either complete or
 // absent; false with the reason in *error when anything fails.

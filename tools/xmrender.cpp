@@ -22,12 +22,11 @@
 #include <vector>
 
 #include "music/music.h"
+#include "tools/wav_file.h"
 #include "platform/headless/headless.h"
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
-static const uint32_t WAV_HEADER_BYTES = 44;
-static const uint32_t WAV_FRAME_BYTES = 4;
 
 static void usage() {
     fprintf(stderr,
@@ -157,30 +156,9 @@ static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out) {
     return ok ? played : -1;
 }
 
-static void put_u32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-static void put_u16(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 static bool write_wav_header(FILE* out, uint32_t rate, uint32_t frames) {
     uint8_t header[WAV_HEADER_BYTES];
-    uint32_t data_bytes = frames * WAV_FRAME_BYTES;
-    memcpy(header, "RIFF", 4);
-    put_u32(header + 4, 36 + data_bytes);
-    memcpy(header + 8, "WAVEfmt ", 8);
-    put_u32(header + 16, 16);
-    put_u16(header + 20, 1); // PCM
-    put_u16(header + 22, 2); // stereo
-    put_u32(header + 24, rate);
-    put_u32(header + 28, rate * WAV_FRAME_BYTES);
-    put_u16(header + 32, WAV_FRAME_BYTES);
-    put_u16(header + 34, 16);
-    memcpy(header + 36, "data", 4);
-    put_u32(header + 40, data_bytes);
+    wav_header(header, rate, frames);
     return fwrite(header, 1, WAV_HEADER_BYTES, out) == WAV_HEADER_BYTES;
 }
 
