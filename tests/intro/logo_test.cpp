@@ -49,7 +49,9 @@ TEST_F(PicturePasses, LogoBandIsAnExactCopyBlackIncluded) {
     draw_logo_band();
     for (int y = 0; y < SCREEN_HEIGHT; y++)
         for (int x = 0; x < 352; x++) {
-            if (y >= 140 && x < 320) ASSERT_EQ(back_at(x, y), logo[(y - 140) * 320 + x]) << x << "," << y;
+            if (y >= 140 && x < 320) {
+                ASSERT_EQ(back_at(x, y), logo[(y - 140) * 320 + x]) << x << "," << y;
+            }
             else ASSERT_EQ(back_at(x, y), UNTOUCHED) << x << "," << y;
         }
 }

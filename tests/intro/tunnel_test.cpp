@@ -107,7 +107,9 @@ TEST_F(Tunnel, WritesOnlyItsRectangle) {
     for (int y = 0; y < SCREEN_HEIGHT; y++)
         for (int x = 0; x < 336; x++) {
             bool inside = x >= 10 && x <= 309 && y >= 5 && y <= 139;
-            if (!inside) ASSERT_EQ(back_at(x, y), UNTOUCHED) << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(back_at(x, y), UNTOUCHED) << x << "," << y;
+            }
             else ASSERT_NE(back_at(x, y), UNTOUCHED) << x << "," << y;
         }
 }

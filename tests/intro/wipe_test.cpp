@@ -83,7 +83,9 @@ TEST(ClosingWipe, ExtentRule) {
     EXPECT_EQ(wipe_row_left[5], 0) << "a negative edge is the whole row";
     EXPECT_EQ(wipe_row_left[239], 77);
     for (int row = 0; row < 239; row++)
-        if (row != 5) EXPECT_EQ(wipe_row_left[row], WIPE_ROW_EMPTY) << row;
+        if (row != 5) {
+            EXPECT_EQ(wipe_row_left[row], WIPE_ROW_EMPTY) << row;
+        }
 }
 
 // What the screen shows after a wipe of each radius: the end picture exactly
@@ -104,10 +106,18 @@ TEST(ClosingWipe, CopiesTheSpansFromTheEndPicture) {
             }
         }
         for (size_t i = size_t(PITCH) * 240; i < screen.pixels.size(); i++) ASSERT_EQ(screen.pixels[i], EFFECTS);
-        if (radius == 0) EXPECT_EQ(copied, 0u) << "row 120 is marked, but its span is empty";
-        if (radius == 1) EXPECT_EQ(copied, 6u) << "columns 159 and 160 of rows 119..121";
-        if (radius == 199) EXPECT_EQ(copied, 320u * 240u - 2u) << "row 0's outermost pixels keep the effects";
-        if (radius == 200) EXPECT_EQ(copied, 320u * 240u);
+        if (radius == 0) {
+            EXPECT_EQ(copied, 0u) << "row 120 is marked, but its span is empty";
+        }
+        if (radius == 1) {
+            EXPECT_EQ(copied, 6u) << "columns 159 and 160 of rows 119..121";
+        }
+        if (radius == 199) {
+            EXPECT_EQ(copied, 320u * 240u - 2u) << "row 0's outermost pixels keep the effects";
+        }
+        if (radius == 200) {
+            EXPECT_EQ(copied, 320u * 240u);
+        }
     }
 }
 
