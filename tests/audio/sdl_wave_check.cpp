@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "music/music.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-const std::string DISK_FILE = std::string(BUILD_DIR) + "/sdl_wave_disk.raw";
+// One file per process: ctest runs the cases of this program side by side.
+const std::string DISK_FILE = std::string(BUILD_DIR) + "/sdl_wave_disk-" + std::to_string(getpid()) + ".raw";
 
 // delay_ms: the disk driver's pause between pieces of 1024 frames.
 void use_driver(const char* driver, const char* delay_ms = "1") {
