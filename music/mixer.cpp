@@ -129,6 +129,10 @@ static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
     // huge one (hundreds of samples per frame) never divides by zero.
     uint64_t d = distance >> 8;
     uint64_t i = increment >> 8;
+    // On the boundary (or a few units before it) the turn or the stop comes
+    // at once, whatever the increment: a sample of length 0 stops its voice
+    // before any of its (absent) data is read.
+    if (d == 0) return 0;
     // A voice triggered before its channel had any pitch has no increment
     // and stands still: it never reaches the boundary.
     if (i == 0) return -1;

@@ -264,6 +264,13 @@ TEST_F(MixerFixture, AVoiceWithoutIncrementStandsStill) {
     std::vector<float> out = mix(10);
     EXPECT_EQ(out[18], 300.0f);
     EXPECT_EQ(voice->position, 3);
+
+    // Standing on its boundary it still turns or stops at once: a sample of
+    // length 0 started on a channel without pitch reads none of its (absent) data.
+    TestSample empty({}, LOOP_NONE, 0, 0);
+    voice = play(&empty.sample, 0);
+    mix(4);
+    EXPECT_EQ(voice->sample, nullptr);
 }
 
 } // namespace
