@@ -39,6 +39,19 @@ bench: configure
 assets: configure
 	@cmake --build $(BUILD) --target assets
 
+# The whole suite under AddressSanitizer (with UndefinedBehaviorSanitizer and
+# LeakSanitizer), then the threaded tests under ThreadSanitizer.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+THREADED_TESTS := music_tests shell_tests audio_tests
+check: setup
+	@if [ ! -f build-asan/build.ninja ]; then cmake --preset asan >/dev/null; fi
+	@cmake --build build-asan
+	@cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j2
+	@if [ ! -f build-tsan/build.ninja ]; then cmake --preset tsan >/dev/null; fi
+	@cmake --build build-tsan --target $(THREADED_TESTS)
+	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 || exit 1; done
+
 # A scripted run (steered both ways, the counter on, Escape near the end)
 # recorded as intro.mp4, three times the size, with its sound.
 VIDEO_KEYS := --key 90:left --key 91:left --key 92:left --key 300:up --key 301:up --key 302:up \
