@@ -1,0 +1,129 @@
+// make_seeds.cpp - writes the small seed songs of the fuzzer's corpus, built
+// with the tests' XM writer: each one reaches a part of the loader and player
+// that the intro's song does not (ping-pong and 16-bit samples, envelopes with
+// sustain and loop, every effect and volume-column command the player knows,
+// plain cells, missing patterns, a sample read past the end of the file).
+//
+// Usage: make_seeds FOLDER   (cmake --build BUILD --target fuzz_seeds)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/music/xm_writer.h"
+
+namespace {
+
+XmCell cell(uint8_t note, uint8_t instrument, uint8_t volume = 0, uint8_t effect = 0, uint8_t param = 0) {
+    return XmCell{note, instrument, volume, effect, param};
+}
+
+std::vector<int32_t> wave(int32_t count, int32_t step) {
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < count; i++) frames.push_back((i * step) % 200 - 100);
+    return frames;
+}
+
+// Two patterns over four channels, with every command the player reads.
+XmSong effects_song() {
+    XmSong song;
+    song.channels = 4;
+    song.song_length = 3;
+    song.restart = 1;
+    song.orders = {0, 1, 2}; // pattern 2 is missing from the file
+    song.patterns.resize(2);
+    for (XmPattern& pattern : song.patterns) {
+        pattern.rows = 16;
+        pattern.cells.resize(16 * 4);
+    }
+    song.patterns[1].packed = false;
+    XmCell* a = song.patterns[0].cells.data();
+    a[0] = cell(49, 1, 0x40, 0, 0x47);  // arpeggio
+    a[1] = cell(61, 2, 0x65, 9, 0x02);  // sample offset, volume slide down
+    a[2] = cell(37, 1, 0xC8, 12, 0x50); // panning, set volume above 64
+    a[3] = cell(25, 2, 0xF0, 3, 0x10);  // portamento guard, pitch only
+    a[5] = cell(0, 0, 0x74, 15, 0x03);  // speed 3, slide up
+    a[6] = cell(97, 0, 0xD2);           // key-off, panning slide
+    a[9] = cell(50, 1, 0x85, 15, 0x90); // tempo, fine volume down
+    a[10] = cell(0, 0, 0xE3, 20, 0);    // effect K, panning slide right
+    a[13] = cell(73, 2, 0x95, 9, 0);    // offset memory, fine volume up
+    XmCell* b = song.patterns[1].cells.data();
+    b[0] = cell(13, 1, 0x10);
+    b[4] = cell(96, 2, 0x50, 15, 0);   // speed 0
+    b[8] = cell(1, 3, 0, 0, 0x37);     // an instrument beyond the count
+    b[12] = cell(120, 1);              // a note no sample plays
+
+    XmInstrument looped;
+    XmSample forward;
+    forward.stored = xm_deltas(wave(300, 7));
+    forward.type = 1;
+    forward.loop_start = 100;
+    forward.loop_length = 150;
+    forward.relative_note = 12;
+    forward.finetune = -40;
+    looped.samples.push_back(forward);
+    XmSample pingpong;
+    pingpong.stored = xm_deltas(wave(200, 300));
+    pingpong.sixteen_bit = true;
+    pingpong.type = 2;
+    pingpong.loop_start = 0;
+    pingpong.loop_length = 200;
+    looped.samples.push_back(pingpong);
+    for (int i = 0; i < 96; i++) looped.keymap[i] = i % 2;
+    looped.panning.points = {{0, 32}, {10, 64}, {20, 0}, {40, 32}};
+    looped.panning.sustain = 1;
+    looped.panning.loop_start = 2;
+    looped.panning.loop_end = 3;
+    looped.panning.flags = 7;
+    looped.fadeout = 2000;
+    song.instruments.push_back(looped);
+
+    XmInstrument plain = xm_simple_instrument(wave(64, 13));
+    plain.panning.points = {{0, 0}, {5, 64}};
+    plain.panning.flags = 1;
+    plain.fadeout = 65535;
+    song.instruments.push_back(plain);
+    return song;
+}
+
+// The old frequency table, one channel, a one-shot sample.
+XmSong amiga_song() {
+    XmSong song;
+    song.channels = 1;
+    song.flags = 0;
+    song.patterns.resize(1);
+    song.patterns[0].rows = 8;
+    song.patterns[0].cells = {cell(49, 1, 0, 0, 0x37), cell(0, 0), cell(52, 1), cell(0, 0, 0, 0, 0x47)};
+    song.instruments.push_back(xm_simple_instrument(wave(500, 3)));
+    return song;
+}
+
+// A file that ends inside its sample data.
+std::vector<uint8_t> cut_song() {
+    std::vector<uint8_t> bytes = xm_bytes(amiga_song());
+    bytes.erase(bytes.end() - 300, bytes.end());
+    return bytes;
+}
+
+bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    bool ok = write(folder + "/effects.xm", xm_bytes(effects_song())) &&
+              write(folder + "/amiga.xm", xm_bytes(amiga_song())) && write(folder + "/cut.xm", cut_song());
+    if (!ok) {
+        std::fprintf(stderr, "make_seeds: cannot write to %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
