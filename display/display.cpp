@@ -39,20 +39,46 @@ static const PictureSlot picture_slots[7] = {
     {&fps_surface, "-> CreateSurface (Fps GFX) <-"},
 };
 
+// The window can go away while the display starts: its destroy notification
+// may come from inside a display call, and the window procedure's release
+// then misses what that call had just made. Nothing more is built for a
+// window that is gone; what is left is released and display_init returns
+// false without a message.
+static bool window_gone_during(bool destroyed_before) {
+    if (!window_destroyed || destroyed_before) return false;
+    display_release();
+    if (have_chain) {
+        platform_display_release_chain();
+        have_chain = false;
+    }
+    for (const PictureSlot& slot : picture_slots) {
+        platform_surface_free(slot.picture->pixels);
+        slot.picture->pixels = nullptr;
+    }
+    return true;
+}
+
 bool display_init() {
+    const bool destroyed = window_destroyed;
     if (!platform_display_create()) return fatal_error("-> DirectDrawCreate failed! <-");
     have_device = true;
+    if (window_gone_during(destroyed)) return false;
     if (!platform_display_set_exclusive()) return fatal_error("-> SetCooperativeLevel failed! <-");
+    if (window_gone_during(destroyed)) return false;
     if (!platform_display_open_modes()) return fatal_error("-> QueryInterface failed! <-");
     have_modes = true;
+    if (window_gone_during(destroyed)) return false;
     if (!platform_display_set_mode(SCREEN_WIDTH, SCREEN_HEIGHT, 32))
         return fatal_error("    -> SetDisplayMode failed! <-\n\n-> No 320x240x32bpp support! <-");
+    if (window_gone_during(destroyed)) return false;
     if (!platform_display_create_chain()) return fatal_error("-> CreateSurface (Primary) failed! <-");
     have_chain = true;
+    if (window_gone_during(destroyed)) return false;
     if (!platform_display_get_back_buffer()) return fatal_error("-> GetAttachedSurface failed! <-");
     int32_t row_bytes = 0;
     if (!platform_display_back_row_bytes(&row_bytes))
         return fatal_error("-> GetSurfaceDesc (Backbuffer) failed! <-");
+    if (window_gone_during(destroyed)) return false;
 
     screen_pitch = row_bytes / 4;
     text_line1_origin = 43 * screen_pitch + 30;
@@ -62,6 +88,7 @@ bool display_init() {
         Picture& picture = *slot.picture;
         picture.pixels = platform_surface_create(picture.width, picture.height);
         if (!picture.pixels) return fatal_error(slot.create_failed);
+        if (window_gone_during(destroyed)) return false;
     }
     if (!load_pictures()) return false;
     build_path_offsets();

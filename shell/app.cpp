@@ -45,6 +45,13 @@ int app_main() {
     // Only the low 8 bits of the clock seed the generator: 256 possible starts.
     choose_speeds(platform_clock_ms() & 0xFF);
     if (!start_music()) return 0;
+    // A window closed while the music started (the display was released with
+    // it): the start-up did not complete and the intro does not run. A close
+    // while the display starts already made display_init return false.
+    if (window_destroyed) {
+        stop_music();
+        return 0;
+    }
     intro_run();
     // Never handled: the process ends when this returns.
     platform_window_post_close();

@@ -2,6 +2,7 @@
 // scripted notifications, injected failures, recorded error boxes.
 #include "platform/headless/headless.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct Machine {
     uint32_t frame_remainder = 0;
     int32_t row_bytes = 1280;
     int fail_step = FAIL_NONE;
+    int destroy_step = FAIL_NONE;
 
     bool window_class = false;
     bool window = false;
@@ -59,7 +61,21 @@ bool failing(int step) { return machine.fail_step == step; }
 
 } // namespace
 
-bool headless_wave_open_fails() { return failing(FAIL_WAVE_OPEN); }
+void platform_window_destroy();
+
+// A start-up step has done its work: the scripted destroy comes now, as a
+// notification the window gets from inside the call.
+static void step_done(int step) {
+    if (machine.destroy_step != step) return;
+    machine.destroy_step = FAIL_NONE;
+    platform_window_destroy();
+}
+
+bool headless_wave_open_fails() {
+    if (failing(FAIL_WAVE_OPEN)) return true;
+    step_done(FAIL_WAVE_OPEN);
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Controls
@@ -67,6 +83,7 @@ bool headless_wave_open_fails() { return failing(FAIL_WAVE_OPEN); }
 void headless_reset(uint32_t start_ms) {
     machine = Machine();
     machine.clock_ms = start_ms;
+    headless_set_sleep_divisor(1);
 }
 
 void headless_set_frame_time(uint32_t numerator, uint32_t denominator) {
@@ -84,6 +101,7 @@ void headless_set_row_bytes(int32_t row_bytes) {
 }
 
 void headless_fail_step(int step) { machine.fail_step = step; }
+void headless_destroy_at_step(int step) { machine.destroy_step = step; }
 
 void headless_script(const ScriptEntry& entry) {
     // Kept in order of their flip counts, earlier entries first among equals.
@@ -127,6 +145,7 @@ std::vector<uint32_t> headless_front_page() {
 bool platform_window_register_class(const char*) {
     if (failing(FAIL_WINDOW_CLASS)) return false;
     machine.window_class = true;
+    step_done(FAIL_WINDOW_CLASS);
     return true;
 }
 
@@ -199,20 +218,27 @@ uint32_t platform_clock_ms() { return machine.clock_ms; }
 bool platform_display_create() {
     if (failing(FAIL_DISPLAY_CREATE)) return false;
     machine.device = true;
+    step_done(FAIL_DISPLAY_CREATE);
     return true;
 }
 
-bool platform_display_set_exclusive() { return !failing(FAIL_DISPLAY_EXCLUSIVE); }
+bool platform_display_set_exclusive() {
+    if (failing(FAIL_DISPLAY_EXCLUSIVE)) return false;
+    step_done(FAIL_DISPLAY_EXCLUSIVE);
+    return true;
+}
 
 bool platform_display_open_modes() {
     if (failing(FAIL_DISPLAY_MODES)) return false;
     machine.modes = true;
+    step_done(FAIL_DISPLAY_MODES);
     return true;
 }
 
 bool platform_display_set_mode(int width, int height, int bits) {
     if (failing(FAIL_DISPLAY_SET_MODE) || width != 320 || height != 240 || bits != 32) return false;
     machine.mode_set = true;
+    step_done(FAIL_DISPLAY_SET_MODE);
     return true;
 }
 
@@ -222,14 +248,20 @@ bool platform_display_create_chain() {
     machine.lost = false;
     machine.back.assign(size_t(machine.row_bytes / 4) * 240, 0);
     machine.front.assign(machine.back.size(), 0);
+    step_done(FAIL_DISPLAY_CHAIN);
     return true;
 }
 
-bool platform_display_get_back_buffer() { return !failing(FAIL_DISPLAY_BACK_BUFFER); }
+bool platform_display_get_back_buffer() {
+    if (failing(FAIL_DISPLAY_BACK_BUFFER)) return false;
+    step_done(FAIL_DISPLAY_BACK_BUFFER);
+    return true;
+}
 
 bool platform_display_back_row_bytes(int32_t* row_bytes) {
     if (failing(FAIL_DISPLAY_ROW_BYTES)) return false;
     *row_bytes = machine.row_bytes;
+    step_done(FAIL_DISPLAY_ROW_BYTES);
     return true;
 }
 
@@ -275,12 +307,15 @@ int platform_display_restore() {
 }
 
 uint32_t* platform_surface_create(int width, int height) {
-    for (int n = 0; n < 7; n++) {
-        // The n-th picture of a start-up fails when that step is injected.
-        static const int sizes[7][2] = {{256, 256}, {320, 100}, {166, 65}, {260, 736}, {320, 140}, {320, 240}, {170, 8}};
-        if (failing(FAIL_SURFACE_1 + n) && sizes[n][0] == width && sizes[n][1] == height) return nullptr;
-    }
-    return static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+    // The n-th picture of a start-up is told apart by its size.
+    static const int sizes[7][2] = {{256, 256}, {320, 100}, {166, 65}, {260, 736}, {320, 140}, {320, 240}, {170, 8}};
+    int step = FAIL_NONE;
+    for (int n = 0; n < 7; n++)
+        if (sizes[n][0] == width && sizes[n][1] == height) step = FAIL_SURFACE_1 + n;
+    if (step != FAIL_NONE && failing(step)) return nullptr;
+    uint32_t* pixels = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+    if (pixels && step != FAIL_NONE) step_done(step);
+    return pixels;
 }
 
 void platform_surface_free(uint32_t* pixels) { std::free(pixels); }
@@ -309,4 +344,11 @@ bool platform_resource_find(const char* name, const uint8_t** data, size_t* size
 
 void platform_raise_thread_priority() {}
 
-void platform_sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Read by the mixing thread while the test's thread may set it.
+static std::atomic<uint32_t> sleep_divisor{1};
+
+void headless_set_sleep_divisor(uint32_t divisor) { sleep_divisor.store(divisor ? divisor : 1); }
+
+void platform_sleep_ms(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(ms) * 1000 / sleep_divisor.load()));
+}

@@ -59,10 +59,17 @@ void headless_advance_clock(uint32_t ms);
 // Row length of the back buffer in bytes (at least 1280, a multiple of 4).
 void headless_set_row_bytes(int32_t row_bytes);
 void headless_fail_step(int step);
+// The window is destroyed (its handler gets the destroy notification at once)
+// from inside this start-up step, once the step has done its work, as if the
+// desktop closed it then. Same step numbers as the failures.
+void headless_destroy_at_step(int step);
 void headless_script(const ScriptEntry& entry);
 // Called after every flip with the shown page (its rows row_bytes apart).
 typedef void (*FlipHook)(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user);
 void headless_set_flip_hook(FlipHook hook, void* user);
+// Sleeps (platform_sleep_ms) last 1/divisor of the time asked, so that long
+// runs with the mixing thread take less wall time; 1 after a reset.
+void headless_set_sleep_divisor(uint32_t divisor);
 // Replaces (or with null data, hides) an embedded resource.
 void headless_override_resource(const char* name, const uint8_t* data, size_t size);
 
