@@ -1,0 +1,20 @@
+#!/bin/sh
+# The golden render: the SHA-256 of xmrender's WAV of the intro's song, until
+# its first loop. A change of it is a deliberate update of the goldens.
+#
+#   golden_render.sh XMRENDER SONG                 print the hash
+#   golden_render.sh XMRENDER SONG --check FILE    compare it with FILE
+XMRENDER="$1"
+SONG="$2"
+[ -x "$XMRENDER" ] && [ -f "$SONG" ] || { echo "usage: golden_render.sh XMRENDER SONG [--check FILE]" >&2; exit 2; }
+hash=$("$XMRENDER" "$SONG" - | sha256sum | cut -d' ' -f1) || exit 1
+line="$hash  music.xm rendered by xmrender"
+if [ "$3" = "--check" ]; then
+    if [ "$line" = "$(cat "$4")" ]; then
+        echo "xmrender's render matches the golden hash"
+        exit 0
+    fi
+    echo "xmrender's render changed: $line; expected $(cat "$4"). If the change is meant, run scripts/update-goldens" >&2
+    exit 1
+fi
+echo "$line"
