@@ -43,14 +43,17 @@ assets: configure
 # LeakSanitizer), then the threaded tests under ThreadSanitizer.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-THREADED_TESTS := music_tests shell_tests audio_tests
+THREADED_TESTS := music_tests shell_tests audio_tests reliability_tests
+# The eight hours of playback run on one thread and take minutes under
+# ThreadSanitizer; AddressSanitizer runs them with the rest of the suite.
+TSAN_FILTER := --gtest_filter=-*EightHours*
 check: setup
 	@if [ ! -f build-asan/build.ninja ]; then cmake --preset asan >/dev/null; fi
 	@cmake --build build-asan
 	@cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j2
 	@if [ ! -f build-tsan/build.ninja ]; then cmake --preset tsan >/dev/null; fi
 	@cmake --build build-tsan --target $(THREADED_TESTS)
-	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 || exit 1; done
+	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 $(TSAN_FILTER) || exit 1; done
 
 # A scripted run (steered both ways, the counter on, Escape near the end)
 # recorded as intro.mp4, three times the size, with its sound.
