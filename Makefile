@@ -40,8 +40,11 @@ assets: configure
 	@cmake --build $(BUILD) --target assets
 
 # The whole suite under AddressSanitizer (with UndefinedBehaviorSanitizer and
-# LeakSanitizer), then the threaded tests under ThreadSanitizer.
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# LeakSanitizer), then the threaded tests under ThreadSanitizer. A report ends
+# a program with status 86, which no program here uses (the intro's 1 after a
+# run would hide a leak found at its exit).
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 THREADED_TESTS := music_tests shell_tests audio_tests reliability_tests
 # The eight hours of playback run on one thread and take minutes under

@@ -129,9 +129,13 @@ struct Capture {
     uint32_t sound_remainder = 0; // frames of sound owed to the next flip, times fps
 };
 
+// libpng's errors end the frame's encoding; the caller reports them once,
+// with the reason the write failed.
+void png_error_quietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 // Encodes one frame as an RGB PNG into an open file.
 bool encode_png(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_quietly, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -171,10 +175,11 @@ bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_byte
         *error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0;
     bool ok = encode_png(file, pixels, row_bytes);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        *error = "cannot write " + temp;
+        *error = "cannot write " + temp + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         std::remove(temp.c_str());
         return false;
     }
