@@ -1,5 +1,6 @@
 // xm_fuzz.cpp - feeds arbitrary bytes to the XM loader and, when they load,
-// plays two seconds of the song through the same block fill the intro uses.
+// plays the first two seconds of the song through the same block fill the
+// intro uses.
 //
 // The bytes reach the loader through the resource stream, as the intro's own
 // song does: the headless backend serves them under the name "FUZZ".
@@ -9,8 +10,10 @@
 #include "music/music.h"
 #include "platform/headless/headless.h"
 
-static const int32_t PLAY_SECONDS = 2;
 static const int32_t RATE = 44100;
+// The prefill mixes the ring's two seconds; then the device plays a few
+// blocks and the player mixes them again, as its thread would.
+static const int32_t REFILLED_BLOCKS = 8;
 
 static bool set_up() {
     headless_reset(0);
@@ -25,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Song* song = song_load("FUZZ", nullptr);
     if (!song) return 0;
     if (song_play_without_thread(song)) {
-        // The device plays a block, the player mixes it again: two seconds' worth.
         const uint32_t block_bytes = uint32_t(block_length) * 4;
-        const int32_t blocks = PLAY_SECONDS * RATE / block_length;
-        for (int32_t i = 0; i < blocks; i++) {
+        for (int32_t i = 0; i < REFILLED_BLOCKS; i++) {
             headless_wave_advance(block_bytes);
             mix_pending_blocks();
         }
