@@ -5,6 +5,8 @@
 // The back buffer is never cleared: the logo rewrites the lower rows whole,
 // and in the upper rows every pixel is either the tunnel's or a non-black
 // border pixel, since the border's black lies inside the tunnel rectangle.
+#include <cstring>
+
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
@@ -18,7 +20,7 @@ void draw_logo_band() {
     for (int r = 0; r < LOGO_ROWS; r++) {
         const uint32_t* in = logo + r * SCREEN_WIDTH;
         uint32_t* out = back_pixels + (LOGO_TOP + r) * screen_pitch;
-        for (int x = 0; x < SCREEN_WIDTH; x++) out[x] = in[x];
+        std::memcpy(out, in, SCREEN_WIDTH * sizeof(uint32_t));
     }
     picture_unlock(logo_surface);
 }
@@ -30,8 +32,12 @@ void draw_frame_overlay() {
     for (int y = 0; y < FRAME_ROWS; y++) {
         const uint32_t* in = frame + y * SCREEN_WIDTH;
         uint32_t* out = back_pixels + y * screen_pitch;
-        for (int x = 0; x < SCREEN_WIDTH; x++)
-            if (in[x] != 0) out[x] = in[x];
+        // Every pixel is written, black ones with what was there: a select
+        // without a branch, which runs several pixels at a time.
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            uint32_t under = out[x];
+            out[x] = in[x] != 0 ? in[x] : under;
+        }
     }
     picture_unlock(frame_surface);
 }

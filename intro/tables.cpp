@@ -13,6 +13,7 @@
 
 uint8_t tunnel_angle[TUNNEL_ROWS * TUNNEL_COLUMNS];
 uint8_t tunnel_depth[TUNNEL_ROWS * TUNNEL_COLUMNS];
+uint16_t tunnel_texel[TUNNEL_ROWS * TUNNEL_COLUMNS];
 int32_t sine_table[256];
 int32_t path_x[PATH_POINTS];
 int32_t path_y[PATH_POINTS];
@@ -53,6 +54,8 @@ static void build_tunnel() {
             depth_row[c] = low_byte(v);
         }
     }
+    for (int i = 0; i < TUNNEL_ROWS * TUNNEL_COLUMNS; i++)
+        tunnel_texel[i] = uint16_t(tunnel_depth[i] << 8 | tunnel_angle[i]);
 }
 
 static void build_sine() {

@@ -12,6 +12,9 @@ enum {
 
 extern uint8_t tunnel_angle[TUNNEL_ROWS * TUNNEL_COLUMNS]; // angle about the centre, 256 per turn
 extern uint8_t tunnel_depth[TUNNEL_ROWS * TUNNEL_COLUMNS]; // 4096 / distance + 64, low 8 bits
+// Both of them as one texel index, angle in the low byte and depth in the
+// high one, so the tunnel reads one table and moves with one bytewise add.
+extern uint16_t tunnel_texel[TUNNEL_ROWS * TUNNEL_COLUMNS];
 extern int32_t sine_table[256];                             // -255..255
 extern int32_t path_x[PATH_POINTS];                         // a closed path of screen points
 extern int32_t path_y[PATH_POINTS];

@@ -4,12 +4,20 @@
 //
 // The texel index is two bytes side by side: the angle plus rotate_offset is
 // the column, the depth plus move_offset the row, both wrapping modulo 256.
+// The table holds angle and depth as those two bytes already, so eight
+// indices move on with one bytewise add (each byte wraps on its own, with no
+// carry into its neighbour), and what is left per pixel is the texel read.
+#include <cstring>
+
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
 
-enum { TUNNEL_LEFT = 10, TUNNEL_TOP = 5 };
+enum { TUNNEL_LEFT = 10, TUNNEL_TOP = 5, GROUP = 8 };
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Indices8 __attribute__((vector_size(16)));
 
 // The 9 x 9 disc about (160, 70): its rows and their spans.
 struct DiscRow {
@@ -25,21 +33,26 @@ void draw_tunnel() {
     const uint32_t* texture = picture_lock(texture_surface);
     if (!texture) return;
 
-    const uint8_t rotate = rotate_offset;
-    const uint8_t move = move_offset;
+    const Bytes16 offsets = reinterpret_cast<Bytes16>(Indices8{} + uint16_t(move_offset << 8 | rotate_offset));
+    const int32_t pitch = screen_pitch;
     for (int r = 0; r < TUNNEL_ROWS; r++) {
-        const uint8_t* angle = &tunnel_angle[r * TUNNEL_COLUMNS];
-        const uint8_t* depth = &tunnel_depth[r * TUNNEL_COLUMNS];
-        uint32_t* out = back_pixels + (TUNNEL_TOP + r) * screen_pitch + TUNNEL_LEFT;
-        for (int c = 0; c < TUNNEL_COLUMNS; c++) {
-            uint32_t u = uint8_t(angle[c] + rotate);
-            uint32_t v = uint8_t(depth[c] + move);
-            out[c] = texture[(v << 8) | u];
+        const uint16_t* texel = &tunnel_texel[r * TUNNEL_COLUMNS];
+        uint32_t* out = back_pixels + (TUNNEL_TOP + r) * pitch + TUNNEL_LEFT;
+        int c = 0;
+        for (; c + GROUP <= TUNNEL_COLUMNS; c += GROUP) {
+            Bytes16 bytes;
+            std::memcpy(&bytes, texel + c, sizeof bytes);
+            Indices8 index = reinterpret_cast<Indices8>(bytes + offsets);
+            for (int i = 0; i < GROUP; i++) out[c + i] = texture[index[i]];
+        }
+        for (; c < TUNNEL_COLUMNS; c++) {
+            uint16_t index = texel[c];
+            out[c] = texture[uint8_t((index >> 8) + move_offset) << 8 | uint8_t(index + rotate_offset)];
         }
     }
 
     for (const DiscRow& row : disc_rows)
-        for (int32_t x = row.x_from; x <= row.x_to; x++) back_pixels[row.y * screen_pitch + x] = 0;
+        for (int32_t x = row.x_from; x <= row.x_to; x++) back_pixels[row.y * pitch + x] = 0;
 
     picture_unlock(texture_surface);
 }
