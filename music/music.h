@@ -314,6 +314,11 @@ bool song_play(Song* song);
 // mix_pending_blocks itself (the offline renderer does).
 bool song_play_without_thread(Song* song);
 bool song_stop(Song* song);
+// Frames from the song's start until it first goes back from its last order
+// to its restart position, at most limit; -1 without a song or an open
+// output. Runs the sequencer alone, without mixing (a playing song is
+// stopped) and leaves the song at its start.
+int64_t song_frames_until_loop(Song* song, int64_t limit);
 // Spins while the mixing thread is inside a block.
 void wait_while_mixing();
 void song_set_bpm(Song* song, int32_t bpm);

@@ -192,10 +192,8 @@ static void release_mix_buffer() {
     mix_buffer = nullptr;
 }
 
-// Everything song_play does up to starting the device: reset, prefill.
-static bool prepare_playback(Song* song) {
-    song_stop(song);
-    if (!output_open) return false;
+// The song back at its start, its channels and the voices silent.
+static void reset_playback_state(Song* song) {
     song->speed = song->default_speed;
     song->global_volume = song->initial_global_volume;
     song->next_row = -1;
@@ -209,6 +207,13 @@ static bool prepare_playback(Song* song) {
     // A new song never finds voices still pointing at another song's samples.
     mixer_reset_voices();
     channel_states_reset(song);
+}
+
+// Everything song_play does up to starting the device: reset, prefill.
+static bool prepare_playback(Song* song) {
+    song_stop(song);
+    if (!output_open) return false;
+    reset_playback_state(song);
     playing_song = song;
 
     size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
@@ -272,4 +277,25 @@ bool song_stop(Song* song) {
     }
     playing_song = nullptr;
     return true;
+}
+
+int64_t song_frames_until_loop(Song* song, int64_t limit) {
+    if (!song) return -1;
+    song_stop(song);
+    if (!output_open) return -1;
+    reset_playback_state(song);
+    // The ticks fall where the block fill puts them: tick n starts after the
+    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
+    // after it ran. The order and row the sequencer moves to depend on the
+    // pattern data alone, never on what the mixer does with the voices.
+    int64_t frames = 0;
+    int32_t restarts = song->restart_count;
+    while (frames < limit) {
+        song_tick(song);
+        if (song->restart_count > restarts) break;
+        frames += song->samples_per_tick;
+    }
+    // The next play starts from silence again.
+    reset_playback_state(song);
+    return frames < limit ? frames : limit;
 }

@@ -9,14 +9,19 @@
 // mixes again the block the device has finished, and what the device played
 // goes into the file. Without --seconds the render ends where the song first
 // goes back from its last order to its restart position, at most after 10
-// minutes. OUT "-" writes to standard output; a file is written under a
-// temporary name and renamed, so it is complete or absent.
+// minutes; the song is rendered once and the header, written first, gets its
+// length afterwards (on a pipe, which cannot go back, the sequencer first runs
+// alone through the song to find the loop). OUT "-" writes to standard
+// output; a file is written under a temporary name and renamed, so it is
+// complete or absent.
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -117,49 +122,70 @@ static void render_tick(Song* song) {
     if (loop_frame < 0 && song->restart_count > restarts) loop_frame = static_cast<int64_t>(music_frames_mixed());
 }
 
-// Plays the song from its start on the headless device and hands what the
-// device plays to out (when given), up to limit frames or, with until_loop,
-// to the song's first loop. Returns the frames played, -1 when playback
-// cannot start.
-static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out) {
+// Blocks gathered before one write.
+static const int32_t BLOCKS_PER_WRITE = 32;
+
+// Writes frames stereo frames of 16-bit values as little-endian WAV data.
+static bool write_frames(FILE* out, int16_t* samples, size_t frames) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (size_t i = 0; i < frames * 2; i++) {
+            uint16_t value = static_cast<uint16_t>(samples[i]);
+            samples[i] = static_cast<int16_t>(static_cast<uint16_t>(value << 8 | value >> 8));
+        }
+    }
+    return fwrite(samples, WAV_FRAME_BYTES, frames, out) == frames;
+}
+
+// Plays the song from its start on the headless device and writes what the
+// device plays to out, up to limit frames or, with until_loop, to the song's
+// first loop. Returns the frames played, -1 when playback cannot start;
+// *written is false when a write failed.
+static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out, bool* written) {
+    *written = true;
     loop_frame = -1;
     song->tick_callback = render_tick;
     if (!song_play_without_thread(song)) return -1;
     uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
-    std::vector<uint8_t> bytes(block_bytes);
+    std::vector<int16_t> pending(static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE);
+    size_t pending_frames = 0;
     int64_t played = 0;
-    bool ok = true;
-    headless_wave_keep_played(false);
-    headless_wave_keep_played(out != nullptr);
-    while (played < limit && ok) {
+    for (;;) {
         int64_t end = limit;
         if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
-        if (played >= end) break;
-        headless_wave_advance(block_bytes);
+        if (played >= end || !*written) break;
+        // The device plays a whole block; what lies beyond the end is not kept.
+        headless_wave_play(block_bytes, pending.data() + 2 * pending_frames);
         int64_t frames = end - played < block_length ? end - played : block_length;
-        if (out) {
-            const std::vector<int16_t>& samples = headless_wave_played();
-            for (int64_t i = 0; i < frames * 2; i++) {
-                uint16_t value = static_cast<uint16_t>(samples[static_cast<size_t>(i)]);
-                bytes[2 * i] = static_cast<uint8_t>(value);
-                bytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
-            }
-            ok = fwrite(bytes.data(), WAV_FRAME_BYTES, static_cast<size_t>(frames), out) == static_cast<size_t>(frames);
-            headless_wave_keep_played(false);
-            headless_wave_keep_played(true);
-        }
+        pending_frames += static_cast<size_t>(frames);
         played += frames;
-        mix_pending_blocks();
+        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2 || played >= end) {
+            *written = write_frames(out, pending.data(), pending_frames);
+            pending_frames = 0;
+        }
+        // The ring already holds everything up to the end once that is
+        // mixed (the loop is found while mixing, long before it is played).
+        if (static_cast<int64_t>(music_frames_mixed()) < end) mix_pending_blocks();
     }
-    headless_wave_keep_played(false);
     song_stop(song);
-    return ok ? played : -1;
+    return played;
 }
 
 static bool write_wav_header(FILE* out, uint32_t rate, uint32_t frames) {
     uint8_t header[WAV_HEADER_BYTES];
     wav_header(header, rate, frames);
     return fwrite(header, 1, WAV_HEADER_BYTES, out) == WAV_HEADER_BYTES;
+}
+
+// Where the header goes when the output can be written again after the sound
+// (a regular file, written at a known place and not only appended to); -1
+// when it cannot (a pipe, a terminal, a file opened for appending).
+static off_t rewritable_header_offset(FILE* out) {
+    int fd = fileno(out);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND)) return -1;
+    return ftello(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,16 +268,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Without a length, a first silent pass finds where the song loops, so
-    // the header can be written before the sound (standard output cannot seek).
-    int64_t frames = seconds > 0 ? limit : render(song, limit, true, nullptr);
-    if (frames < 0) {
-        fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
-        song_free(song);
-        music_output_close();
-        return 1;
-    }
-
     bool to_stdout = strcmp(out_path, "-") == 0;
     std::string temp_path;
     FILE* out = stdout;
@@ -276,8 +292,38 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    bool ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
-    ok = ok && render(song, frames, false, out) == frames;
+
+    // The header holds the length. With --seconds it is known; otherwise the
+    // render runs until the song loops, and the header is written again
+    // afterwards where the output allows it. Where it does not (a pipe), the
+    // sequencer alone first runs through the song to find the loop.
+    bool ok = true;
+    bool written = true;
+    int64_t frames = limit;
+    off_t header_at = seconds > 0 ? -1 : rewritable_header_offset(out);
+    if (seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, limit);
+    if (frames >= 0) {
+        ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
+        if (ok) frames = render(song, frames, header_at >= 0, out, &written);
+    }
+    if (frames < 0) {
+        fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
+        song_free(song);
+        music_output_close();
+        if (!to_stdout) {
+            fclose(out);
+            remove(temp_path.c_str());
+        }
+        return 1;
+    }
+    ok = ok && written;
+    if (ok && header_at >= 0) {
+        // Back to the header with the real length, then on to the end of the sound.
+        off_t end_at = header_at + WAV_HEADER_BYTES + static_cast<off_t>(frames) * WAV_FRAME_BYTES;
+        ok = fseeko(out, header_at, SEEK_SET) == 0 &&
+             write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames)) &&
+             fseeko(out, end_at, SEEK_SET) == 0;
+    }
     song_free(song);
     music_output_close();
     ok = fflush(out) == 0 && ok;

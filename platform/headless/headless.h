@@ -87,6 +87,9 @@ std::vector<uint32_t> headless_front_page();
 // Wave device: plays bytes only when advanced. The bytes it has played since
 // open are kept (when keeping is on) for the caller.
 void headless_wave_advance(uint32_t bytes);
+// The same, and copies the bytes it plays to into (when not null), as the
+// ring holds them: 16-bit values, left then right.
+void headless_wave_play(uint32_t bytes, int16_t* into);
 void headless_wave_keep_played(bool keep);
 const std::vector<int16_t>& headless_wave_played();
 bool headless_wave_is_open();

@@ -2,6 +2,7 @@
 // The byte count moves on by exactly what the caller advances; what it
 // "plays" is read from the ring at that moment and can be kept.
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "platform/headless/headless.h"
@@ -63,19 +64,29 @@ void platform_wave_close() {
     ring_bytes = 0;
 }
 
-void headless_wave_advance(uint32_t bytes) {
+void headless_wave_advance(uint32_t bytes) { headless_wave_play(bytes, nullptr); }
+
+void headless_wave_play(uint32_t bytes, int16_t* into) {
     std::lock_guard<std::mutex> hold(wave_lock);
     if (!wave_open || !ring) return;
     bytes &= ~3u;
-    if (keep_played) {
-        uint32_t at = ring_at;
-        for (uint32_t done = 0; done < bytes; done += 2) {
-            played.push_back(ring[at / 2]);
-            at += 2;
-            if (at >= ring_bytes) at = 0;
+    // What is played, in at most two stretches of the ring (the second one
+    // from its start, after the end is passed); the ring may be shorter than
+    // what is played, so it is walked until all is copied.
+    uint32_t at = ring_at;
+    for (uint32_t done = 0; done < bytes;) {
+        uint32_t stretch = ring_bytes - at < bytes - done ? ring_bytes - at : bytes - done;
+        const int16_t* from = ring + at / 2;
+        if (keep_played) played.insert(played.end(), from, from + stretch / 2);
+        if (into) {
+            std::memcpy(into, from, stretch);
+            into += stretch / 2;
         }
+        done += stretch;
+        at += stretch;
+        if (at >= ring_bytes) at = 0;
     }
-    ring_at = static_cast<uint32_t>((static_cast<uint64_t>(ring_at) + bytes) % ring_bytes);
+    ring_at = at;
     wave_position += bytes;
 }
 

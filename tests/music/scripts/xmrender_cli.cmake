@@ -1,6 +1,7 @@
 # The renderer's command line: usage on bad arguments, a one-line reason for a
 # file that does not load, the length until the song loops, --rate and
-# --seconds, standard output equal to the file, and no temporary file left.
+# --seconds, standard output (redirected to a file, to a pipe, appended)
+# equal to the file, and no temporary file left.
 set(dir ${WORK}/xmrender-cli)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -61,6 +62,56 @@ endif()
 run(${SONG_CHECK} sound ${dir}/song.wav)
 if(NOT result EQUAL 0)
   fail("the fixture is not silent")
+endif()
+
+# A song that loops long after the ring's two seconds, with tempo changes:
+# rendered once to a file, whose header is written again with the length at
+# the end; to standard output redirected to a file, the same; to a pipe and to
+# a file opened for appending, which cannot go back, after a first run of
+# the sequencer alone; after bytes already in the redirected file, the header
+# goes where the WAV starts. All give the same bytes, with the right length
+# in both size fields of the header.
+run(${SONG_CHECK} long-fixture ${dir}/long.xm)
+run(${XMRENDER} ${dir}/long.xm ${dir}/long.wav)
+if(NOT result EQUAL 0)
+  fail("the long fixture renders")
+endif()
+expect_frames(${dir}/long.wav 737184 "the long fixture until its loop")
+file(READ ${dir}/long.wav header HEX LIMIT 44)
+# RIFF size 36 + 4 x 737184 = 2948772 (0x002CFEA4), data size 2948736 (0x002CFE80), little-endian.
+if(NOT header MATCHES "^52494646a4fe2c0057415645" OR NOT header MATCHES "64617461" OR
+   NOT header MATCHES "80fe2c00$")
+  list(APPEND failures "the long fixture's header holds its length: ${header}")
+endif()
+foreach(way IN ITEMS "\"$0\" \"$1\" - > redirected.wav"
+                     "\"$0\" \"$1\" - | cat > piped.wav"
+                     ": > appended.wav && \"$0\" \"$1\" - >> appended.wav"
+                     "{ printf RIFX && \"$0\" \"$1\" - && printf END; } > after.wav")
+  execute_process(COMMAND sh -c "${way}" ${XMRENDER} ${dir}/long.xm WORKING_DIRECTORY ${dir}
+                  RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    fail("standard output: ${way}")
+  endif()
+endforeach()
+foreach(name IN ITEMS redirected piped appended)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/long.wav ${dir}/${name}.wav RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND failures "standard output ${name} gets the same WAV as a file")
+  endif()
+endforeach()
+file(READ ${dir}/long.wav whole HEX)
+file(READ ${dir}/after.wav after HEX)
+string(HEX "RIFX" prefix_hex)
+string(HEX "END" suffix_hex)
+if(NOT after STREQUAL "${prefix_hex}${whole}${suffix_hex}")
+  list(APPEND failures "standard output after other bytes gets the WAV where it starts, and the bytes after it follow")
+endif()
+run(${XMRENDER} ${dir}/long.xm ${dir}/long-part.wav --seconds 3)
+file(READ ${dir}/long-part.wav part HEX)
+string(SUBSTRING "${whole}" 88 1058400 whole_part)
+string(SUBSTRING "${part}" 88 -1 part_sound)
+if(NOT part_sound STREQUAL whole_part)
+  list(APPEND failures "three seconds are the start of the whole song")
 endif()
 
 file(GLOB leftovers ${dir}/*.tmp-*)
