@@ -26,6 +26,10 @@ static const float ONE_256TH = 1.0f / 256.0f;
 static const double SCALE = 1.0 / 2147483648.0; // 2^-31
 static const uint64_t NEAR_BOUNDARY = static_cast<uint64_t>(1) << 56;
 
+// Which plain-volume loop mixes: 1 the wide one, 0 the baseline one, -1 not
+// chosen yet (the wide one where the processor has it).
+static int32_t use_wide_kernel = -1;
+
 void mixer_set_rate(int32_t rate) {
     ramp_length = rate * 128 / 44100;
     ramp_step_scale = 1.0f / static_cast<float>(ramp_length);
@@ -72,6 +76,149 @@ static inline void mix_frame(const int16_t* data, uint64_t position, Double2 fac
     memcpy(out, &slots, sizeof slots);
 }
 
+// Frames during a ramp: the factors move on after each frame.
+static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, Double2* factors, Double2 steps,
+                         float* out, int32_t frames) {
+    Double2 f = *factors;
+    for (int32_t i = 0; i < frames; i++) {
+        mix_frame(data, position, f, out);
+        position += step;
+        f += steps;
+        out += 2;
+    }
+    *factors = f;
+    return position;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MIXER_WIDE_KERNEL 1
+
+// The same frames four at a time with 256-bit vectors, for processors that
+// have them (chosen at run time; the build itself targets the baseline
+// instruction set). Every step is the same IEEE operation as above, lane by
+// lane, so the result is bit for bit the same; the instruction set named
+// here has no fused multiply-add, so no product and sum can be contracted.
+//
+// The numerator s0 * 2^31 + (s1 - s0) * weight is made in 64-bit integer
+// lanes, and turned into a double exactly by the usual bias: for |n| < 2^51
+// the bits of 1.5 * 2^52 plus n are the double 1.5 * 2^52 + n, from which
+// 1.5 * 2^52 is taken away without rounding.
+// The positions of four frames in a row, one per 64-bit lane.
+__attribute__((target("avx2"))) static inline __m256i four_positions(uint64_t position, uint64_t step) {
+    return _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
+                              static_cast<long long>(position + 2 * step), static_cast<long long>(position + 3 * step));
+}
+
+// Four frames: their interpolated values as doubles, each exact (the
+// numerator made in 64-bit integer lanes and turned into a double by the
+// bias: for |n| < 2^51 the bits of 1.5 * 2^52 plus n are the double
+// 1.5 * 2^52 + n, from which 1.5 * 2^52 is taken away without rounding), in
+// the order of the frames; the position moves on by four steps. lanes holds
+// the positions of the four frames, lanes_step four steps in each lane.
+__attribute__((target("avx2"))) static inline __m256d interpolate4(const int16_t* data, uint64_t* position,
+                                                                   uint64_t step, __m256i* lanes,
+                                                                   __m256i lanes_step) {
+    const __m256i bias = _mm256_set1_epi64x(0x4338000000000000LL);
+    const __m256i two_30 = _mm256_set1_epi64x(1LL << 30);
+    uint64_t p0 = *position;
+    uint64_t p1 = p0 + step;
+    uint64_t p2 = p1 + step;
+    uint64_t p3 = p2 + step;
+    *position = p3 + step;
+    // s0 and s1 of each frame as one 32-bit word (s0 in the low half).
+    int32_t w0, w1, w2, w3;
+    memcpy(&w0, data + static_cast<int32_t>(static_cast<int64_t>(p0) >> 32), 4);
+    memcpy(&w1, data + static_cast<int32_t>(static_cast<int64_t>(p1) >> 32), 4);
+    memcpy(&w2, data + static_cast<int32_t>(static_cast<int64_t>(p2) >> 32), 4);
+    memcpy(&w3, data + static_cast<int32_t>(static_cast<int64_t>(p3) >> 32), 4);
+    __m128i words = _mm_unpacklo_epi64(_mm_insert_epi32(_mm_cvtsi32_si128(w0), w1, 1),
+                                       _mm_insert_epi32(_mm_cvtsi32_si128(w2), w3, 1));
+    // One frame per 64-bit lane, its values in the lane's low 32 bits.
+    __m256i pairs = _mm256_cvtepu32_epi64(words);
+    // The weights: the low 32 bits of each position (kept in lanes of their
+    // own as well), shifted right by one; the multiplication below reads only
+    // the low 32 bits of each lane.
+    __m256i weight = _mm256_srli_epi32(*lanes, 1);
+    *lanes = _mm256_add_epi64(*lanes, lanes_step);
+    __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+    __m256i s1 = _mm256_srai_epi32(pairs, 16);
+    __m256i half = _mm256_mul_epi32(s0, two_30);
+    __m256i numerator =
+        _mm256_add_epi64(_mm256_add_epi64(half, half), _mm256_mul_epi32(_mm256_sub_epi32(s1, s0), weight));
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(numerator, bias)), _mm256_castsi256_pd(bias));
+}
+
+// Adds two frames' products (left, right, left, right) into the output.
+__attribute__((target("avx2"))) static inline void add_two_frames(float* out, __m256d products) {
+    __m256d sum = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out)), products);
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(sum));
+}
+
+// The frames of mix_plain four at a time with 256-bit vectors, for
+// processors that have them (chosen at run time; the build itself targets the
+// baseline instruction set). Every step is the same IEEE operation as in
+// mix_frame, lane by lane, so the result is bit for bit the same; the
+// instruction set named here has no fused multiply-add, so no product and
+// sum can be contracted.
+__attribute__((target("avx2"))) static uint64_t mix_plain_wide(const int16_t* data, uint64_t position,
+                                                                uint64_t step, Double2 factors, float* out,
+                                                                int32_t frames) {
+    const __m256d both = _mm256_setr_pd(factors[0], factors[1], factors[0], factors[1]);
+    __m256i lanes = four_positions(position, step);
+    const __m256i lanes_step = _mm256_set1_epi64x(static_cast<long long>(4 * step));
+    int32_t quads = frames >> 2;
+    for (int32_t i = 0; i < quads; i++) {
+        __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
+        add_two_frames(out, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), both));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), both));
+        out += 8;
+    }
+    for (int32_t i = 0; i < (frames & 3); i++) {
+        mix_frame(data, position, factors, out);
+        position += step;
+        out += 2;
+    }
+    return position;
+}
+
+// The frames of mix_ramp the same way; the factors still step frame by frame.
+__attribute__((target("avx2"))) static uint64_t mix_ramp_wide(const int16_t* data, uint64_t position,
+                                                               uint64_t step, Double2* factors, Double2 steps,
+                                                               float* out, int32_t frames) {
+    __m128d f = _mm_loadu_pd(reinterpret_cast<const double*>(factors));
+    const __m128d s = _mm_loadu_pd(reinterpret_cast<const double*>(&steps));
+    __m256i lanes = four_positions(position, step);
+    const __m256i lanes_step = _mm256_set1_epi64x(static_cast<long long>(4 * step));
+    int32_t quads = frames >> 2;
+    for (int32_t i = 0; i < quads; i++) {
+        __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
+        __m128d f1 = _mm_add_pd(f, s);
+        __m128d f2 = _mm_add_pd(f1, s);
+        __m128d f3 = _mm_add_pd(f2, s);
+        add_two_frames(out, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), _mm256_set_m128d(f1, f)));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), _mm256_set_m128d(f3, f2)));
+        f = _mm_add_pd(f3, s);
+        out += 8;
+    }
+    _mm_storeu_pd(reinterpret_cast<double*>(factors), f);
+    return mix_ramp(data, position, step, factors, steps, out, frames & 3);
+}
+
+static bool wide_kernel_usable() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+static uint64_t mix_plain_wide(const int16_t*, uint64_t position, uint64_t, Double2, float*, int32_t) {
+    return position;
+}
+static uint64_t mix_ramp_wide(const int16_t*, uint64_t position, uint64_t, Double2*, Double2, float*, int32_t) {
+    return position;
+}
+static bool wide_kernel_usable() { return false; }
+#endif
+
 // Frames at a fixed volume, two per iteration.
 static uint64_t mix_plain(const int16_t* data, uint64_t position, uint64_t step, Double2 factors, float* out,
                           int32_t frames) {
@@ -87,20 +234,6 @@ static uint64_t mix_plain(const int16_t* data, uint64_t position, uint64_t step,
         mix_frame(data, position, factors, out);
         position += step;
     }
-    return position;
-}
-
-// Frames during a ramp: the factors move on after each frame.
-static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, Double2* factors, Double2 steps,
-                         float* out, int32_t frames) {
-    Double2 f = *factors;
-    for (int32_t i = 0; i < frames; i++) {
-        mix_frame(data, position, f, out);
-        position += step;
-        f += steps;
-        out += 2;
-    }
-    *factors = f;
     return position;
 }
 
@@ -214,7 +347,8 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
             double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
             Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
-            position = mix_ramp(data, position, step, &factors, steps, out, length);
+            position = use_wide_kernel ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
+                                       : mix_ramp(data, position, step, &factors, steps, out, length);
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
                 voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
@@ -233,7 +367,9 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
         } else {
             double left = voice->left_volume * ONE_255TH;
             double right = voice->right_volume * ONE_255TH;
-            position = mix_plain(data, position, step, Double2{left, right} * SCALE, out, length);
+            Double2 factors = Double2{left, right} * SCALE;
+            position = use_wide_kernel ? mix_plain_wide(data, position, step, factors, out, length)
+                                       : mix_plain(data, position, step, factors, out, length);
         }
         out += 2 * length;
         remaining -= length;
@@ -249,7 +385,13 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
     voice->position_frac = static_cast<uint32_t>(position);
 }
 
+bool mixer_use_wide_kernel(bool wide) {
+    use_wide_kernel = wide && wide_kernel_usable() ? 1 : 0;
+    return use_wide_kernel == 1;
+}
+
 void mix_voices(float* buffer, int32_t frames) {
     if (frames < 1) return;
+    if (use_wide_kernel < 0) mixer_use_wide_kernel(true);
     for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], buffer, frames);
 }

@@ -288,6 +288,10 @@ void mixer_set_rate(int32_t rate);
 void mixer_reset_voices();
 // Adds voices 0..63 over frames stereo float frames starting at buffer.
 void mix_voices(float* buffer, int32_t frames);
+// The mixer's loops use 256-bit vectors where the processor has them, with
+// the same result bit for bit; false keeps them to the baseline instructions.
+// Returns whether the vectors are used.
+bool mixer_use_wide_kernel(bool wide);
 
 // ---------------------------------------------------------------------------
 // Audio output and mixing thread

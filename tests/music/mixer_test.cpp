@@ -273,4 +273,140 @@ TEST_F(MixerFixture, AVoiceWithoutIncrementStandsStill) {
     EXPECT_EQ(voice->sample, nullptr);
 }
 
+// The mixer's loops come in a baseline form and a wide form (256-bit vectors,
+// where the processor has them); both must give the same bits, and both the
+// arithmetic of the mixer written out plainly frame by frame. Each case plays
+// 24 voices at once (different pitches, volumes, starting points, fresh notes
+// that ramp in) over runs of awkward lengths, so chunks of every remainder
+// modulo four, ramps ending inside a run and loop turns inside a group of
+// four frames all occur.
+struct KernelCase {
+    const char* name;
+    uint8_t mode;
+    uint32_t loop_start, loop_length, length;
+    uint64_t increment;     // of the first voice; the others vary it
+    bool full_scale;        // the sample swings between -32768 and 32767
+    bool ramps;             // half of the voices start a note (fade in)
+    bool backward;          // ping-pong voices start moving backward
+};
+
+std::vector<int16_t> kernel_sample(const KernelCase& c) {
+    std::vector<int16_t> frames(c.length);
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < c.length; i++) {
+        state = state * 1103515245u + 12345u;
+        frames[i] = c.full_scale ? static_cast<int16_t>(i % 2 ? 32767 : -32768)
+                                 : static_cast<int16_t>(static_cast<int32_t>(state >> 16) % 20001 - 10000);
+    }
+    return frames;
+}
+
+// Mixes the case with the given loops; the output of all runs and the voices after them.
+std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase& c, TestSample* s, bool wide) {
+    mixer_use_wide_kernel(wide);
+    mixer_set_rate(44100);
+    mixer_reset_voices();
+    const int32_t VOICES = 24;
+    for (int32_t v = 0; v < VOICES; v++) {
+        MixChannel& voice = mix_channels[v];
+        voice.sample = &s->sample;
+        uint64_t increment = c.increment + static_cast<uint64_t>(v) * 0x0913579Bull;
+        voice.increment = static_cast<int32_t>(increment >> 32);
+        voice.increment_frac = static_cast<uint32_t>(increment);
+        voice.position = static_cast<int32_t>(c.loop_start + (v * 7) % (c.loop_length ? c.loop_length : 1));
+        voice.position_frac = static_cast<uint32_t>(v) * 0x2F0F0F0Fu;
+        if (c.backward && c.mode == LOOP_PINGPONG && v % 2) voice.direction = DIRECTION_BACKWARD;
+        voice.left_volume = (v * 37) % 256;
+        voice.right_volume = 255 - (v * 53) % 256;
+        bool fresh = c.ramps && v % 2 == 0;
+        voice.current_left = fresh ? 0 : voice.left_volume * 256;
+        voice.current_right = fresh ? 0 : voice.right_volume * 256;
+        voice.ramp_left_target = fresh ? 0 : voice.left_volume;
+        voice.ramp_right_target = fresh ? 0 : voice.right_volume;
+    }
+    const int32_t runs[] = {1, 3, 4, 5, 6, 7, 127, 2, 884, 61, 300};
+    int32_t total = 0;
+    for (int32_t run : runs) total += run;
+    std::vector<float> out(static_cast<size_t>(total) * 2, 0.0f);
+    int32_t at = 0;
+    for (int32_t r = 0; r < 11; r++) {
+        // A change of volume in the middle starts ramps on voices that were steady.
+        if (r == 8) {
+            for (int32_t v = 1; v < VOICES; v += 4) mix_channels[v].left_volume = 255 - mix_channels[v].left_volume;
+        }
+        mix_voices(out.data() + 2 * at, runs[r]);
+        at += runs[r];
+    }
+    return {out, std::vector<MixChannel>(mix_channels, mix_channels + VOICES)};
+}
+
+TEST(MixerKernels, TheWideLoopsGiveTheSameBitsAsTheBaselineOnes) {
+    const KernelCase cases[] = {
+        {"forward loop, slow", LOOP_FORWARD, 100, 900, 1200, ONE / 3, false, false, false},
+        {"forward loop, fast", LOOP_FORWARD, 0, 700, 700, 3 * ONE + 0x9ABCDEF, false, true, false},
+        {"short forward loop from 0", LOOP_FORWARD, 0, 5, 5, ONE + 0x11111111, false, true, false},
+        {"ping-pong", LOOP_PINGPONG, 200, 333, 600, ONE + 0x76543210, false, true, true},
+        {"short ping-pong", LOOP_PINGPONG, 2, 3, 9, 2 * ONE + 17, false, false, true},
+        {"no loop, ends", LOOP_NONE, 0, 0, 2000, 2 * ONE + 0x80000000, false, true, false},
+        {"full scale at full volume", LOOP_FORWARD, 0, 64, 64, ONE / 7, true, true, false},
+    };
+    for (const KernelCase& c : cases) {
+        TestSample s(kernel_sample(c), c.mode, c.loop_start, c.loop_length);
+        auto baseline = mix_case(c, &s, false);
+        bool wide = mixer_use_wide_kernel(true);
+        auto vectors = mix_case(c, &s, true);
+        if (!wide) GTEST_SKIP() << "this processor has no 256-bit vectors";
+        ASSERT_EQ(baseline.first.size(), vectors.first.size());
+        EXPECT_EQ(memcmp(baseline.first.data(), vectors.first.data(), baseline.first.size() * sizeof(float)), 0)
+            << c.name;
+        for (size_t v = 0; v < baseline.second.size(); v++) {
+            EXPECT_EQ(memcmp(&baseline.second[v], &vectors.second[v], sizeof(MixChannel)), 0) << c.name << ", voice " << v;
+        }
+    }
+    mixer_use_wide_kernel(true);
+}
+
+TEST(MixerKernels, BothLoopsDoTheMixersArithmeticFrameByFrame) {
+    // Voices at a steady volume over a loop longer than the run: each frame is
+    // x = s0 + (s1 - s0) * t with t the fraction's upper 31 bits, and each slot
+    // the float of (double) slot + x * factor, the factor volume * (1/255) as a float.
+    std::vector<int16_t> frames(5000);
+    for (size_t i = 0; i < frames.size(); i++) frames[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    TestSample s(frames, LOOP_FORWARD, 0, 5000);
+    for (bool wide : {false, true}) {
+        mixer_use_wide_kernel(wide);
+        mixer_reset_voices();
+        const int32_t VOICES = 5, FRAMES = 883;
+        std::vector<float> expected(FRAMES * 2, 0.0f);
+        for (int32_t v = 0; v < VOICES; v++) {
+            MixChannel& voice = mix_channels[v];
+            uint64_t increment = ONE / 2 + static_cast<uint64_t>(v) * 0x3456789Aull;
+            voice.sample = &s.sample;
+            voice.increment = static_cast<int32_t>(increment >> 32);
+            voice.increment_frac = static_cast<uint32_t>(increment);
+            voice.position = 10 + 100 * v;
+            voice.position_frac = 0x9E3779B9u * static_cast<uint32_t>(v + 1);
+            voice.left_volume = voice.ramp_left_target = 255 - 40 * v;
+            voice.right_volume = voice.ramp_right_target = 13 + 50 * v;
+            voice.current_left = voice.left_volume * 256;
+            voice.current_right = voice.right_volume * 256;
+            double fl = voice.left_volume * (1.0f / 255.0f);
+            double fr = voice.right_volume * (1.0f / 255.0f);
+            uint64_t p = position_of(&voice);
+            for (int32_t k = 0; k < FRAMES; k++) {
+                int32_t index = static_cast<int32_t>(p >> 32);
+                double t = (static_cast<uint32_t>(p) >> 1) * (1.0 / 2147483648.0);
+                double x = s.sample.data[index] + (s.sample.data[index + 1] - s.sample.data[index]) * t;
+                expected[2 * k] = static_cast<float>(static_cast<double>(expected[2 * k]) + x * fl);
+                expected[2 * k + 1] = static_cast<float>(static_cast<double>(expected[2 * k + 1]) + x * fr);
+                p += increment;
+            }
+        }
+        std::vector<float> out(FRAMES * 2, 0.0f);
+        mix_voices(out.data(), FRAMES);
+        EXPECT_EQ(memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0) << (wide ? "wide" : "baseline");
+    }
+    mixer_use_wide_kernel(true);
+}
+
 } // namespace
