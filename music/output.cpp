@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "music/music.h"
 #include "platform/platform.h"
@@ -109,7 +112,19 @@ static const float ROUND_TO_INTEGER = 12582912.0f;
 void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
     if (frames < 1 || !out || !in) return;
     int32_t count = frames * 2;
-    for (int32_t i = 0; i < count; i++) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: the conversion rounds to the nearest integer, halfway
+    // cases to the even one (the processor's rounding, never changed here),
+    // and the packing clips to 16 bits; for every value the mixer can make
+    // (far below 2^31) that is the same as the loop below.
+    for (; i + 8 <= count; i += 8) {
+        __m128i low = _mm_cvtps_epi32(_mm_loadu_ps(in + i));
+        __m128i high = _mm_cvtps_epi32(_mm_loadu_ps(in + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    }
+#endif
+    for (; i < count; i++) {
         int32_t value = static_cast<int32_t>((in[i] + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
         value = value < 32767 ? value : 32767;
         value = value > -32768 ? value : -32768;

@@ -121,6 +121,24 @@ TEST(OutputSizes, FloatToPcm16RoundsToEvenAndClips) {
             }
         }
     }
+    // The same values converted many at once (whole blocks go through eight at
+    // a time), with the largest sums 64 voices can make and beyond.
+    std::vector<float> many;
+    for (int32_t twice = -65600; twice <= 65600; twice++) {
+        for (float nudge : {0.0f, 0.001f, -0.001f, 0.2499f}) many.push_back(twice * 0.5f + nudge);
+    }
+    for (float big : {2097152.5f, 4194303.0f, 4194304.0f, 9999999.0f, 1.0e9f}) {
+        many.push_back(big);
+        many.push_back(-big);
+    }
+    many.push_back(0.5f); // an odd count leaves a tail after the groups of eight
+    std::vector<int16_t> pcm(many.size() + 1, 7);
+    float_to_pcm16(pcm.data(), many.data(), static_cast<int32_t>(many.size() / 2));
+    for (size_t i = 0; i + 1 < many.size(); i++) {
+        float clipped = std::fmin(32767.0f, std::fmax(-32768.0f, many[i]));
+        ASSERT_EQ(pcm[i], static_cast<int16_t>(std::nearbyint(clipped))) << many[i] << " at " << i;
+    }
+    EXPECT_EQ(pcm[many.size() - 1], 7); // beyond the frames asked for
     int16_t untouched[2] = {7, 7};
     float_to_pcm16(untouched, in, 0);
     float_to_pcm16(nullptr, in, 1);
