@@ -105,7 +105,7 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
 // the bits of 1.5 * 2^52 plus n are the double 1.5 * 2^52 + n, from which
 // 1.5 * 2^52 is taken away without rounding.
 // The positions of four frames in a row, one per 64-bit lane.
-__attribute__((target("avx2"))) static inline __m256i four_positions(uint64_t position, uint64_t step) {
+__attribute__((target("avx2,bmi2"))) static inline __m256i four_positions(uint64_t position, uint64_t step) {
     return _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
                               static_cast<long long>(position + 2 * step), static_cast<long long>(position + 3 * step));
 }
@@ -116,41 +116,41 @@ __attribute__((target("avx2"))) static inline __m256i four_positions(uint64_t po
 // 1.5 * 2^52 + n, from which 1.5 * 2^52 is taken away without rounding), in
 // the order of the frames; the position moves on by four steps. lanes holds
 // the positions of the four frames, lanes_step four steps in each lane.
-__attribute__((target("avx2"))) static inline __m256d interpolate4(const int16_t* data, uint64_t* position,
+__attribute__((target("avx2,bmi2"))) static inline __m256d interpolate4(const int16_t* data, uint64_t* position,
                                                                    uint64_t step, __m256i* lanes,
                                                                    __m256i lanes_step) {
     const __m256i bias = _mm256_set1_epi64x(0x4338000000000000LL);
-    const __m256i two_30 = _mm256_set1_epi64x(1LL << 30);
+    const __m256i minus_2_31 = _mm256_set1_epi64x(INT32_MIN); // as the low 32 bits, read signed
     uint64_t p0 = *position;
     uint64_t p1 = p0 + step;
     uint64_t p2 = p1 + step;
     uint64_t p3 = p2 + step;
     *position = p3 + step;
-    // s0 and s1 of each frame as one 32-bit word (s0 in the low half).
-    int32_t w0, w1, w2, w3;
-    memcpy(&w0, data + static_cast<int32_t>(static_cast<int64_t>(p0) >> 32), 4);
-    memcpy(&w1, data + static_cast<int32_t>(static_cast<int64_t>(p1) >> 32), 4);
-    memcpy(&w2, data + static_cast<int32_t>(static_cast<int64_t>(p2) >> 32), 4);
-    memcpy(&w3, data + static_cast<int32_t>(static_cast<int64_t>(p3) >> 32), 4);
-    __m128i words = _mm_unpacklo_epi64(_mm_insert_epi32(_mm_cvtsi32_si128(w0), w1, 1),
-                                       _mm_insert_epi32(_mm_cvtsi32_si128(w2), w3, 1));
-    // One frame per 64-bit lane, its values in the lane's low 32 bits.
-    __m256i pairs = _mm256_cvtepu32_epi64(words);
+    // Four values from each frame's integer position: s0 and s1 in the low
+    // 32 bits of a 64-bit lane (the two after them lie in the slack the
+    // loader leaves behind every sample, and are not used).
+    int64_t q0, q1, q2, q3;
+    memcpy(&q0, data + static_cast<int32_t>(static_cast<int64_t>(p0) >> 32), 8);
+    memcpy(&q1, data + static_cast<int32_t>(static_cast<int64_t>(p1) >> 32), 8);
+    memcpy(&q2, data + static_cast<int32_t>(static_cast<int64_t>(p2) >> 32), 8);
+    memcpy(&q3, data + static_cast<int32_t>(static_cast<int64_t>(p3) >> 32), 8);
+    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q0), q1, 1)),
+                                            _mm_insert_epi64(_mm_cvtsi64_si128(q2), q3, 1), 1);
     // The weights: the low 32 bits of each position (kept in lanes of their
-    // own as well), shifted right by one; the multiplication below reads only
-    // the low 32 bits of each lane.
+    // own as well), shifted right by one. The multiplications below read only
+    // the low 32 bits of each lane, as signed numbers.
     __m256i weight = _mm256_srli_epi32(*lanes, 1);
     *lanes = _mm256_add_epi64(*lanes, lanes_step);
     __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
     __m256i s1 = _mm256_srai_epi32(pairs, 16);
-    __m256i half = _mm256_mul_epi32(s0, two_30);
-    __m256i numerator =
-        _mm256_add_epi64(_mm256_add_epi64(half, half), _mm256_mul_epi32(_mm256_sub_epi32(s1, s0), weight));
+    // s0 * 2^31 + (s1 - s0) * weight, the first product made as -(s0 * -2^31).
+    __m256i numerator = _mm256_sub_epi64(_mm256_mul_epi32(_mm256_sub_epi32(s1, s0), weight),
+                                         _mm256_mul_epi32(s0, minus_2_31));
     return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(numerator, bias)), _mm256_castsi256_pd(bias));
 }
 
 // Adds two frames' products (left, right, left, right) into the output.
-__attribute__((target("avx2"))) static inline void add_two_frames(float* out, __m256d products) {
+__attribute__((target("avx2,bmi2"))) static inline void add_two_frames(float* out, __m256d products) {
     __m256d sum = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out)), products);
     _mm_storeu_ps(out, _mm256_cvtpd_ps(sum));
 }
@@ -161,7 +161,7 @@ __attribute__((target("avx2"))) static inline void add_two_frames(float* out, __
 // mix_frame, lane by lane, so the result is bit for bit the same; the
 // instruction set named here has no fused multiply-add, so no product and
 // sum can be contracted.
-__attribute__((target("avx2"))) static uint64_t mix_plain_wide(const int16_t* data, uint64_t position,
+__attribute__((target("avx2,bmi2"))) static uint64_t mix_plain_wide(const int16_t* data, uint64_t position,
                                                                 uint64_t step, Double2 factors, float* out,
                                                                 int32_t frames) {
     const __m256d both = _mm256_setr_pd(factors[0], factors[1], factors[0], factors[1]);
@@ -183,7 +183,7 @@ __attribute__((target("avx2"))) static uint64_t mix_plain_wide(const int16_t* da
 }
 
 // The frames of mix_ramp the same way; the factors still step frame by frame.
-__attribute__((target("avx2"))) static uint64_t mix_ramp_wide(const int16_t* data, uint64_t position,
+__attribute__((target("avx2,bmi2"))) static uint64_t mix_ramp_wide(const int16_t* data, uint64_t position,
                                                                uint64_t step, Double2* factors, Double2 steps,
                                                                float* out, int32_t frames) {
     __m128d f = _mm_loadu_pd(reinterpret_cast<const double*>(factors));
@@ -207,7 +207,7 @@ __attribute__((target("avx2"))) static uint64_t mix_ramp_wide(const int16_t* dat
 
 static bool wide_kernel_usable() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 }
 #else
 static uint64_t mix_plain_wide(const int16_t*, uint64_t position, uint64_t, Double2, float*, int32_t) {
