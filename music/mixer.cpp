@@ -26,9 +26,10 @@ static const float ONE_256TH = 1.0f / 256.0f;
 static const double SCALE = 1.0 / 2147483648.0; // 2^-31
 static const uint64_t NEAR_BOUNDARY = static_cast<uint64_t>(1) << 56;
 
-// Which plain-volume loop mixes: 1 the wide one, 0 the baseline one, -1 not
-// chosen yet (the wide one where the processor has it).
-static int32_t use_wide_kernel = -1;
+// The width in bits of the vectors the frame loops use: 128 the baseline
+// loops, 256 or 512 the wide ones; 0 not chosen yet (the widest the
+// processor has).
+static int32_t vector_bits = 0;
 
 void mixer_set_rate(int32_t rate) {
     ramp_length = rate * 128 / 44100;
@@ -91,7 +92,13 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 warns of "uninitialized" placeholders inside its own 512-bit
+// intrinsics (a known false alarm of that version, fixed later); the
+// warning is silenced for that header only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define MIXER_WIDE_KERNEL 1
 
 // The same frames four at a time with 256-bit vectors, for processors that
@@ -205,18 +212,78 @@ __attribute__((target("avx2,bmi2"))) static uint64_t mix_ramp_wide(const int16_t
     return mix_ramp(data, position, step, factors, steps, out, frames & 3);
 }
 
-static bool wide_kernel_usable() {
+// The frames of mix_plain eight at a time with 512-bit vectors, the same way
+// (the numerator turned into a double by the conversion these processors
+// have for 64-bit integers, exact below 2^53); the last few go through the
+// 256-bit loop.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static uint64_t mix_plain_widest(
+    const int16_t* data, uint64_t position, uint64_t step, Double2 factors, float* out, int32_t frames) {
+    const __m512d both = _mm512_setr_pd(factors[0], factors[1], factors[0], factors[1], factors[0], factors[1],
+                                        factors[0], factors[1]);
+    const __m512i minus_2_31 = _mm512_set1_epi64(INT32_MIN);
+    const __m512i first_four = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m512i last_four = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
+    __m512i lanes = _mm512_setr_epi64(static_cast<long long>(position), static_cast<long long>(position + step),
+                                      static_cast<long long>(position + 2 * step),
+                                      static_cast<long long>(position + 3 * step),
+                                      static_cast<long long>(position + 4 * step),
+                                      static_cast<long long>(position + 5 * step),
+                                      static_cast<long long>(position + 6 * step),
+                                      static_cast<long long>(position + 7 * step));
+    const __m512i lanes_step = _mm512_set1_epi64(static_cast<long long>(8 * step));
+    int32_t eights = frames >> 3;
+    for (int32_t i = 0; i < eights; i++) {
+        int64_t q[8];
+        for (int32_t k = 0; k < 8; k++) {
+            memcpy(&q[k], data + static_cast<int32_t>(static_cast<int64_t>(position) >> 32), 8);
+            position += step;
+        }
+        __m256i low = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[0]), q[1], 1)),
+            _mm_insert_epi64(_mm_cvtsi64_si128(q[2]), q[3], 1), 1);
+        __m256i high = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[4]), q[5], 1)),
+            _mm_insert_epi64(_mm_cvtsi64_si128(q[6]), q[7], 1), 1);
+        __m512i pairs = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+        __m512i weight = _mm512_srli_epi32(lanes, 1);
+        lanes = _mm512_add_epi64(lanes, lanes_step);
+        __m512i s0 = _mm512_srai_epi32(_mm512_slli_epi32(pairs, 16), 16);
+        __m512i s1 = _mm512_srai_epi32(pairs, 16);
+        __m512i numerator = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_sub_epi32(s1, s0), weight),
+                                             _mm512_mul_epi32(s0, minus_2_31));
+        __m512d x = _mm512_cvtepi64_pd(numerator);
+        __m512d products0 = _mm512_mul_pd(_mm512_permutexvar_pd(first_four, x), both);
+        __m512d products1 = _mm512_mul_pd(_mm512_permutexvar_pd(last_four, x), both);
+        __m512d sum0 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out)), products0);
+        __m512d sum1 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out + 8)), products1);
+        _mm256_storeu_ps(out, _mm512_cvtpd_ps(sum0));
+        _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(sum1));
+        out += 16;
+    }
+    return mix_plain_wide(data, position, step, factors, out, frames & 7);
+}
+
+// The widest vectors (in bits) this processor offers the mixer.
+static int32_t widest_usable() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2")) return 128;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
+        return 512;
+    }
+    return 256;
 }
 #else
 static uint64_t mix_plain_wide(const int16_t*, uint64_t position, uint64_t, Double2, float*, int32_t) {
     return position;
 }
+static uint64_t mix_plain_widest(const int16_t*, uint64_t position, uint64_t, Double2, float*, int32_t) {
+    return position;
+}
 static uint64_t mix_ramp_wide(const int16_t*, uint64_t position, uint64_t, Double2*, Double2, float*, int32_t) {
     return position;
 }
-static bool wide_kernel_usable() { return false; }
+static int32_t widest_usable() { return 128; }
 #endif
 
 // Frames at a fixed volume, two per iteration.
@@ -347,8 +414,8 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
             double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
             Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
-            position = use_wide_kernel ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
-                                       : mix_ramp(data, position, step, &factors, steps, out, length);
+            position = vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
+                                         : mix_ramp(data, position, step, &factors, steps, out, length);
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
                 voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
@@ -368,8 +435,9 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
             double left = voice->left_volume * ONE_255TH;
             double right = voice->right_volume * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
-            position = use_wide_kernel ? mix_plain_wide(data, position, step, factors, out, length)
-                                       : mix_plain(data, position, step, factors, out, length);
+            position = vector_bits == 512   ? mix_plain_widest(data, position, step, factors, out, length)
+                       : vector_bits == 256 ? mix_plain_wide(data, position, step, factors, out, length)
+                                            : mix_plain(data, position, step, factors, out, length);
         }
         out += 2 * length;
         remaining -= length;
@@ -385,13 +453,14 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
     voice->position_frac = static_cast<uint32_t>(position);
 }
 
-bool mixer_use_wide_kernel(bool wide) {
-    use_wide_kernel = wide && wide_kernel_usable() ? 1 : 0;
-    return use_wide_kernel == 1;
+int32_t mixer_use_vectors(int32_t bits) {
+    int32_t widest = widest_usable();
+    vector_bits = bits >= 512 && widest >= 512 ? 512 : bits >= 256 && widest >= 256 ? 256 : 128;
+    return vector_bits;
 }
 
 void mix_voices(float* buffer, int32_t frames) {
     if (frames < 1) return;
-    if (use_wide_kernel < 0) mixer_use_wide_kernel(true);
+    if (vector_bits == 0) mixer_use_vectors(512);
     for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], buffer, frames);
 }

@@ -288,10 +288,11 @@ void mixer_set_rate(int32_t rate);
 void mixer_reset_voices();
 // Adds voices 0..63 over frames stereo float frames starting at buffer.
 void mix_voices(float* buffer, int32_t frames);
-// The mixer's loops use 256-bit vectors where the processor has them, with
-// the same result bit for bit; false keeps them to the baseline instructions.
-// Returns whether the vectors are used.
-bool mixer_use_wide_kernel(bool wide);
+// The mixer's frame loops use vectors of up to bits bits (128: the baseline
+// instructions; 256 and 512 where the processor has them), with the same
+// result bit for bit whatever the width. By default the widest there are.
+// Returns the width used.
+int32_t mixer_use_vectors(int32_t bits);
 
 // ---------------------------------------------------------------------------
 // Audio output and mixing thread

@@ -273,9 +273,9 @@ TEST_F(MixerFixture, AVoiceWithoutIncrementStandsStill) {
     EXPECT_EQ(voice->sample, nullptr);
 }
 
-// The mixer's loops come in a baseline form and a wide form (256-bit vectors,
-// where the processor has them); both must give the same bits, and both the
-// arithmetic of the mixer written out plainly frame by frame. Each case plays
+// The mixer's loops come in a baseline form and wide forms (256- and 512-bit
+// vectors, where the processor has them); all must give the same bits, and
+// all the arithmetic of the mixer written out plainly frame by frame. Each case plays
 // 24 voices at once (different pitches, volumes, starting points, fresh notes
 // that ramp in) over runs of awkward lengths, so chunks of every remainder
 // modulo four, ramps ending inside a run and loop turns inside a group of
@@ -302,8 +302,8 @@ std::vector<int16_t> kernel_sample(const KernelCase& c) {
 }
 
 // Mixes the case with the given loops; the output of all runs and the voices after them.
-std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase& c, TestSample* s, bool wide) {
-    mixer_use_wide_kernel(wide);
+std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase& c, TestSample* s, int32_t bits) {
+    mixer_use_vectors(bits);
     mixer_set_rate(44100);
     mixer_reset_voices();
     const int32_t VOICES = 24;
@@ -350,31 +350,34 @@ TEST(MixerKernels, TheWideLoopsGiveTheSameBitsAsTheBaselineOnes) {
         {"no loop, ends", LOOP_NONE, 0, 0, 2000, 2 * ONE + 0x80000000, false, true, false},
         {"full scale at full volume", LOOP_FORWARD, 0, 64, 64, ONE / 7, true, true, false},
     };
+    if (mixer_use_vectors(512) == 128) GTEST_SKIP() << "this processor has no wider vectors";
     for (const KernelCase& c : cases) {
         TestSample s(kernel_sample(c), c.mode, c.loop_start, c.loop_length);
-        auto baseline = mix_case(c, &s, false);
-        bool wide = mixer_use_wide_kernel(true);
-        auto vectors = mix_case(c, &s, true);
-        if (!wide) GTEST_SKIP() << "this processor has no 256-bit vectors";
-        ASSERT_EQ(baseline.first.size(), vectors.first.size());
-        EXPECT_EQ(memcmp(baseline.first.data(), vectors.first.data(), baseline.first.size() * sizeof(float)), 0)
-            << c.name;
-        for (size_t v = 0; v < baseline.second.size(); v++) {
-            EXPECT_EQ(memcmp(&baseline.second[v], &vectors.second[v], sizeof(MixChannel)), 0) << c.name << ", voice " << v;
+        auto baseline = mix_case(c, &s, 128);
+        for (int32_t bits : {256, 512}) {
+            if (mixer_use_vectors(bits) != bits) continue;
+            auto vectors = mix_case(c, &s, bits);
+            ASSERT_EQ(baseline.first.size(), vectors.first.size());
+            EXPECT_EQ(memcmp(baseline.first.data(), vectors.first.data(), baseline.first.size() * sizeof(float)), 0)
+                << c.name << ", " << bits << " bits";
+            for (size_t v = 0; v < baseline.second.size(); v++) {
+                EXPECT_EQ(memcmp(&baseline.second[v], &vectors.second[v], sizeof(MixChannel)), 0)
+                    << c.name << ", " << bits << " bits, voice " << v;
+            }
         }
     }
-    mixer_use_wide_kernel(true);
+    mixer_use_vectors(512);
 }
 
-TEST(MixerKernels, BothLoopsDoTheMixersArithmeticFrameByFrame) {
+TEST(MixerKernels, EveryLoopDoesTheMixersArithmeticFrameByFrame) {
     // Voices at a steady volume over a loop longer than the run: each frame is
     // x = s0 + (s1 - s0) * t with t the fraction's upper 31 bits, and each slot
     // the float of (double) slot + x * factor, the factor volume * (1/255) as a float.
     std::vector<int16_t> frames(5000);
     for (size_t i = 0; i < frames.size(); i++) frames[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
     TestSample s(frames, LOOP_FORWARD, 0, 5000);
-    for (bool wide : {false, true}) {
-        mixer_use_wide_kernel(wide);
+    for (int32_t bits : {128, 256, 512}) {
+        if (mixer_use_vectors(bits) != bits) continue;
         mixer_reset_voices();
         const int32_t VOICES = 5, FRAMES = 883;
         std::vector<float> expected(FRAMES * 2, 0.0f);
@@ -404,9 +407,9 @@ TEST(MixerKernels, BothLoopsDoTheMixersArithmeticFrameByFrame) {
         }
         std::vector<float> out(FRAMES * 2, 0.0f);
         mix_voices(out.data(), FRAMES);
-        EXPECT_EQ(memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0) << (wide ? "wide" : "baseline");
+        EXPECT_EQ(memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0) << bits << " bits";
     }
-    mixer_use_wide_kernel(true);
+    mixer_use_vectors(512);
 }
 
 } // namespace
