@@ -336,8 +336,13 @@ static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
     // A voice triggered before its channel had any pitch has no increment
     // and stands still: it never reaches the boundary.
     if (i == 0) return -1;
-    uint64_t frames = d / i;
-    if (d % i) frames++;
+    // The quotient rounded up. d is below 2^48, so a double division lands
+    // within one of the whole quotient; integer products put it right (a
+    // 64-bit integer division costs several times as much).
+    uint64_t frames = static_cast<uint64_t>(static_cast<double>(d) / static_cast<double>(i));
+    while (frames * i > d) frames--;
+    while ((frames + 1) * i <= d) frames++;
+    if (frames * i != d) frames++;
     return static_cast<int64_t>(frames);
 }
 
