@@ -169,6 +169,41 @@ TEST_F(OutputFixture, TicksFallOnExactFramesAcrossBlocks) {
     EXPECT_EQ(song->samples_left_in_tick, static_cast<int32_t>(tick_frames.back() + 882 - 88400));
 }
 
+int64_t loop_seen_at = -1;
+
+void loop_watching_tick(Song* song) {
+    int32_t restarts = song->restart_count;
+    song_tick(song);
+    if (loop_seen_at < 0 && song->restart_count > restarts) loop_seen_at = static_cast<int64_t>(music_frames_mixed());
+}
+
+TEST_F(OutputFixture, TheSequencerAloneFindsTheFrameWherePlaybackLoops) {
+    // Two orders with a tempo change on the way, restart at the second order.
+    XmSong xm = test_song(121);
+    xm.song_length = 2;
+    xm.orders = {0, 0};
+    xm.restart = 1;
+    xm.patterns[0].rows = 20;
+    cell_at(xm, 0, 7, 3) = XmCell{0, 0, 0, 0x0F, 150};
+    load(xm);
+    // Playing finds the loop while mixing.
+    loop_seen_at = -1;
+    song->tick_callback = loop_watching_tick;
+    ASSERT_TRUE(song_play_without_thread(song));
+    std::vector<int16_t> first = play_blocks(200);
+    ASSERT_GE(loop_seen_at, 0);
+    // Two orders of 20 rows at speed 6: 7 rows at 121 BPM (911 frames a
+    // tick), then 13 + 20 at 150 (735); then back from the last order.
+    EXPECT_EQ(loop_seen_at, 7 * 6 * 911 + 33 * 6 * 735);
+    EXPECT_EQ(song_frames_until_loop(song, 10000000), loop_seen_at); // it stops the playback
+    EXPECT_EQ(playing_song, nullptr);
+    EXPECT_EQ(song_frames_until_loop(song, 1000), 1000); // a limit before the loop
+    EXPECT_EQ(song_frames_until_loop(nullptr, 1000), -1);
+    // The song then plays from its start as before: the same sound.
+    ASSERT_TRUE(song_play_without_thread(song));
+    EXPECT_EQ(play_blocks(200), first);
+}
+
 TEST_F(OutputFixture, PlaybackStartsFreshAndPrefillsTheRing) {
     load(test_song());
     for (ChannelState& c : channel_states) c.volume = 99;
