@@ -58,7 +58,7 @@ std::vector<Sample*> looping_samples(const Song* song) {
 // mix_voices over one tick with state.range(0) voices playing the song's
 // looping samples at different pitches and pans, steady volumes (no ramp).
 // Reported per voice and frame as well.
-void BM_MixVoices(benchmark::State& state) {
+void mix_voices_benchmark(benchmark::State& state, int32_t voices) {
     if (!open_player(state)) return;
     Song* song = song_load("MUSIC", nullptr);
     if (!song) {
@@ -73,7 +73,6 @@ void BM_MixVoices(benchmark::State& state) {
         music_output_close();
         return;
     }
-    const int32_t voices = int32_t(state.range(0));
     mixer_reset_voices();
     for (int32_t v = 0; v < voices; v++) {
         MixChannel& voice = mix_channels[v];
@@ -101,7 +100,23 @@ void BM_MixVoices(benchmark::State& state) {
     song_free(song);
     music_output_close();
 }
+void BM_MixVoices(benchmark::State& state) { mix_voices_benchmark(state, int32_t(state.range(0))); }
 BENCHMARK(BM_MixVoices)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// The same with 32 voices, the frame loops held to vectors of state.range(0)
+// bits (128: the baseline instructions); skipped where the processor has no
+// such vectors.
+void BM_MixVoicesWidth(benchmark::State& state) {
+    const int32_t bits = int32_t(state.range(0));
+    if (mixer_use_vectors(bits) != bits) {
+        state.SkipWithError("the processor has no vectors this wide");
+        mixer_use_vectors(512);
+        return;
+    }
+    mix_voices_benchmark(state, 32);
+    mixer_use_vectors(512);
+}
+BENCHMARK(BM_MixVoicesWidth)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 int64_t song_loop_frame = -1;
 
