@@ -17,6 +17,11 @@
 
 #include "music/music.h"
 
+// Every product is rounded before it is added: the compiler must not fuse a
+// multiplication and an addition into one operation, which C++ would allow
+// and the 512-bit instruction sets offer (GCC fuses by default there).
+#pragma GCC optimize("fp-contract=off")
+
 MixChannel mix_channels[MIX_VOICES];
 int32_t ramp_length = 128;
 float ramp_step_scale = 1.0f / 128.0f;

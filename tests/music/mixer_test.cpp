@@ -2,6 +2,7 @@
 // and ping-pong loops, the stop at the end, volume ramps and the zero cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -408,6 +409,52 @@ TEST(MixerKernels, EveryLoopDoesTheMixersArithmeticFrameByFrame) {
         std::vector<float> out(FRAMES * 2, 0.0f);
         mix_voices(out.data(), FRAMES);
         EXPECT_EQ(memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0) << bits << " bits";
+    }
+    mixer_use_vectors(512);
+}
+
+TEST(MixerKernels, NoLoopFusesTheProductIntoTheSum) {
+    // Each frame's product is rounded to a double before it is added; a fused
+    // multiply-add (which C++ compilers may form) skips that rounding. The two
+    // differ where the sum lands on a tie between two floats: find such a
+    // case, a voice at full left volume standing still between the values 1
+    // and 2 of its sample over a buffer holding -1, then mix it at each width.
+    std::vector<int16_t> frames = {1, 2, 2, 2};
+    TestSample s(frames, LOOP_FORWARD, 0, 4);
+    int32_t found_volume = 0;
+    uint32_t found_weight = 0;
+    float unfused = 0, fused = 0;
+    for (int32_t volume = 254; volume >= 128 && !found_volume; volume--) {
+        double factor = volume * (1.0f / 255.0f);
+        uint32_t centre = static_cast<uint32_t>((1.0 / factor - 1.0) * 2147483648.0);
+        for (uint32_t weight = centre - 64; weight < centre + 64; weight++) {
+            double x = 1.0 + weight / 2147483648.0;
+            volatile double product = x * factor;
+            float separate = static_cast<float>(-1.0 + product);
+            float together = static_cast<float>(std::fma(x, factor, -1.0));
+            if (separate != together) {
+                found_volume = volume;
+                found_weight = weight;
+                unfused = separate;
+                fused = together;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(found_volume, 0) << "no sum on a tie found";
+    for (int32_t bits : {128, 256, 512}) {
+        if (mixer_use_vectors(bits) != bits) continue;
+        mixer_reset_voices();
+        MixChannel& voice = mix_channels[0];
+        voice.sample = &s.sample;
+        voice.position_frac = found_weight << 1; // no increment: every frame the same
+        voice.left_volume = voice.ramp_left_target = found_volume;
+        voice.current_left = found_volume * 256;
+        std::vector<float> out(2 * 21, -1.0f);
+        mix_voices(out.data(), 21);
+        for (int32_t k = 0; k < 21; k++) {
+            ASSERT_EQ(out[2 * k], unfused) << bits << " bits, frame " << k << " (fused: " << fused << ")";
+        }
     }
     mixer_use_vectors(512);
 }
