@@ -11,7 +11,13 @@
 //
 // Reads stay inside the sample: the loader keeps loop ends within the data,
 // writes a guard frame at the loop end and a zero frame before the start (read
-// when a loop from frame 0 lands a few 2^-32 units below it).
+// when a loop from frame 0 lands a few 2^-32 units below it), and leaves 8
+// spare frames behind the data, which the vector loops' 64-bit reads of two
+// frames at a time may reach into.
+//
+// The frame loops come in the baseline instruction set and, chosen at run
+// time where the processor has them, with 256- and 512-bit vectors; all do
+// the same operations in the same order and give the same bits.
 #include <cmath>
 #include <cstring>
 
@@ -104,18 +110,7 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
-#define MIXER_WIDE_KERNEL 1
 
-// The same frames four at a time with 256-bit vectors, for processors that
-// have them (chosen at run time; the build itself targets the baseline
-// instruction set). Every step is the same IEEE operation as above, lane by
-// lane, so the result is bit for bit the same; the instruction set named
-// here has no fused multiply-add, so no product and sum can be contracted.
-//
-// The numerator s0 * 2^31 + (s1 - s0) * weight is made in 64-bit integer
-// lanes, and turned into a double exactly by the usual bias: for |n| < 2^51
-// the bits of 1.5 * 2^52 plus n are the double 1.5 * 2^52 + n, from which
-// 1.5 * 2^52 is taken away without rounding.
 // The positions of four frames in a row, one per 64-bit lane.
 __attribute__((target("avx2,bmi2"))) static inline __m256i four_positions(uint64_t position, uint64_t step) {
     return _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
@@ -170,9 +165,7 @@ __attribute__((target("avx2,bmi2"))) static inline void add_two_frames(float* ou
 // The frames of mix_plain four at a time with 256-bit vectors, for
 // processors that have them (chosen at run time; the build itself targets the
 // baseline instruction set). Every step is the same IEEE operation as in
-// mix_frame, lane by lane, so the result is bit for bit the same; the
-// instruction set named here has no fused multiply-add, so no product and
-// sum can be contracted.
+// mix_frame, lane by lane, so the result is bit for bit the same.
 __attribute__((target("avx2,bmi2"))) static uint64_t mix_plain_wide(const int16_t* data, uint64_t position,
                                                                 uint64_t step, Double2 factors, float* out,
                                                                 int32_t frames) {
