@@ -212,7 +212,9 @@ bool make_video(const Options& options, std::string* error) {
     std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
     std::string frames = options.out_dir + "/frame-%06d.png";
     std::string audio = options.out_dir + "/audio.wav";
-    std::string temp = options.video + ".tmp.mp4";
+    // A device or named pipe is written in place; a file under a temporary name.
+    const bool in_place = is_special_file(options.video);
+    std::string temp = in_place ? options.video : options.video + ".tmp.mp4";
     std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps, "-i", frames, "-i", audio,
                                      "-vf", scale, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
                                      "-c:a", "aac", "-b:a", "192k", "-shortest", temp};
@@ -228,10 +230,10 @@ bool make_video(const Options& options, std::string* error) {
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) *error = "ffmpeg is not installed (apt-get install ffmpeg)";
         else *error = "ffmpeg failed to make " + options.video;
-        std::remove(temp.c_str());
+        if (!in_place) std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), options.video.c_str()) != 0) {
+    if (!in_place && std::rename(temp.c_str(), options.video.c_str()) != 0) {
         *error = "cannot rename " + temp + " to " + options.video + ": " + std::strerror(errno);
         std::remove(temp.c_str());
         return false;

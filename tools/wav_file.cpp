@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 static void put_u32(uint8_t* at, uint32_t value) {
@@ -31,6 +32,11 @@ void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_
     put_u32(header + 40, data_bytes);
 }
 
+bool is_special_file(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 bool write_wav_file(const std::string& path, const int16_t* samples, size_t frame_count, uint32_t rate,
                     std::string* error) {
     const uint64_t data_bytes = uint64_t(frame_count) * 4;
@@ -49,7 +55,8 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
     }
 
     const bool to_stdout = path == "-";
-    const std::string temp = path + ".tmp";
+    const bool in_place = !to_stdout && is_special_file(path);
+    const std::string temp = in_place ? path : path + ".tmp";
     FILE* file = to_stdout ? stdout : std::fopen(temp.c_str(), "wb");
     if (!file) {
         *error = "cannot write " + temp + ": " + std::strerror(errno);
@@ -60,10 +67,10 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
     ok = (to_stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && ok;
     if (!ok) {
         *error = "cannot write " + (to_stdout ? std::string("standard output") : temp) + ": " + std::strerror(errno);
-        if (!to_stdout) std::remove(temp.c_str());
+        if (!to_stdout && !in_place) std::remove(temp.c_str());
         return false;
     }
-    if (!to_stdout && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!to_stdout && !in_place && std::rename(temp.c_str(), path.c_str()) != 0) {
         *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
         std::remove(temp.c_str());
         return false;

@@ -11,8 +11,14 @@ constexpr uint32_t WAV_FRAME_BYTES = 4;
 // The 44-byte header of a 16-bit stereo PCM WAV file holding frame_count frames.
 void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_count);
 
+// True when path names something that is there and is not a regular file: a
+// device such as /dev/null, or a named pipe. Such an output is written in
+// place; a temporary file renamed over it would replace the device itself.
+bool is_special_file(const std::string& path);
+
 // Writes frame_count stereo frames to path ("-" for standard output). A file
 // is written to a temporary name and renamed, so it is either complete or
-// absent; false with the reason in *error when anything fails.
+// absent; a device or pipe is written in place. False with the reason in
+// *error when anything fails.
 bool write_wav_file(const std::string& path, const int16_t* samples, size_t frame_count, uint32_t rate,
                     std::string* error);

@@ -13,7 +13,8 @@
 // length afterwards (on a pipe, which cannot go back, the sequencer first runs
 // alone through the song to find the loop). OUT "-" writes to standard
 // output; a file is written under a temporary name and renamed, so it is
-// complete or absent.
+// complete or absent; a device or named pipe (/dev/null, a FIFO) is written
+// in place and stays what it is.
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -269,9 +270,19 @@ int main(int argc, char** argv) {
     }
 
     bool to_stdout = strcmp(out_path, "-") == 0;
+    // A device or a named pipe is written in place, like standard output.
+    bool in_place = !to_stdout && is_special_file(out_path);
     std::string temp_path;
     FILE* out = stdout;
-    if (!to_stdout) {
+    if (in_place) {
+        out = fopen(out_path, "wb");
+        if (!out) {
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+            song_free(song);
+            music_output_close();
+            return 1;
+        }
+    } else if (!to_stdout) {
         temp_path = std::string(out_path) + ".tmp-XXXXXX";
         int fd = mkstemp(temp_path.data());
         if (fd >= 0) {
@@ -310,7 +321,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
         song_free(song);
         music_output_close();
-        if (!to_stdout) {
+        if (in_place) {
+            fclose(out);
+        } else if (!to_stdout) {
             fclose(out);
             remove(temp_path.c_str());
         }
@@ -327,7 +340,13 @@ int main(int argc, char** argv) {
     song_free(song);
     music_output_close();
     ok = fflush(out) == 0 && ok;
-    if (!to_stdout) {
+    if (in_place) {
+        ok = fclose(out) == 0 && ok;
+        if (!ok) {
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+            return 1;
+        }
+    } else if (!to_stdout) {
         ok = fclose(out) == 0 && ok;
         ok = ok && rename(temp_path.c_str(), out_path) == 0;
         if (!ok) {

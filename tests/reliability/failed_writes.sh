@@ -3,7 +3,8 @@
 # write that fails is an error with a message, never a silent short file:
 # a folder that does not exist, a full device on standard output, and a file
 # size limit (the disk filling up) that stops a write half-way. A file that
-# was there before a failed write is left as it was.
+# was there before a failed write is left as it was, and a named pipe given
+# as the output stays a pipe.
 #
 # Usage: failed_writes.sh XMRENDER SONG_CHECK INTRO_CAPTURE WORK_DIR
 set -u
@@ -78,6 +79,23 @@ for frame in "$WORK"/sound/frame-00000[0-4].png "$WORK"/sound/frame-000149.png; 
     [ "$(tail -c 8 "$frame" | head -c 4)" = "IEND" ] || fail "$frame is not complete"
 done
 expect_no_leftovers "intro-capture" "$WORK/sound"
+
+# Outputs that are not regular files (a device, a named pipe) are written in
+# place: a temporary file renamed over them would replace /dev/null itself.
+mkfifo "$WORK/pipe.wav"
+timeout 60 cat "$WORK/pipe.wav" >"$WORK/from-pipe.wav" &
+"$XMRENDER" "$WORK/song.xm" "$WORK/pipe.wav" 2>"$WORK/err" || fail "xmrender into a named pipe ($(cat "$WORK/err"))"
+wait
+[ -p "$WORK/pipe.wav" ] || fail "xmrender replaced the named pipe"
+cmp -s "$WORK/from-pipe.wav" "$WORK/whole.wav" || fail "xmrender wrote other bytes into the named pipe"
+mkdir -p "$WORK/piped-sound"
+mkfifo "$WORK/piped-sound/audio.wav"
+timeout 60 cat "$WORK/piped-sound/audio.wav" >"$WORK/capture-pipe.wav" &
+"$CAPTURE" --out "$WORK/piped-sound" --frames 3 >/dev/null 2>"$WORK/err" || fail "intro-capture with a named pipe for its sound ($(cat "$WORK/err"))"
+wait
+[ -p "$WORK/piped-sound/audio.wav" ] || fail "intro-capture replaced the named pipe"
+[ "$(head -c 4 "$WORK/capture-pipe.wav")" = "RIFF" ] || fail "intro-capture wrote no WAV into the named pipe"
+expect_no_leftovers "named pipes" "$WORK"
 
 [ "$FAILED" -eq 0 ] || exit 1
 echo "failed writes: all cases passed"
