@@ -27,6 +27,18 @@ bool open_player(benchmark::State& state) {
     return true;
 }
 
+// The same with the intro's song loaded; null (skipped, output closed) when
+// either fails.
+Song* open_player_with_song(benchmark::State& state) {
+    if (!open_player(state)) return nullptr;
+    Song* song = song_load("MUSIC", nullptr);
+    if (!song) {
+        state.SkipWithError(song_load_error());
+        music_output_close();
+    }
+    return song;
+}
+
 void BM_LoadSong(benchmark::State& state) {
     if (!open_player(state)) return;
     for (auto _ : state) {
@@ -59,13 +71,8 @@ std::vector<Sample*> looping_samples(const Song* song) {
 // looping samples at different pitches and pans, steady volumes (no ramp).
 // Reported per voice and frame as well.
 void mix_voices_benchmark(benchmark::State& state, int32_t voices) {
-    if (!open_player(state)) return;
-    Song* song = song_load("MUSIC", nullptr);
-    if (!song) {
-        state.SkipWithError(song_load_error());
-        music_output_close();
-        return;
-    }
+    Song* song = open_player_with_song(state);
+    if (!song) return;
     std::vector<Sample*> samples = looping_samples(song);
     if (samples.empty()) {
         state.SkipWithError("the song has no looping sample");
@@ -130,13 +137,8 @@ void note_loop(Song* song) {
 // block into the ring as the headless device plays it. "x_real_time" is the
 // song's length over the time it took.
 void BM_RenderSong(benchmark::State& state) {
-    if (!open_player(state)) return;
-    Song* song = song_load("MUSIC", nullptr);
-    if (!song) {
-        state.SkipWithError(song_load_error());
-        music_output_close();
-        return;
-    }
+    Song* song = open_player_with_song(state);
+    if (!song) return;
     const uint32_t block_bytes = uint32_t(block_length) * 4;
     double song_seconds = 0;
     double rendered_seconds = 0;
