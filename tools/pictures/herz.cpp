@@ -85,10 +85,10 @@ bool make_herz(const std::string& folder) {
                 float diffuse = clamp01(nx * lx + ny * ly + nz * lz);
                 float hz = lz + 1.0f, hn = std::sqrt(lx * lx + ly * ly + hz * hz);
                 float facing = clamp01((nx * lx + ny * ly + nz * hz) / hn);
-                float spec = std::pow(facing, 60.0f) + 0.18f * std::pow(facing, 6.0f);
+                float specular = std::pow(facing, 60.0f) + 0.18f * std::pow(facing, 6.0f);
                 float rim = std::pow(1.0f - nz, 2.0f);
                 Rgb red = add(scale(rgb(0.78f, 0.04f, 0.14f), 0.25f + 0.95f * diffuse), scale(rgb(1.0f, 0.45f, 0.6f), 0.6f * rim));
-                red = add(red, scale(rgb(1.0f, 0.95f, 0.97f), 0.95f * spec));
+                red = add(red, scale(rgb(1.0f, 0.95f, 0.97f), 0.95f * specular));
                 c = mix(c, red, cover);
             }
 

@@ -62,7 +62,7 @@ bool make_rahmen(const std::string& folder) {
             // Half-vector toward a viewer straight in front.
             float hxv = lx, hyv = ly, hzv = lz + 1.0f;
             float hn = std::sqrt(hxv * hxv + hyv * hyv + hzv * hzv);
-            float spec = std::pow(clamp01((nx * hxv + ny * hyv + nz * hzv) / hn), 40.0f);
+            float specular = std::pow(clamp01((nx * hxv + ny * hyv + nz * hzv) / hn), 40.0f);
 
             // Brushed steel: streaks along the bars.
             bool side = fy > 12.0f && fy < 128.0f && (fx < 18.0f || fx > 301.0f);
@@ -70,7 +70,7 @@ bool make_rahmen(const std::string& folder) {
             float along = side ? fy : fx;
             float streak = hash01(streak_index, 0, 5) * 0.6f + tile_noise(along, float(streak_index), 32, 64, 9) * 0.4f;
             Rgb base = mix(rgb(0.26f, 0.29f, 0.35f), rgb(0.36f, 0.39f, 0.45f), streak);
-            Rgb c = add(scale(base, 0.35f + 0.95f * diffuse), scale(rgb(0.85f, 0.92f, 1.0f), 0.7f * spec));
+            Rgb c = add(scale(base, 0.35f + 0.95f * diffuse), scale(rgb(0.85f, 0.92f, 1.0f), 0.7f * specular));
 
             // The window's edge: a dark lip, then a thin lit rim.
             if (d < 1.0f) c = rgb(0.05f, 0.06f, 0.08f);

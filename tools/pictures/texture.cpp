@@ -64,8 +64,8 @@ bool rivet(float x, float y, float cx, float cy, float radius, Rgb* color) {
     if (d2 > 1.0f) return false;
     float nz = std::sqrt(1.0f - d2);
     float light = clamp01(-0.55f * dx - 0.55f * dy + 0.62f * nz);
-    float spec = std::pow(clamp01(-0.45f * dx - 0.45f * dy + 0.77f * nz), 18.0f);
-    *color = add(scale(rgb(0.46f, 0.50f, 0.56f), 0.25f + 0.95f * light), scale(rgb(1.0f, 0.98f, 0.92f), spec));
+    float specular = std::pow(clamp01(-0.45f * dx - 0.45f * dy + 0.77f * nz), 18.0f);
+    *color = add(scale(rgb(0.46f, 0.50f, 0.56f), 0.25f + 0.95f * light), scale(rgb(1.0f, 0.98f, 0.92f), specular));
     return true;
 }
 
