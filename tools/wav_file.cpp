@@ -1,6 +1,7 @@
 // wav_file.cpp - writes 16-bit stereo PCM as a WAV file, complete or not at all.
 #include "tools/wav_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,21 @@ void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_
     put_u32(header + 40, data_bytes);
 }
 
+bool write_wav_header(FILE* file, uint32_t rate, uint32_t frame_count) {
+    uint8_t header[WAV_HEADER_BYTES];
+    wav_header(header, rate, frame_count);
+    return std::fwrite(header, 1, WAV_HEADER_BYTES, file) == WAV_HEADER_BYTES;
+}
+
+bool write_wav_samples(FILE* file, const int16_t* samples, size_t frame_count) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::fwrite(samples, WAV_FRAME_BYTES, frame_count, file) == frame_count;
+    // Elsewhere each value's bytes are put in that order first.
+    std::vector<uint8_t> bytes(frame_count * WAV_FRAME_BYTES);
+    for (size_t i = 0; i < frame_count * 2; i++) put_u16(&bytes[i * 2], uint16_t(samples[i]));
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
 bool is_special_file(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
@@ -44,16 +60,6 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         *error = "too much sound for one WAV file";
         return false;
     }
-    uint8_t header[WAV_HEADER_BYTES];
-    wav_header(header, rate, uint32_t(frame_count));
-
-    // Samples are stored little-endian, as this machine holds them.
-    std::vector<uint8_t> body(static_cast<size_t>(data_bytes));
-    for (size_t i = 0; i < frame_count * 2; i++) {
-        body[i * 2] = uint8_t(uint16_t(samples[i]));
-        body[i * 2 + 1] = uint8_t(uint16_t(samples[i]) >> 8);
-    }
-
     const bool to_stdout = path == "-";
     const bool in_place = !to_stdout && is_special_file(path);
     const std::string temp = in_place ? path : path + ".tmp";
@@ -62,8 +68,7 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         *error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(header, 1, WAV_HEADER_BYTES, file) == WAV_HEADER_BYTES &&
-              std::fwrite(body.data(), 1, body.size(), file) == body.size();
+    bool ok = write_wav_header(file, rate, uint32_t(frame_count)) && write_wav_samples(file, samples, frame_count);
     ok = (to_stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && ok;
     if (!ok) {
         *error = "cannot write " + (to_stdout ? std::string("standard output") : temp) + ": " + std::strerror(errno);

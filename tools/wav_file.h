@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr uint32_t WAV_HEADER_BYTES = 44;
@@ -10,6 +11,11 @@ constexpr uint32_t WAV_FRAME_BYTES = 4;
 
 // The 44-byte header of a 16-bit stereo PCM WAV file holding frame_count frames.
 void wav_header(uint8_t header[WAV_HEADER_BYTES], uint32_t rate, uint32_t frame_count);
+
+// Writes that header, or frame_count frames of 16-bit stereo samples as WAV
+// data (little-endian), at the file's position; false when the write fails.
+bool write_wav_header(FILE* file, uint32_t rate, uint32_t frame_count);
+bool write_wav_samples(FILE* file, const int16_t* samples, size_t frame_count);
 
 // True when path names something that is there and is not a regular file: a
 // device such as /dev/null, or a named pipe. Such an output is written in

@@ -15,7 +15,6 @@
 // output; a file is written under a temporary name and renamed, so it is
 // complete or absent; a device or named pipe (/dev/null, a FIFO) is written
 // in place and stays what it is.
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -126,17 +125,6 @@ static void render_tick(Song* song) {
 // Blocks gathered before one write.
 static const int32_t BLOCKS_PER_WRITE = 32;
 
-// Writes frames stereo frames of 16-bit values as little-endian WAV data.
-static bool write_frames(FILE* out, int16_t* samples, size_t frames) {
-    if constexpr (std::endian::native == std::endian::big) {
-        for (size_t i = 0; i < frames * 2; i++) {
-            uint16_t value = static_cast<uint16_t>(samples[i]);
-            samples[i] = static_cast<int16_t>(static_cast<uint16_t>(value << 8 | value >> 8));
-        }
-    }
-    return fwrite(samples, WAV_FRAME_BYTES, frames, out) == frames;
-}
-
 // Plays the song from its start on the headless device and writes what the
 // device plays to out, up to limit frames or, with until_loop, to the song's
 // first loop. Returns the frames played, -1 when playback cannot start;
@@ -160,7 +148,7 @@ static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out, boo
         pending_frames += static_cast<size_t>(frames);
         played += frames;
         if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2 || played >= end) {
-            *written = write_frames(out, pending.data(), pending_frames);
+            *written = write_wav_samples(out, pending.data(), pending_frames);
             pending_frames = 0;
         }
         // The ring already holds everything up to the end once that is
@@ -169,12 +157,6 @@ static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out, boo
     }
     song_stop(song);
     return played;
-}
-
-static bool write_wav_header(FILE* out, uint32_t rate, uint32_t frames) {
-    uint8_t header[WAV_HEADER_BYTES];
-    wav_header(header, rate, frames);
-    return fwrite(header, 1, WAV_HEADER_BYTES, out) == WAV_HEADER_BYTES;
 }
 
 // Where the header goes when the output can be written again after the sound
@@ -321,12 +303,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
         song_free(song);
         music_output_close();
-        if (in_place) {
-            fclose(out);
-        } else if (!to_stdout) {
-            fclose(out);
-            remove(temp_path.c_str());
-        }
+        if (out != stdout) fclose(out);
+        if (!temp_path.empty()) remove(temp_path.c_str());
         return 1;
     }
     ok = ok && written;
@@ -340,18 +318,13 @@ int main(int argc, char** argv) {
     song_free(song);
     music_output_close();
     ok = fflush(out) == 0 && ok;
-    if (in_place) {
+    if (!to_stdout) {
         ok = fclose(out) == 0 && ok;
+        // A file under its temporary name takes the real one only when complete.
+        if (!temp_path.empty()) ok = ok && rename(temp_path.c_str(), out_path) == 0;
         if (!ok) {
             fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
-            return 1;
-        }
-    } else if (!to_stdout) {
-        ok = fclose(out) == 0 && ok;
-        ok = ok && rename(temp_path.c_str(), out_path) == 0;
-        if (!ok) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
-            remove(temp_path.c_str());
+            if (!temp_path.empty()) remove(temp_path.c_str());
             return 1;
         }
     } else if (!ok) {
