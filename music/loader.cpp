@@ -264,8 +264,9 @@ static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, int
     int32_t byte_count = static_cast<int32_t>(length * (sample->bits / 8));
 
     // One zero frame before the data for the mixer's read just below the
-    // start, and 8 zeroed frames after it for the guard.
-    int16_t* block = static_cast<int16_t*>(calloc(length + 9, sizeof(int16_t)));
+    // start, and SAMPLE_SPARE_FRAMES zeroed frames after it for the guard and
+    // the mixer's wide reads.
+    int16_t* block = static_cast<int16_t*>(calloc(length + 1 + SAMPLE_SPARE_FRAMES, sizeof(int16_t)));
     uint8_t* raw = static_cast<uint8_t*>(calloc(length * 2 + 16, 1));
     if (!block || !raw) {
         free(block);

@@ -230,19 +230,39 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static u
                                       static_cast<long long>(position + 7 * step));
     const __m512i lanes_step = _mm512_set1_epi64(static_cast<long long>(8 * step));
     int32_t eights = frames >> 3;
+    // Eight frames lie within 30 frames of each other while the step is below
+    // four frames: one 64-byte read from the lowest of their integer
+    // positions holds all their pairs, which one word permutation puts in
+    // place (s0 and s1 in the low 32 bits of each frame's 64-bit lane).
+    // Larger steps read the eight pairs one by one.
+    uint64_t magnitude = static_cast<int64_t>(step) < 0 ? 0 - step : step;
+    bool window = magnitude < (static_cast<uint64_t>(4) << 32);
+    const __m512i next_word = _mm512_set1_epi64(0x10000);
     for (int32_t i = 0; i < eights; i++) {
-        int64_t q[8];
-        for (int32_t k = 0; k < 8; k++) {
-            memcpy(&q[k], data + static_cast<int32_t>(static_cast<int64_t>(position) >> 32), 8);
-            position += step;
+        __m512i pairs;
+        if (window) {
+            uint64_t last = position + 7 * step;
+            int32_t first_index = static_cast<int32_t>(static_cast<int64_t>(position) >> 32);
+            int32_t last_index = static_cast<int32_t>(static_cast<int64_t>(last) >> 32);
+            int32_t base = first_index < last_index ? first_index : last_index;
+            position += 8 * step;
+            __m512i offset = _mm512_sub_epi64(_mm512_srai_epi64(lanes, 32), _mm512_set1_epi64(base));
+            __m512i words = _mm512_add_epi64(_mm512_add_epi64(offset, _mm512_slli_epi64(offset, 16)), next_word);
+            pairs = _mm512_permutexvar_epi16(words, _mm512_loadu_si512(data + base));
+        } else {
+            int64_t q[8];
+            for (int32_t k = 0; k < 8; k++) {
+                memcpy(&q[k], data + static_cast<int32_t>(static_cast<int64_t>(position) >> 32), 8);
+                position += step;
+            }
+            __m256i low = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[0]), q[1], 1)),
+                _mm_insert_epi64(_mm_cvtsi64_si128(q[2]), q[3], 1), 1);
+            __m256i high = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[4]), q[5], 1)),
+                _mm_insert_epi64(_mm_cvtsi64_si128(q[6]), q[7], 1), 1);
+            pairs = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
         }
-        __m256i low = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[0]), q[1], 1)),
-            _mm_insert_epi64(_mm_cvtsi64_si128(q[2]), q[3], 1), 1);
-        __m256i high = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[4]), q[5], 1)),
-            _mm_insert_epi64(_mm_cvtsi64_si128(q[6]), q[7], 1), 1);
-        __m512i pairs = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
         __m512i weight = _mm512_srli_epi32(lanes, 1);
         lanes = _mm512_add_epi64(lanes, lanes_step);
         __m512i s0 = _mm512_srai_epi32(_mm512_slli_epi32(pairs, 16), 16);
@@ -384,6 +404,16 @@ static bool turn_at_boundary(MixChannel* voice, const Sample* sample, uint64_t* 
     return true;
 }
 
+// The factors a ramp reaches after frames frames, stepped as the frame loops
+// step them (one addition a frame, in the same order).
+static Double2 ramp_factors_after(Double2 factors, Double2 steps, int32_t frames) {
+    for (int32_t i = 0; i < frames; i++) factors += steps;
+    return factors;
+}
+
+// Mixes one voice over frames frames into out; with no out, the voice moves on
+// exactly as if it had been mixed (position, loop turns, stop, ramps) and
+// nothing is added anywhere.
 static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
     Sample* sample = voice->sample;
     if (!sample) return;
@@ -417,8 +447,13 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
             double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
             Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
-            position = vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
-                                         : mix_ramp(data, position, step, &factors, steps, out, length);
+            if (!out) {
+                position += step * static_cast<uint64_t>(length);
+                factors = ramp_factors_after(factors, steps, length);
+            } else {
+                position = vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
+                                             : mix_ramp(data, position, step, &factors, steps, out, length);
+            }
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
                 voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
@@ -431,8 +466,9 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
                     voice->current_right = voice->right_volume * 256;
                 }
             }
-        } else if (voice->left_volume == 0 && voice->right_volume == 0) {
-            // Silent: adding zeros changes no output sample, only the position moves.
+        } else if (!out || (voice->left_volume == 0 && voice->right_volume == 0)) {
+            // Not mixed, or silent (adding zeros changes no output sample):
+            // only the position moves.
             position += step * static_cast<uint64_t>(length);
         } else {
             double left = voice->left_volume * ONE_255TH;
@@ -442,7 +478,7 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
                        : vector_bits == 256 ? mix_plain_wide(data, position, step, factors, out, length)
                                             : mix_plain(data, position, step, factors, out, length);
         }
-        out += 2 * length;
+        if (out) out += 2 * length;
         remaining -= length;
 
         if (on_boundary && !turn_at_boundary(voice, sample, &position)) {
@@ -463,7 +499,12 @@ int32_t mixer_use_vectors(int32_t bits) {
 }
 
 void mix_voices(float* buffer, int32_t frames) {
-    if (frames < 1) return;
+    if (frames < 1 || !buffer) return;
     if (vector_bits == 0) mixer_use_vectors(512);
     for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], buffer, frames);
+}
+
+void advance_voices(int32_t frames) {
+    if (frames < 1) return;
+    for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], nullptr, frames);
 }

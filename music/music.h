@@ -112,8 +112,12 @@ struct EnvelopePoint {
     uint16_t y; // value 0..64
 };
 
+// Zeroed frames the loader leaves behind every sample's data: the mixer's
+// vector loops read whole windows of frames and may reach into them.
+static const int32_t SAMPLE_SPARE_FRAMES = 32;
+
 struct Sample {
-    int16_t* data; // length + 8 frames after it, one zero frame before it; null when length is 0
+    int16_t* data; // length + SAMPLE_SPARE_FRAMES frames after it, one zero frame before it; null when length is 0
     uint32_t length;
     uint32_t loop_start;
     uint32_t loop_length; // loop_start + loop_length is the loop end (length without a loop)
@@ -288,6 +292,10 @@ void mixer_set_rate(int32_t rate);
 void mixer_reset_voices();
 // Adds voices 0..63 over frames stereo float frames starting at buffer.
 void mix_voices(float* buffer, int32_t frames);
+// Moves voices 0..63 on by frames frames exactly as mix_voices would (the
+// same positions, loop turns, stops and ramp states afterwards) without
+// mixing them: a render can start partway into a song.
+void advance_voices(int32_t frames);
 // The mixer's frame loops use vectors of up to bits bits (128: the baseline
 // instructions; 256 and 512 where the processor has them), with the same
 // result bit for bit whatever the width. By default the widest there are.
@@ -318,6 +326,11 @@ bool song_play(Song* song);
 // The same without the thread: the caller moves the device on and calls
 // mix_pending_blocks itself (the offline renderer does).
 bool song_play_without_thread(Song* song);
+// The same from block first_block of the song on (blocks of block_length
+// frames from its start): the blocks before it run through the sequencer and
+// the voices without being mixed, so every block from there on is bit for
+// bit the one a play from the start gives. False also for a negative block.
+bool song_play_from_block(Song* song, int64_t first_block);
 bool song_stop(Song* song);
 // Frames from the song's start until it first goes back from its last order
 // to its restart position, at most limit; -1 without a song or an open

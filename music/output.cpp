@@ -132,12 +132,11 @@ void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
     }
 }
 
-void fill_block() {
+// Runs the song over one block's frames: its tick operation whenever a
+// tick's worth of frames has gone by, and the voices for the frames in
+// between, mixed into floats or, without floats, only moved on.
+static void run_block(float* floats) {
     Song* song = playing_song;
-    int32_t block = write_block.load();
-    int32_t start = block * block_length;
-    float* floats = mix_buffer + 2 * start;
-    memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
     int32_t left = song->samples_left_in_tick;
     int32_t done = 0;
     while (done < block_length) {
@@ -146,12 +145,21 @@ void fill_block() {
             left = song->samples_per_tick;
         }
         int32_t run = left < block_length - done ? left : block_length - done;
-        mix_voices(floats + 2 * done, run);
+        if (floats) mix_voices(floats + 2 * done, run);
+        else advance_voices(run);
         done += run;
         left -= run;
         frames_mixed += static_cast<uint64_t>(run);
     }
     song->samples_left_in_tick = left;
+}
+
+void fill_block() {
+    int32_t block = write_block.load();
+    int32_t start = block * block_length;
+    float* floats = mix_buffer + 2 * start;
+    memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
+    run_block(floats);
     float_to_pcm16(ring_samples + 2 * start, floats, block_length);
     write_block.store(block + 1 == ring_block_count() ? 0 : block + 1);
 }
@@ -224,8 +232,9 @@ static void reset_playback_state(Song* song) {
     channel_states_reset(song);
 }
 
-// Everything song_play does up to starting the device: reset, prefill.
-static bool prepare_playback(Song* song) {
+// Everything song_play does up to starting the device: reset, the blocks
+// before first_block run without mixing, prefill.
+static bool prepare_playback(Song* song, int64_t first_block) {
     song_stop(song);
     if (!output_open) return false;
     reset_playback_state(song);
@@ -244,6 +253,7 @@ static bool prepare_playback(Song* song) {
     mix_buffer = reinterpret_cast<float*>(address);
 
     frames_mixed = 0;
+    for (int64_t b = 0; b < first_block; b++) run_block(nullptr);
     write_block.store(0);
     do {
         fill_block();
@@ -261,7 +271,7 @@ static bool prepare_playback(Song* song) {
 }
 
 bool song_play(Song* song) {
-    if (!song || !prepare_playback(song)) return false;
+    if (!song || !prepare_playback(song, 0)) return false;
     stop_requested.store(0);
     // POSIX threads report a failed start as a result (the standard thread
     // class would throw), and the thread sanitizer knows them.
@@ -273,7 +283,11 @@ bool song_play(Song* song) {
     return true;
 }
 
-bool song_play_without_thread(Song* song) { return song && prepare_playback(song); }
+bool song_play_without_thread(Song* song) { return song && prepare_playback(song, 0); }
+
+bool song_play_from_block(Song* song, int64_t first_block) {
+    return song && first_block >= 0 && prepare_playback(song, first_block);
+}
 
 bool song_stop(Song* song) {
     if (!song) return false;

@@ -1,7 +1,7 @@
 // xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
 // intro's own music player.
 //
-// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S]
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N]
 //
 // The song is read from disk through file-backed stream operations and
 // played through the same output ring, block fill and conversion the intro
@@ -15,6 +15,13 @@
 // output; a file is written under a temporary name and renamed, so it is
 // complete or absent; a device or named pipe (/dev/null, a FIFO) is written
 // in place and stays what it is.
+//
+// A file is rendered in parts by several processes at once (--jobs, by
+// default one per processor): each process starts its part at a block
+// boundary, runs the song up to there through the sequencer and the voices
+// without mixing, and writes its part at its place in the file. Every part is
+// bit for bit what one process playing from the start gives, so the file is
+// the same whatever the number of parts.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,14 +40,19 @@
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
+static const int32_t MOST_JOBS = 16;
+// A part shorter than this is not worth a process of its own.
+static const int32_t SHORTEST_PART_SECONDS = 5;
 
 static void usage() {
     fprintf(stderr,
-            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S]\n"
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N]\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
             "  --rate HZ     output rate, %d to %d (default %d)\n"
-            "  --seconds S   length in seconds (default: until the song loops, at most %d)\n",
-            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS);
+            "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
+            "  --jobs N      processes rendering parts of a file at once, 1 to %d\n"
+            "                (default: one per processor, 1 for standard output and devices)\n",
+            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,15 +138,15 @@ static void render_tick(Song* song) {
 // Blocks gathered before one write.
 static const int32_t BLOCKS_PER_WRITE = 32;
 
-// Plays the song from its start on the headless device and writes what the
-// device plays to out, up to limit frames or, with until_loop, to the song's
-// first loop. Returns the frames played, -1 when playback cannot start;
-// *written is false when a write failed.
-static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out, bool* written) {
+// Plays the song from block first_block on (0: its start) on the headless
+// device and writes what the device plays to out, up to limit frames or,
+// with until_loop, to the song's first loop. Returns the frames played, -1
+// when playback cannot start; *written is false when a write failed.
+static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out, bool* written) {
     *written = true;
     loop_frame = -1;
     song->tick_callback = render_tick;
-    if (!song_play_without_thread(song)) return -1;
+    if (!song_play_from_block(song, first_block)) return -1;
     uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
     std::vector<int16_t> pending(static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE);
     size_t pending_frames = 0;
@@ -153,10 +166,103 @@ static int64_t render(Song* song, int64_t limit, bool until_loop, FILE* out, boo
         }
         // The ring already holds everything up to the end once that is
         // mixed (the loop is found while mixing, long before it is played).
-        if (static_cast<int64_t>(music_frames_mixed()) < end) mix_pending_blocks();
+        if (static_cast<int64_t>(music_frames_mixed()) - first_block * block_length < end) mix_pending_blocks();
     }
     song_stop(song);
     return played;
+}
+
+// Why a render in parts failed where errno does not tell; null otherwise.
+static const char* part_failure = nullptr;
+
+// Renders frames first to first + count (first a whole number of blocks) in
+// a process of its own, written at their place in the file at path after
+// the header. Returns the process, -1 when none could be started.
+static pid_t start_part(Song* song, int64_t first, int64_t count, const char* path, const char* shown_path) {
+    pid_t child = fork();
+    if (child != 0) return child;
+    // The child: its own handle on the file, so its place in it is its own.
+    const char* failure = nullptr;
+    FILE* file = fopen(path, "r+b");
+    bool written = false;
+    if (!file || fseeko(file, WAV_HEADER_BYTES + static_cast<off_t>(first) * WAV_FRAME_BYTES, SEEK_SET) != 0) {
+        failure = strerror(errno);
+    } else if (render(song, first / block_length, count, false, file, &written) < 0) {
+        failure = "playback cannot start";
+    } else if (!written) {
+        failure = strerror(errno);
+    }
+    if (file && fclose(file) != 0 && !failure) failure = strerror(errno);
+    if (failure) fprintf(stderr, "xmrender: %s: %s\n", shown_path, failure);
+    song_free(song);
+    music_output_close();
+    // Nothing of the parent's (its buffered output, its exit handlers) runs here.
+    _exit(failure ? 1 : 0);
+}
+
+// Where each of parts parts of frames frames starts, at block boundaries;
+// the last part ends at frames. A process starting at frame s first runs
+// through s frames without mixing, which costs about a sixth of mixing
+// them, so later parts are shorter and all take about as long.
+static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
+    const double unmixed_cost = 1.0 / 6.0;
+    double time = frames * unmixed_cost / (1.0 - std::pow(1.0 - unmixed_cost, parts));
+    std::vector<int64_t> starts;
+    double start = 0;
+    for (int32_t k = 0; k < parts; k++) {
+        int64_t block_start = static_cast<int64_t>(start) / block_length * block_length;
+        if (starts.empty() || block_start > starts.back()) starts.push_back(block_start);
+        start += time - unmixed_cost * start;
+    }
+    starts.push_back(frames);
+    return starts;
+}
+
+// Renders frames frames from the song's start into out (a regular file at
+// path, the header already written) in up to jobs parts, the first in this
+// process and the others in processes of their own. Returns the frames
+// played, -1 when playback cannot start; *written is false when a write or
+// a part failed.
+static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, FILE* out, const char* path,
+                               const char* shown_path, bool* written) {
+    int64_t shortest = static_cast<int64_t>(SHORTEST_PART_SECONDS) * mix_rate;
+    int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
+    if (parts < 2) return render(song, 0, frames, false, out, written);
+    std::vector<int64_t> starts = part_starts(frames, parts);
+    // What the parent has buffered is written before the children share the file.
+    if (fflush(out) != 0) {
+        *written = false;
+        return frames;
+    }
+    std::vector<pid_t> children;
+    bool started = true;
+    for (size_t k = 1; k + 1 < starts.size() && started; k++) {
+        pid_t child = start_part(song, starts[k], starts[k + 1] - starts[k], path, shown_path);
+        if (child < 0) started = false;
+        else children.push_back(child);
+    }
+    int64_t played = started ? render(song, 0, starts[1], false, out, written) : -1;
+    int failure = errno;
+    bool parts_ok = true;
+    for (pid_t child : children) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) parts_ok = false;
+    }
+    errno = failure;
+    if (!started) {
+        part_failure = "no process for a part of the render";
+        *written = false;
+        return frames;
+    }
+    if (played < 0) return -1;
+    if (*written && !parts_ok) {
+        // The part's own process has said why.
+        part_failure = "a part of the render failed";
+        *written = false;
+    }
+    return frames;
 }
 
 // Where the header goes when the output can be written again after the sound
@@ -183,6 +289,22 @@ static bool parse_rate(const char* text, int32_t* rate) {
     return true;
 }
 
+static bool parse_jobs(const char* text, int32_t* jobs) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 1 || value > MOST_JOBS) return false;
+    *jobs = static_cast<int32_t>(value);
+    return true;
+}
+
+// One job per processor, at most MOST_JOBS.
+static int32_t default_jobs() {
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    if (processors < 1) return 1;
+    return processors < MOST_JOBS ? static_cast<int32_t>(processors) : MOST_JOBS;
+}
+
 static bool parse_seconds(const char* text, double* seconds) {
     char* end = nullptr;
     errno = 0;
@@ -197,6 +319,7 @@ int main(int argc, char** argv) {
     const char* out_path = nullptr;
     int32_t rate = DEFAULT_RATE;
     double seconds = 0;
+    int32_t jobs = default_jobs();
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
@@ -208,6 +331,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--seconds" && i + 1 < argc) {
             if (!parse_seconds(argv[++i], &seconds)) {
                 fprintf(stderr, "xmrender: bad length \"%s\"\n", argv[i]);
+                usage();
+                return 2;
+            }
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            if (!parse_jobs(argv[++i], &jobs)) {
+                fprintf(stderr, "xmrender: bad number of jobs \"%s\"\n", argv[i]);
                 usage();
                 return 2;
             }
@@ -290,14 +419,17 @@ int main(int argc, char** argv) {
     // render runs until the song loops, and the header is written again
     // afterwards where the output allows it. Where it does not (a pipe), the
     // sequencer alone first runs through the song to find the loop.
+    // A file of our own is rendered in parts; its length is then found first.
     bool ok = true;
     bool written = true;
     int64_t frames = limit;
-    off_t header_at = seconds > 0 ? -1 : rewritable_header_offset(out);
+    bool in_parts = !temp_path.empty() && jobs > 1;
+    off_t header_at = seconds > 0 || in_parts ? -1 : rewritable_header_offset(out);
     if (seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, limit);
     if (frames >= 0) {
         ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
-        if (ok) frames = render(song, frames, header_at >= 0, out, &written);
+        if (ok && in_parts) frames = render_in_parts(song, frames, jobs, out, temp_path.c_str(), out_path, &written);
+        else if (ok) frames = render(song, 0, frames, header_at >= 0, out, &written);
     }
     if (frames < 0) {
         fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
@@ -323,7 +455,7 @@ int main(int argc, char** argv) {
         // A file under its temporary name takes the real one only when complete.
         if (!temp_path.empty()) ok = ok && rename(temp_path.c_str(), out_path) == 0;
         if (!ok) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, part_failure ? part_failure : strerror(errno));
             if (!temp_path.empty()) remove(temp_path.c_str());
             return 1;
         }

@@ -11,13 +11,13 @@
 namespace {
 
 // A sample laid out as the loader lays it out: a zero frame before the data,
-// 8 spare frames after it, the guard frame at the loop end.
+// the spare frames after it, the guard frame at the loop end.
 struct TestSample {
     std::vector<int16_t> memory;
     Sample sample = {};
     TestSample(std::vector<int16_t> frames, uint8_t mode, uint32_t loop_start, uint32_t loop_length) {
-        memory.assign(frames.size() + 9, 0);
-        std::copy(frames.begin(), frames.end(), memory.begin() + 1);
+        memory.assign(frames.size() + 1 + SAMPLE_SPARE_FRAMES, 0);
+        for (size_t i = 0; i < frames.size(); i++) memory[i + 1] = frames[i];
         sample.data = frames.empty() ? nullptr : memory.data() + 1;
         sample.length = static_cast<uint32_t>(frames.size());
         sample.loop_mode = mode;
@@ -302,8 +302,10 @@ std::vector<int16_t> kernel_sample(const KernelCase& c) {
     return frames;
 }
 
-// Mixes the case with the given loops; the output of all runs and the voices after them.
-std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase& c, TestSample* s, int32_t bits) {
+// Mixes the case with the given loops (or, not mixed, only moves the voices
+// on); the output of all runs and the voices after each run.
+std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase& c, TestSample* s, int32_t bits,
+                                                                 bool mixed = true) {
     mixer_use_vectors(bits);
     mixer_set_rate(44100);
     mixer_reset_voices();
@@ -329,30 +331,36 @@ std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase
     int32_t total = 0;
     for (int32_t run : runs) total += run;
     std::vector<float> out(static_cast<size_t>(total) * 2, 0.0f);
+    std::vector<MixChannel> voices;
     int32_t at = 0;
     for (int32_t r = 0; r < 11; r++) {
         // A change of volume in the middle starts ramps on voices that were steady.
         if (r == 8) {
             for (int32_t v = 1; v < VOICES; v += 4) mix_channels[v].left_volume = 255 - mix_channels[v].left_volume;
         }
-        mix_voices(out.data() + 2 * at, runs[r]);
+        if (mixed) mix_voices(out.data() + 2 * at, runs[r]);
+        else advance_voices(runs[r]);
         at += runs[r];
+        voices.insert(voices.end(), mix_channels, mix_channels + VOICES);
     }
-    return {out, std::vector<MixChannel>(mix_channels, mix_channels + VOICES)};
+    return {out, voices};
 }
 
+const KernelCase KERNEL_CASES[] = {
+    {"forward loop, slow", LOOP_FORWARD, 100, 900, 1200, ONE / 3, false, false, false},
+    {"forward loop, fast", LOOP_FORWARD, 0, 700, 700, 3 * ONE + 0x9ABCDEF, false, true, false},
+    {"forward loop, four frames a step and more", LOOP_FORWARD, 0, 3000, 3000, 4 * ONE - 0x10000000, false, true,
+     false},
+    {"short forward loop from 0", LOOP_FORWARD, 0, 5, 5, ONE + 0x11111111, false, true, false},
+    {"ping-pong", LOOP_PINGPONG, 200, 333, 600, ONE + 0x76543210, false, true, true},
+    {"short ping-pong", LOOP_PINGPONG, 2, 3, 9, 2 * ONE + 17, false, false, true},
+    {"no loop, ends", LOOP_NONE, 0, 0, 2000, 2 * ONE + 0x80000000, false, true, false},
+    {"full scale at full volume", LOOP_FORWARD, 0, 64, 64, ONE / 7, true, true, false},
+};
+
 TEST(MixerKernels, TheWideLoopsGiveTheSameBitsAsTheBaselineOnes) {
-    const KernelCase cases[] = {
-        {"forward loop, slow", LOOP_FORWARD, 100, 900, 1200, ONE / 3, false, false, false},
-        {"forward loop, fast", LOOP_FORWARD, 0, 700, 700, 3 * ONE + 0x9ABCDEF, false, true, false},
-        {"short forward loop from 0", LOOP_FORWARD, 0, 5, 5, ONE + 0x11111111, false, true, false},
-        {"ping-pong", LOOP_PINGPONG, 200, 333, 600, ONE + 0x76543210, false, true, true},
-        {"short ping-pong", LOOP_PINGPONG, 2, 3, 9, 2 * ONE + 17, false, false, true},
-        {"no loop, ends", LOOP_NONE, 0, 0, 2000, 2 * ONE + 0x80000000, false, true, false},
-        {"full scale at full volume", LOOP_FORWARD, 0, 64, 64, ONE / 7, true, true, false},
-    };
     if (mixer_use_vectors(512) == 128) GTEST_SKIP() << "this processor has no wider vectors";
-    for (const KernelCase& c : cases) {
+    for (const KernelCase& c : KERNEL_CASES) {
         TestSample s(kernel_sample(c), c.mode, c.loop_start, c.loop_length);
         auto baseline = mix_case(c, &s, 128);
         for (int32_t bits : {256, 512}) {
@@ -363,8 +371,24 @@ TEST(MixerKernels, TheWideLoopsGiveTheSameBitsAsTheBaselineOnes) {
                 << c.name << ", " << bits << " bits";
             for (size_t v = 0; v < baseline.second.size(); v++) {
                 EXPECT_EQ(memcmp(&baseline.second[v], &vectors.second[v], sizeof(MixChannel)), 0)
-                    << c.name << ", " << bits << " bits, voice " << v;
+                    << c.name << ", " << bits << " bits, voice " << v % 24 << " after run " << v / 24;
             }
+        }
+    }
+    mixer_use_vectors(512);
+}
+
+TEST(MixerKernels, AdvancingWithoutMixingLeavesTheVoicesAsMixingDoes) {
+    // Positions, loop directions, stops and ramp states all as after mixing;
+    // nothing is written anywhere.
+    for (const KernelCase& c : KERNEL_CASES) {
+        TestSample s(kernel_sample(c), c.mode, c.loop_start, c.loop_length);
+        auto mixed = mix_case(c, &s, 512);
+        auto advanced = mix_case(c, &s, 512, false);
+        for (float value : advanced.first) ASSERT_EQ(value, 0.0f) << c.name;
+        for (size_t v = 0; v < mixed.second.size(); v++) {
+            EXPECT_EQ(memcmp(&mixed.second[v], &advanced.second[v], sizeof(MixChannel)), 0)
+                << c.name << ", voice " << v % 24 << " after run " << v / 24;
         }
     }
     mixer_use_vectors(512);

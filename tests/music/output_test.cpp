@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -202,6 +203,40 @@ TEST_F(OutputFixture, TheSequencerAloneFindsTheFrameWherePlaybackLoops) {
     // The song then plays from its start as before: the same sound.
     ASSERT_TRUE(song_play_without_thread(song));
     EXPECT_EQ(play_blocks(200), first);
+}
+
+TEST_F(OutputFixture, PlayingFromABlockGivesWhatPlayingFromTheStartGivesThere) {
+    // Three samples (a short forward loop, a ping-pong loop, one without a
+    // loop that stops), notes with volume and panning changes that ramp
+    // across block boundaries, a tempo change on the way.
+    XmSong xm = test_song(121);
+    std::vector<int32_t> saw, bump;
+    for (int32_t i = 0; i < 300; i++) saw.push_back((i * 37) % 200 - 100);
+    for (int32_t i = 0; i < 900; i++) bump.push_back(static_cast<int32_t>(90 * std::sin(i * 0.013)));
+    xm.instruments.push_back(xm_simple_instrument(saw, 2, 40, 77));
+    xm.instruments.push_back(xm_simple_instrument(bump));
+    for (int32_t row = 1; row < 64; row += 3) {
+        cell_at(xm, 0, row, row % 4) = XmCell{static_cast<uint8_t>(30 + row % 40), 2,
+                                             static_cast<uint8_t>(0x10 + row % 0x40), 0x08,
+                                             static_cast<uint8_t>(row * 4)};
+        cell_at(xm, 0, row + 1, (row + 2) % 4) = XmCell{static_cast<uint8_t>(50 + row % 20), 3, 0, 0, 0};
+    }
+    cell_at(xm, 0, 30, 3).effect = 0x0F;
+    cell_at(xm, 0, 30, 3).param = 140;
+    load(xm);
+    ASSERT_TRUE(song_play_without_thread(song));
+    const int32_t blocks = 260;
+    std::vector<int16_t> whole = play_blocks(blocks);
+    size_t block_samples = static_cast<size_t>(block_length) * 2;
+    for (int32_t first : {1, 7, 99, 100, 181}) {
+        ASSERT_TRUE(song_play_from_block(song, first));
+        EXPECT_EQ(music_frames_mixed(), static_cast<uint64_t>(first + ring_block_count()) * block_length);
+        std::vector<int16_t> rest = play_blocks(blocks - first);
+        ASSERT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + static_cast<ptrdiff_t>(first * block_samples)))
+            << "from block " << first;
+    }
+    EXPECT_FALSE(song_play_from_block(song, -1));
+    EXPECT_FALSE(song_play_from_block(nullptr, 0));
 }
 
 TEST_F(OutputFixture, PlaybackStartsFreshAndPrefillsTheRing) {

@@ -56,6 +56,11 @@ echo "the old file" >"$WORK/old.wav"
 limited 64 "$XMRENDER" "$WORK/song.xm" "$WORK/old.wav" 2>"$WORK/err"
 expect_error "xmrender over an old file with the disk full" "$WORK/old.wav" $? "$WORK/err"
 [ "$(cat "$WORK/old.wav")" = "the old file" ] || fail "xmrender replaced an old file by a short one"
+# Rendered in two parts, two processes: the second part (past 6 seconds of
+# 12, about 1 MiB into the file) fails, and the whole render with it.
+limited 1600 "$XMRENDER" "$WORK/song.xm" "$WORK/parts.wav" --seconds 12 --jobs 2 2>"$WORK/err"
+expect_error "xmrender in parts with the disk full in the second" "$WORK/parts.wav" $? "$WORK/err"
+[ ! -e "$WORK/parts.wav" ] || fail "xmrender in parts left a short file"
 expect_no_leftovers "xmrender" "$WORK"
 
 # intro-capture: its folder cannot be made.

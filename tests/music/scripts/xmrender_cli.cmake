@@ -33,6 +33,12 @@ run(${XMRENDER} a.xm b.wav --seconds -1)
 if(NOT result EQUAL 2)
   fail("a negative length gives the usage")
 endif()
+foreach(jobs IN ITEMS 0 17 two)
+  run(${XMRENDER} a.xm b.wav --jobs "${jobs}")
+  if(NOT result EQUAL 2 OR NOT error MATCHES "bad number of jobs")
+    fail("--jobs \"${jobs}\" gives the usage")
+  endif()
+endforeach()
 
 file(WRITE ${dir}/text.xm "Not a module at all\n")
 run(${XMRENDER} ${dir}/text.xm ${dir}/text.wav)
@@ -65,8 +71,9 @@ if(NOT result EQUAL 0)
 endif()
 
 # A song that loops long after the ring's two seconds, with tempo changes:
-# rendered once to a file, whose header is written again with the length at
-# the end; to standard output redirected to a file, the same; to a pipe and to
+# rendered to a file (in parts, one process each, where there are several
+# processors; and with --jobs 1 once, the header written again with the
+# length at the end); to standard output redirected to a file, the same; to a pipe and to
 # a file opened for appending, which cannot go back, after a first run of
 # the sequencer alone; after bytes already in the redirected file, the header
 # goes where the WAV starts. All give the same bytes, with the right length
@@ -93,7 +100,14 @@ foreach(way IN ITEMS "\"$0\" \"$1\" - > redirected.wav"
     fail("standard output: ${way}")
   endif()
 endforeach()
-foreach(name IN ITEMS redirected piped appended)
+# Rendered in one process and in parts by three (each part at least five
+# seconds of the 16.7): the same bytes as the default render.
+run(${XMRENDER} ${dir}/long.xm ${dir}/long-one.wav --jobs 1)
+run(${XMRENDER} ${dir}/long.xm ${dir}/long-three.wav --jobs 3)
+if(NOT result EQUAL 0)
+  fail("the long fixture renders in three parts")
+endif()
+foreach(name IN ITEMS redirected piped appended long-one long-three)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/long.wav ${dir}/${name}.wav RESULT_VARIABLE same)
   if(NOT same EQUAL 0)
     list(APPEND failures "standard output ${name} gets the same WAV as a file")
