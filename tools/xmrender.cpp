@@ -16,8 +16,9 @@
 // complete or absent; a device or named pipe (/dev/null, a FIFO) is written
 // in place and stays what it is.
 //
-// A file is rendered in parts by several processes at once (--jobs, by
-// default one per processor): each process starts its part at a block
+// A file is rendered in parts by several processes at once (--jobs; by
+// default one per processor, as many as give parts of 40 seconds at the
+// least): each process starts its part at a block
 // boundary, runs the song up to there through the sequencer and the voices
 // without mixing, and writes its part at its place in the file. Every part is
 // bit for bit what one process playing from the start gives, so the file is
@@ -41,8 +42,15 @@
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
 static const int32_t MOST_JOBS = 16;
-// A part shorter than this is not worth a process of its own.
+// A part shorter than this is not worth a process of its own; and without
+// --jobs, where a new process costs about as much as mixing a few seconds,
+// parts are at least AUTOMATIC_PART_SECONDS long.
 static const int32_t SHORTEST_PART_SECONDS = 5;
+static const int32_t AUTOMATIC_PART_SECONDS = 40;
+// The ring the headless device plays: the player needs to be no further
+// ahead of it than a few blocks, and a small ring keeps the memory a render
+// touches small.
+static const int32_t RING_MS = 100;
 
 static void usage() {
     fprintf(stderr,
@@ -51,8 +59,9 @@ static void usage() {
             "  --rate HZ     output rate, %d to %d (default %d)\n"
             "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
             "  --jobs N      processes rendering parts of a file at once, 1 to %d\n"
-            "                (default: one per processor, 1 for standard output and devices)\n",
-            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS);
+            "                (default: one per processor and %d seconds of the song;\n"
+            "                1 for standard output and devices)\n",
+            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,13 +228,14 @@ static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
 }
 
 // Renders frames frames from the song's start into out (a regular file at
-// path, the header already written) in up to jobs parts, the first in this
-// process and the others in processes of their own. Returns the frames
+// path, the header already written) in up to jobs parts of at least
+// shortest_seconds, the first in this process and the others in processes
+// of their own. Returns the frames
 // played, -1 when playback cannot start; *written is false when a write or
 // a part failed.
-static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, FILE* out, const char* path,
-                               const char* shown_path, bool* written) {
-    int64_t shortest = static_cast<int64_t>(SHORTEST_PART_SECONDS) * mix_rate;
+static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, int32_t shortest_seconds, FILE* out,
+                               const char* path, const char* shown_path, bool* written) {
+    int64_t shortest = static_cast<int64_t>(shortest_seconds) * mix_rate;
     int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
     if (parts < 2) return render(song, 0, frames, false, out, written);
     std::vector<int64_t> starts = part_starts(frames, parts);
@@ -320,6 +330,7 @@ int main(int argc, char** argv) {
     int32_t rate = DEFAULT_RATE;
     double seconds = 0;
     int32_t jobs = default_jobs();
+    bool jobs_given = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
@@ -340,6 +351,7 @@ int main(int argc, char** argv) {
                 usage();
                 return 2;
             }
+            jobs_given = true;
         } else if (arg.size() > 1 && arg[0] == '-' ) {
             usage();
             return 2;
@@ -367,6 +379,7 @@ int main(int argc, char** argv) {
     }
 
     set_stream_callbacks(file_open, file_close, file_read, file_seek, file_tell);
+    buffer_ms = RING_MS;
     if (!music_output_open(rate)) {
         fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", rate);
         return 1;
@@ -428,8 +441,12 @@ int main(int argc, char** argv) {
     if (seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, limit);
     if (frames >= 0) {
         ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
-        if (ok && in_parts) frames = render_in_parts(song, frames, jobs, out, temp_path.c_str(), out_path, &written);
-        else if (ok) frames = render(song, 0, frames, header_at >= 0, out, &written);
+        if (ok && in_parts) {
+            int32_t shortest = jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
+            frames = render_in_parts(song, frames, jobs, shortest, out, temp_path.c_str(), out_path, &written);
+        } else if (ok) {
+            frames = render(song, 0, frames, header_at >= 0, out, &written);
+        }
     }
     if (frames < 0) {
         fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
