@@ -339,9 +339,10 @@ static bool prepare_ramp(MixChannel* voice) {
     return voice->ramp_remaining != 0;
 }
 
-// Frames until the position reaches the boundary, or -1 when it is 2^24
-// samples or more away (or behind) or the voice does not move.
-static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
+// Frames until the position reaches the boundary, or -1 when that is more
+// than within frames away, it is 2^24 samples or more away (or behind), or
+// the voice does not move.
+static int64_t frames_to_boundary(uint64_t distance, uint64_t increment, int32_t within) {
     if (distance >= NEAR_BOUNDARY) return -1;
     // Both shifted by 8 bits; the increment keeps all its bits, so even a
     // huge one (hundreds of samples per frame) never divides by zero.
@@ -354,6 +355,9 @@ static int64_t frames_to_boundary(uint64_t distance, uint64_t increment) {
     // A voice triggered before its channel had any pitch has no increment
     // and stands still: it never reaches the boundary.
     if (i == 0) return -1;
+    // Most runs end long before the boundary; one product tells.
+    uint64_t reach = 0;
+    if (!__builtin_mul_overflow(static_cast<uint64_t>(within), i, &reach) && reach < d) return -1;
     // The quotient rounded up. d is below 2^48, so a double division lands
     // within one of the whole quotient; integer products put it right (a
     // 64-bit integer division costs several times as much).
@@ -429,7 +433,7 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
         uint64_t distance = forward ? end - position : position - start;
         int32_t length = remaining;
         bool on_boundary = false;
-        int64_t to_boundary = frames_to_boundary(distance, increment);
+        int64_t to_boundary = frames_to_boundary(distance, increment, remaining);
         if (to_boundary >= 0 && to_boundary <= remaining) {
             length = static_cast<int32_t>(to_boundary);
             on_boundary = true;
