@@ -34,7 +34,7 @@ static inline uint32_t blend_flare(uint32_t s, uint32_t d) {
     return red_blue | green; // top byte 0
 }
 
-static void draw_flare(const uint32_t* picture, const FlareSprite& sprite, int32_t position) {
+PIXEL_LOOPS static void draw_flare(const uint32_t* picture, const FlareSprite& sprite, int32_t position) {
     // Held in locals: the stores into the screen could otherwise alias them,
     // and the inner loop's length must be known to run it pixels at a time.
     const int32_t width = sprite.width;

@@ -6,12 +6,16 @@
 // and in the upper rows every pixel is either the tunnel's or a non-black
 // border pixel, since the border's black lies inside the tunnel rectangle.
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
 
 enum { LOGO_TOP = 140, LOGO_ROWS = 100, FRAME_ROWS = 140 };
+static_assert(SCREEN_WIDTH % 16 == 0, "the border's rows go sixteen pixels at a time");
 
 void draw_logo_band() {
     if (!back_pixels) return;
@@ -25,19 +29,55 @@ void draw_logo_band() {
     picture_unlock(logo_surface);
 }
 
-void draw_frame_overlay() {
-    if (!back_pixels) return;
-    const uint32_t* frame = picture_lock(frame_surface);
-    if (!frame) return;
+// The border over rows 0..139 of the screen at screen (rows pitch apart):
+// every pixel is written, black ones with what was there, a select without a
+// branch that runs several pixels at a time.
+PIXEL_LOOPS static void overlay_selected(const uint32_t* frame, uint32_t* screen, int32_t pitch) {
     for (int y = 0; y < FRAME_ROWS; y++) {
         const uint32_t* in = frame + y * SCREEN_WIDTH;
-        uint32_t* out = back_pixels + y * screen_pitch;
-        // Every pixel is written, black ones with what was there: a select
-        // without a branch, which runs several pixels at a time.
+        uint32_t* out = screen + y * pitch;
         for (int x = 0; x < SCREEN_WIDTH; x++) {
             uint32_t under = out[x];
             out[x] = in[x] != 0 ? in[x] : under;
         }
     }
+}
+
+#if defined(__x86_64__)
+// The same sixteen pixels at a time, only the non-black ones written: the
+// screen is not read, and not written at all where the border is black
+// (most of the tunnel's rectangle).
+__attribute__((target("avx512f"))) static void overlay_masked(const uint32_t* frame, uint32_t* screen,
+                                                              int32_t pitch) {
+    for (int y = 0; y < FRAME_ROWS; y++) {
+        const uint32_t* in = frame + y * SCREEN_WIDTH;
+        uint32_t* out = screen + y * pitch;
+        for (int x = 0; x < SCREEN_WIDTH; x += 16) {
+            __m512i pixels = _mm512_loadu_si512(in + x);
+            __mmask16 drawn = _mm512_test_epi32_mask(pixels, pixels);
+            if (drawn) _mm512_mask_storeu_epi32(out + x, drawn, pixels);
+        }
+    }
+}
+
+static bool masked_stores_usable() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+}
+bool frame_overlay_masked = masked_stores_usable();
+#else
+bool frame_overlay_masked = false;
+#endif
+
+void draw_frame_overlay() {
+    if (!back_pixels) return;
+    const uint32_t* frame = picture_lock(frame_surface);
+    if (!frame) return;
+#if defined(__x86_64__)
+    if (frame_overlay_masked) overlay_masked(frame, back_pixels, screen_pitch);
+    else overlay_selected(frame, back_pixels, screen_pitch);
+#else
+    overlay_selected(frame, back_pixels, screen_pitch);
+#endif
     picture_unlock(frame_surface);
 }

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The pixel loops are built for the baseline instruction set and for wider
+// vectors, and the widest the processor has is picked when the program
+// starts. They do integer work only, so every build gives the same pixels.
+#define PIXEL_LOOPS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+
 void draw_logo_band();      // logo band below the tunnel
 void draw_tunnel();         // textured tunnel with its black vanishing-point disc
 void draw_text_scroller();  // the text lines and their moving shadow
@@ -12,6 +17,11 @@ void draw_frame_overlay();  // the border around the tunnel
 void draw_lens_flares();    // three flare sprites along the path
 void draw_closing_wipe(uint8_t radius); // the end picture inside a growing circle
 void draw_fps_overlay();    // the frame rate in the top-left corner
+
+// The border pass writes only its non-black pixels, sixteen at a time with
+// masked stores, where the processor has them (set so at start); false holds
+// it to the select loop every processor runs. Both draw the same pixels.
+extern bool frame_overlay_masked;
 
 // The text scroller's own state, advanced inside its pass once per call.
 extern int32_t lines_measured;    // the current pair has been measured

@@ -72,7 +72,7 @@ enum { TEXT_MODE, SHADOW_MODE };
 // Black text pixels are transparent: there the screen pixel is written back
 // as it was, which lets the compiler run the row several pixels at a time.
 template <int mode>
-static void draw_span(const uint32_t* picture, int32_t src, int32_t dest, int32_t from, int32_t to) {
+PIXEL_LOOPS static void draw_span(const uint32_t* picture, int32_t src, int32_t dest, int32_t from, int32_t to) {
     const int32_t pitch = screen_pitch; // a local: the stores below cannot change it
     int32_t row = dest >= 0 ? dest / pitch : -((-dest + pitch - 1) / pitch);
     int32_t column = dest - row * pitch;

@@ -28,7 +28,7 @@ static const DiscRow disc_rows[] = {
     {71, 156, 164}, {72, 156, 164}, {73, 157, 163}, {74, 158, 162},
 };
 
-void draw_tunnel() {
+PIXEL_LOOPS void draw_tunnel() {
     if (!back_pixels) return;
     const uint32_t* texture = picture_lock(texture_surface);
     if (!texture) return;

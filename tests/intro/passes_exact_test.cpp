@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "intro/passes.h"
 #include "shell/shell.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/patterned_pictures.h"
@@ -167,6 +168,25 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
         for (size_t i = 0; i < got.size() && i < want.size(); i++)
             ASSERT_EQ(got[i], want[i]) << s.name << ": frame " << i << " differs";
     }
+}
+
+// The border pass has two ways of drawing (masked stores where the
+// processor has them, a select loop everywhere); the one not taken by
+// default draws the same frames.
+TEST(PassesExact, TheBorderDrawnTheOtherWayGivesTheSameFrames) {
+    const Scenario& s = scenarios[0];
+    bool usual = frame_overlay_masked;
+    frame_overlay_masked = !usual;
+    std::vector<uint64_t> got = run_scenario(s);
+    frame_overlay_masked = usual;
+    headless_set_flip_hook(nullptr, nullptr);
+    ASSERT_TRUE(headless_error_boxes().empty()) << headless_error_boxes()[0];
+    Reference reference = read_reference();
+    const std::vector<uint64_t>& want = reference.runs[s.name];
+    ASSERT_FALSE(want.empty()) << "no recorded hashes for " << s.name << " in " << REFERENCE_FILE;
+    EXPECT_EQ(got.size(), want.size()) << s.name << ": frame count";
+    for (size_t i = 0; i < got.size() && i < want.size(); i++)
+        ASSERT_EQ(got[i], want[i]) << s.name << ": frame " << i << " differs";
 }
 
 } // namespace
