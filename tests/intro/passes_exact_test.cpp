@@ -136,6 +136,14 @@ void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs, u
     }
 }
 
+// A run's hashes against the recorded ones, frame for frame.
+void expect_recorded_frames(const std::vector<uint64_t>& got, const std::vector<uint64_t>& want, const char* name) {
+    ASSERT_FALSE(want.empty()) << "no recorded hashes for " << name << " in " << REFERENCE_FILE;
+    EXPECT_EQ(got.size(), want.size()) << name << ": frame count";
+    for (size_t i = 0; i < got.size() && i < want.size(); i++)
+        ASSERT_EQ(got[i], want[i]) << name << ": frame " << i << " differs";
+}
+
 TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
     std::map<std::string, std::vector<uint64_t>> runs;
     for (const Scenario& s : scenarios) {
@@ -161,12 +169,7 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
                         "(PASSES_EXACT_RECORD=1 records them again)\n", s.name);
             continue;
         }
-        const std::vector<uint64_t>& want = reference.runs[s.name];
-        const std::vector<uint64_t>& got = runs[s.name];
-        ASSERT_FALSE(want.empty()) << "no recorded hashes for " << s.name << " in " << REFERENCE_FILE;
-        EXPECT_EQ(got.size(), want.size()) << s.name << ": frame count";
-        for (size_t i = 0; i < got.size() && i < want.size(); i++)
-            ASSERT_EQ(got[i], want[i]) << s.name << ": frame " << i << " differs";
+        expect_recorded_frames(runs[s.name], reference.runs[s.name], s.name);
     }
 }
 
@@ -181,12 +184,7 @@ TEST(PassesExact, TheBorderDrawnTheOtherWayGivesTheSameFrames) {
     frame_overlay_masked = usual;
     headless_set_flip_hook(nullptr, nullptr);
     ASSERT_TRUE(headless_error_boxes().empty()) << headless_error_boxes()[0];
-    Reference reference = read_reference();
-    const std::vector<uint64_t>& want = reference.runs[s.name];
-    ASSERT_FALSE(want.empty()) << "no recorded hashes for " << s.name << " in " << REFERENCE_FILE;
-    EXPECT_EQ(got.size(), want.size()) << s.name << ": frame count";
-    for (size_t i = 0; i < got.size() && i < want.size(); i++)
-        ASSERT_EQ(got[i], want[i]) << s.name << ": frame " << i << " differs";
+    expect_recorded_frames(got, read_reference().runs[s.name], s.name);
 }
 
 } // namespace
