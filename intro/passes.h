@@ -8,7 +8,13 @@
 // The pixel loops are built for the baseline instruction set and for wider
 // vectors, and the widest the processor has is picked when the program
 // starts. They do integer work only, so every build gives the same pixels.
+// Under ThreadSanitizer they are built once: the pick runs while the program
+// is being loaded, before the sanitizer's runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PIXEL_LOOPS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define PIXEL_LOOPS
+#endif
 
 void draw_logo_band();      // logo band below the tunnel
 void draw_tunnel();         // textured tunnel with its black vanishing-point disc
