@@ -2,8 +2,8 @@
 //
 // Each voice walks its 16-bit sample in 32.32 fixed point with linear
 // interpolation. A run is mixed in chunks that end at the loop boundary (found
-// once per chunk by one division, so the frame loops test nothing but a
-// counter) or at the end of a volume ramp; every change of a voice's left or
+// once per chunk, by one product when it lies beyond the run and one division
+// when it is near, so the frame loops test nothing but a counter) or at the end of a volume ramp; every change of a voice's left or
 // right volume becomes a linear ramp of ramp_length frames so that steps do
 // not click. The arithmetic is fixed to the operation (single-precision
 // factors, double-precision sums stored back as floats) so renders are
@@ -11,9 +11,9 @@
 //
 // Reads stay inside the sample: the loader keeps loop ends within the data,
 // writes a guard frame at the loop end and a zero frame before the start (read
-// when a loop from frame 0 lands a few 2^-32 units below it), and leaves 8
-// spare frames behind the data, which the vector loops' 64-bit reads of two
-// frames at a time may reach into.
+// when a loop from frame 0 lands a few 2^-32 units below it), and leaves
+// SAMPLE_SPARE_FRAMES zeroed frames behind the data, which the vector loops'
+// reads (two frames at a time, or a 64-byte window of them) may reach into.
 //
 // The frame loops come in the baseline instruction set and, chosen at run
 // time where the processor has them, with 256- and 512-bit vectors; all do
