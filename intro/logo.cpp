@@ -67,17 +67,14 @@ static bool masked_stores_usable() {
 bool frame_overlay_masked = masked_stores_usable();
 #else
 bool frame_overlay_masked = false;
+static void overlay_masked(const uint32_t*, uint32_t*, int32_t) {}
 #endif
 
 void draw_frame_overlay() {
     if (!back_pixels) return;
     const uint32_t* frame = picture_lock(frame_surface);
     if (!frame) return;
-#if defined(__x86_64__)
     if (frame_overlay_masked) overlay_masked(frame, back_pixels, screen_pitch);
     else overlay_selected(frame, back_pixels, screen_pitch);
-#else
-    overlay_selected(frame, back_pixels, screen_pitch);
-#endif
     picture_unlock(frame_surface);
 }

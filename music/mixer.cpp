@@ -1,11 +1,11 @@
 // mixer.cpp - adds the active voices into an interleaved stereo float buffer.
 //
 // Each voice walks its 16-bit sample in 32.32 fixed point with linear
-// interpolation. A run is mixed in chunks that end at the loop boundary (found
-// once per chunk, by one product when it lies beyond the run and one division
-// when it is near, so the frame loops test nothing but a counter) or at the end of a volume ramp; every change of a voice's left or
-// right volume becomes a linear ramp of ramp_length frames so that steps do
-// not click. The arithmetic is fixed to the operation (single-precision
+// interpolation. A run is mixed in chunks that end at the loop boundary
+// (found once per chunk, by one product when it lies beyond the run and one
+// division when it is near, so the frame loops test nothing but a counter) or
+// at the end of a volume ramp; every change of a voice's left or right volume
+// becomes a linear ramp of ramp_length frames so that steps do not click. The arithmetic is fixed to the operation (single-precision
 // factors, double-precision sums stored back as floats) so renders are
 // reproducible bit for bit.
 //

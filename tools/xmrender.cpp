@@ -18,9 +18,9 @@
 //
 // A file is rendered in parts by several processes at once (--jobs; by
 // default one per processor, as many as give parts of 40 seconds at the
-// least): each process starts its part at a block
-// boundary, runs the song up to there through the sequencer and the voices
-// without mixing, and writes its part at its place in the file. Every part is
+// least): each process starts its part at a block boundary, runs the song up
+// to there through the sequencer and the voices without mixing, and writes
+// its part at its place in the file. Every part is
 // bit for bit what one process playing from the start gives, so the file is
 // the same whatever the number of parts.
 #include <cerrno>
@@ -229,10 +229,9 @@ static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
 
 // Renders frames frames from the song's start into out (a regular file at
 // path, the header already written) in up to jobs parts of at least
-// shortest_seconds, the first in this process and the others in processes
-// of their own. Returns the frames
-// played, -1 when playback cannot start; *written is false when a write or
-// a part failed.
+// shortest_seconds, the first in this process and the others in processes of
+// their own. Returns the frames played, -1 when playback cannot start;
+// *written is false when a write or a part failed.
 static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, int32_t shortest_seconds, FILE* out,
                                const char* path, const char* shown_path, bool* written) {
     int64_t shortest = static_cast<int64_t>(shortest_seconds) * mix_rate;
