@@ -1,19 +1,38 @@
-// embed - turns the resource list into a C++ table of embedded bytes.
+// embed - turns the resource list into what the build links into the program.
 //
 // Usage: embed LIST OUT.cpp
+//        embed --rc LIST OUT.rc
 // Each line of LIST (blank lines and lines starting with # are skipped) is
 //   NAME KIND FILE
-// with FILE relative to the list's folder. KIND BITMAP stores a .bmp file
-// without its 14-byte file header, as a bitmap resource is stored; RCDATA and
-// ICON store the file as it is. The output is written to a temporary name and
-// renamed, so it is complete or absent.
+// with FILE relative to the list's folder.
+//
+// The first form writes a C++ table of embedded bytes. KIND BITMAP stores a
+// .bmp file without its 14-byte file header, as a bitmap resource is stored;
+// RCDATA and ICON store the file as it is.
+//
+// The second form writes a resource script for windres: BITMAP and RCDATA
+// lines name their files (windres drops a bitmap's file header itself), and
+// the one ICON line, a 24-bit .bmp, becomes main_icon.ico beside OUT.rc,
+// since an icon resource is made from an icon file. Paths in the script are
+// absolute, with forward slashes.
+//
+// Every output is written to a temporary name and renamed, so it is complete
+// or absent.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+struct Entry {
+    std::string name;
+    std::string kind;
+    std::string file; // as the list gives it, relative to the list's folder
+    std::vector<unsigned char> bytes;
+};
 
 static bool read_file(const std::string& path, std::vector<unsigned char>* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -22,82 +41,243 @@ static bool read_file(const std::string& path, std::vector<unsigned char>* bytes
     return !in.bad();
 }
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: embed LIST OUT.cpp\n");
-        return 2;
-    }
-    std::string list_path = argv[1];
-    std::string folder = ".";
-    size_t slash = list_path.rfind('/');
-    if (slash != std::string::npos) folder = list_path.substr(0, slash);
+static bool is_bmp_file(const std::vector<unsigned char>& bytes) {
+    return bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M';
+}
 
+static uint32_t read_u32(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+static void put_u16(std::string* out, uint32_t value) {
+    out->push_back(char(value & 0xFF));
+    out->push_back(char((value >> 8) & 0xFF));
+}
+static void put_u32(std::string* out, uint32_t value) {
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+
+// Reads the list and every file it names; false after a message.
+static bool read_list(const std::string& list_path, const std::string& folder, std::vector<Entry>* entries) {
     std::ifstream list(list_path);
     if (!list) {
         std::fprintf(stderr, "embed: cannot read %s\n", list_path.c_str());
-        return 1;
+        return false;
     }
-    std::ostringstream out;
-    out << "// Generated from the resource list; do not edit.\n#include \"platform/embedded.h\"\n\n";
-    std::vector<std::string> names;
-    std::vector<size_t> sizes;
     std::string line;
     int line_number = 0;
     while (std::getline(list, line)) {
         line_number++;
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        std::string name, kind, file;
-        if (!(fields >> name >> kind >> file)) {
+        Entry entry;
+        if (!(fields >> entry.name >> entry.kind >> entry.file)) {
             std::fprintf(stderr, "embed: %s:%d: expected NAME KIND FILE\n", list_path.c_str(), line_number);
-            return 1;
+            return false;
         }
-        std::vector<unsigned char> bytes;
-        if (!read_file(folder + "/" + file, &bytes)) {
-            std::fprintf(stderr, "embed: cannot read %s/%s\n", folder.c_str(), file.c_str());
-            return 1;
+        if (!read_file(folder + "/" + entry.file, &entry.bytes)) {
+            std::fprintf(stderr, "embed: cannot read %s/%s\n", folder.c_str(), entry.file.c_str());
+            return false;
         }
-        size_t skip = 0;
-        if (kind == "BITMAP") {
-            if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
-                std::fprintf(stderr, "embed: %s is not a BMP file\n", file.c_str());
-                return 1;
+        if (entry.kind == "BITMAP") {
+            if (!is_bmp_file(entry.bytes)) {
+                std::fprintf(stderr, "embed: %s is not a BMP file\n", entry.file.c_str());
+                return false;
             }
-            skip = 14;
-        } else if (kind != "RCDATA" && kind != "ICON") {
-            std::fprintf(stderr, "embed: %s:%d: unknown kind %s\n", list_path.c_str(), line_number, kind.c_str());
-            return 1;
+        } else if (entry.kind != "RCDATA" && entry.kind != "ICON") {
+            std::fprintf(stderr, "embed: %s:%d: unknown kind %s\n", list_path.c_str(), line_number,
+                         entry.kind.c_str());
+            return false;
         }
-        out << "static const unsigned char resource_" << names.size() << "[] = {";
-        for (size_t i = skip; i < bytes.size(); i++) {
-            if ((i - skip) % 24 == 0) out << "\n";
-            out << int(bytes[i]) << ",";
-        }
-        out << "0};\n";
-        names.push_back(name);
-        sizes.push_back(bytes.size() - skip);
+        entries->push_back(std::move(entry));
     }
-    out << "\nconst EmbeddedResource embedded_resources[] = {\n";
-    for (size_t i = 0; i < names.size(); i++)
-        out << "    {\"" << names[i] << "\", resource_" << i << ", " << sizes[i] << "},\n";
-    out << "    {nullptr, nullptr, 0},\n};\nconst size_t embedded_resource_count = " << names.size() << ";\n";
+    return true;
+}
 
-    std::string out_path = argv[2];
+// Writes the text through a temporary file renamed over the path.
+static bool write_whole(const std::string& out_path, const std::string& text) {
     std::string temp_path = out_path + ".tmp";
     {
         std::ofstream file(temp_path, std::ios::binary | std::ios::trunc);
-        file << out.str();
+        file << text;
         file.flush();
         if (!file) {
             std::fprintf(stderr, "embed: cannot write %s\n", temp_path.c_str());
             std::remove(temp_path.c_str());
-            return 1;
+            return false;
         }
     }
     if (std::rename(temp_path.c_str(), out_path.c_str()) != 0) {
         std::fprintf(stderr, "embed: cannot rename %s to %s\n", temp_path.c_str(), out_path.c_str());
         std::remove(temp_path.c_str());
+        return false;
+    }
+    return true;
+}
+
+static std::string cpp_table(const std::vector<Entry>& entries) {
+    std::ostringstream out;
+    out << "// Generated from the resource list; do not edit.\n#include \"platform/embedded.h\"\n\n";
+    for (size_t n = 0; n < entries.size(); n++) {
+        const std::vector<unsigned char>& bytes = entries[n].bytes;
+        size_t skip = entries[n].kind == "BITMAP" ? 14 : 0;
+        out << "static const unsigned char resource_" << n << "[] = {";
+        for (size_t i = skip; i < bytes.size(); i++) {
+            if ((i - skip) % 24 == 0) out << "\n";
+            out << int(bytes[i]) << ",";
+        }
+        out << "0};\n";
+    }
+    out << "\nconst EmbeddedResource embedded_resources[] = {\n";
+    for (size_t n = 0; n < entries.size(); n++) {
+        size_t skip = entries[n].kind == "BITMAP" ? 14 : 0;
+        out << "    {\"" << entries[n].name << "\", resource_" << n << ", " << entries[n].bytes.size() - skip
+            << "},\n";
+    }
+    out << "    {nullptr, nullptr, 0},\n};\nconst size_t embedded_resource_count = " << entries.size() << ";\n";
+    return out.str();
+}
+
+// An icon file of one image from an uncompressed 24-bit .bmp of at most
+// 256 x 256: the icon directory, its one entry, the bitmap's info header with
+// the height doubled (the colour rows and the mask rows), the colour rows
+// bottom-up and an all-zero mask, so every pixel is shown. False after a
+// message.
+static bool icon_from_bmp(const Entry& entry, std::string* icon) {
+    const std::vector<unsigned char>& b = entry.bytes;
+    const char* file = entry.file.c_str();
+    if (!is_bmp_file(b) || b.size() < 14 + 40) {
+        std::fprintf(stderr, "embed: %s is not a BMP file\n", file);
+        return false;
+    }
+    const unsigned char* info = b.data() + 14;
+    uint32_t header_size = read_u32(info);
+    int32_t width = int32_t(read_u32(info + 4));
+    int32_t height = int32_t(read_u32(info + 8));
+    uint32_t planes_bits = read_u32(info + 12);
+    uint32_t compression = read_u32(info + 16);
+    uint32_t pixel_offset = read_u32(b.data() + 10);
+    bool top_down = height < 0;
+    int64_t rows = top_down ? -int64_t(height) : height;
+    if (header_size < 40 || (planes_bits & 0xFFFF) != 1 || (planes_bits >> 16) != 24 || compression != 0) {
+        std::fprintf(stderr, "embed: %s: an icon must be an uncompressed 24-bit BMP file\n", file);
+        return false;
+    }
+    if (width < 1 || width > 256 || rows < 1 || rows > 256) {
+        std::fprintf(stderr, "embed: %s: an icon is 1 to 256 pixels wide and high\n", file);
+        return false;
+    }
+    size_t row_bytes = (size_t(width) * 3 + 3) / 4 * 4;
+    size_t colour_bytes = row_bytes * size_t(rows);
+    if (pixel_offset < 14 + header_size || pixel_offset > b.size() || colour_bytes > b.size() - pixel_offset) {
+        std::fprintf(stderr, "embed: %s: the pixels do not fit in the file\n", file);
+        return false;
+    }
+    size_t mask_row_bytes = (size_t(width) + 31) / 32 * 4;
+    size_t mask_bytes = mask_row_bytes * size_t(rows);
+    uint32_t image_bytes = uint32_t(40 + colour_bytes + mask_bytes);
+
+    icon->clear();
+    put_u16(icon, 0); // reserved
+    put_u16(icon, 1); // an icon, not a cursor
+    put_u16(icon, 1); // one image
+    icon->push_back(char(width == 256 ? 0 : width)); // 0 stands for 256
+    icon->push_back(char(rows == 256 ? 0 : rows));
+    icon->push_back(0); // no palette
+    icon->push_back(0); // reserved
+    put_u16(icon, 1);   // planes
+    put_u16(icon, 24);  // bits per pixel
+    put_u32(icon, image_bytes);
+    put_u32(icon, 6 + 16); // the image follows the directory and its entry
+
+    put_u32(icon, 40);
+    put_u32(icon, uint32_t(width));
+    put_u32(icon, uint32_t(rows * 2)); // colour rows and mask rows
+    put_u16(icon, 1);
+    put_u16(icon, 24);
+    put_u32(icon, 0); // no compression
+    put_u32(icon, uint32_t(colour_bytes + mask_bytes));
+    put_u32(icon, 0);
+    put_u32(icon, 0);
+    put_u32(icon, 0);
+    put_u32(icon, 0);
+    const unsigned char* colour = b.data() + pixel_offset;
+    for (int64_t r = 0; r < rows; r++) {
+        // An icon's rows are stored bottom-up.
+        int64_t source_row = top_down ? rows - 1 - r : r;
+        icon->append(reinterpret_cast<const char*>(colour + size_t(source_row) * row_bytes), row_bytes);
+    }
+    icon->append(mask_bytes, '\0');
+    return true;
+}
+
+// The path as a resource script names it: forward slashes, quoted. False
+// when it holds a character the script cannot carry.
+static bool script_path(const std::string& path, std::string* quoted) {
+    std::string text = path;
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    for (char c : text) {
+        if (c == '"' || c == '\n' || c == '\r') {
+            std::fprintf(stderr, "embed: %s: a resource script cannot name this path\n", path.c_str());
+            return false;
+        }
+    }
+    *quoted = "\"" + text + "\"";
+    return true;
+}
+
+static int write_resource_script(const std::vector<Entry>& entries, const std::string& folder,
+                                 const std::string& out_path) {
+    std::error_code error;
+    std::filesystem::path list_folder = std::filesystem::absolute(folder, error);
+    if (error) {
+        std::fprintf(stderr, "embed: cannot find the absolute path of %s\n", folder.c_str());
         return 1;
     }
-    return 0;
+    std::filesystem::path out_folder = std::filesystem::absolute(out_path, error).parent_path();
+    if (error) {
+        std::fprintf(stderr, "embed: cannot find the absolute path of %s\n", out_path.c_str());
+        return 1;
+    }
+    std::ostringstream out;
+    out << "// Generated from the resource list; do not edit.\n";
+    bool have_icon = false;
+    for (const Entry& entry : entries) {
+        std::string quoted;
+        if (entry.kind == "ICON") {
+            if (have_icon) {
+                std::fprintf(stderr, "embed: %s: only one ICON line can be made into an icon\n", entry.name.c_str());
+                return 1;
+            }
+            have_icon = true;
+            std::string icon;
+            if (!icon_from_bmp(entry, &icon)) return 1;
+            std::string icon_path = (out_folder / "main_icon.ico").lexically_normal().generic_string();
+            if (!script_path(icon_path, &quoted) || !write_whole(icon_path, icon)) return 1;
+        } else {
+            std::string path = (list_folder / entry.file).lexically_normal().generic_string();
+            if (!script_path(path, &quoted)) return 1;
+        }
+        out << entry.name << " " << entry.kind << " " << quoted << "\n";
+    }
+    return write_whole(out_path, out.str()) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    bool resource_script = argc == 4 && std::strcmp(argv[1], "--rc") == 0;
+    if (argc != 3 && !resource_script) {
+        std::fprintf(stderr, "usage: embed LIST OUT.cpp\n       embed --rc LIST OUT.rc\n");
+        return 2;
+    }
+    std::string list_path = argv[resource_script ? 2 : 1];
+    std::string out_path = argv[resource_script ? 3 : 2];
+    std::string folder = ".";
+    size_t slash = list_path.rfind('/');
+    if (slash != std::string::npos) folder = list_path.substr(0, slash);
+
+    std::vector<Entry> entries;
+    if (!read_list(list_path, folder, &entries)) return 1;
+    if (resource_script) return write_resource_script(entries, folder, out_path);
+    return write_whole(out_path, cpp_table(entries)) ? 0 : 1;
 }

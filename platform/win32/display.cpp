@@ -1,0 +1,135 @@
+// display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the device,
+// the cooperative level, IDirectDraw2 for the mode and the surfaces, the flip
+// chain of one visible page and one back buffer, lost and restored surfaces.
+//
+// Each start-up step is one DirectDraw call, so each can fail with its own
+// message above the seam. The releases tolerate objects that do not exist.
+#include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
+
+IDirectDraw2* win32_ddraw2 = nullptr;
+
+namespace {
+IDirectDraw* ddraw = nullptr;
+IDirectDrawSurface* primary_surface = nullptr;
+IDirectDrawSurface* back_buffer = nullptr; // goes with primary_surface's chain
+} // namespace
+
+bool platform_display_create() {
+    if (ddraw) return true;
+    return DirectDrawCreate(nullptr, &ddraw, nullptr) == DD_OK && ddraw;
+}
+
+bool platform_display_set_exclusive() {
+    if (!ddraw) return false;
+    return ddraw->SetCooperativeLevel(win32_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT) == DD_OK;
+}
+
+bool platform_display_open_modes() {
+    if (!ddraw) return false;
+    if (win32_ddraw2) return true;
+    void* modes = nullptr;
+    if (ddraw->QueryInterface(IID_IDirectDraw2, &modes) != S_OK || !modes) return false;
+    win32_ddraw2 = static_cast<IDirectDraw2*>(modes);
+    return true;
+}
+
+bool platform_display_set_mode(int width, int height, int bits) {
+    if (!win32_ddraw2 || width <= 0 || height <= 0 || bits <= 0) return false;
+    return win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0) == DD_OK;
+}
+
+bool platform_display_create_chain() {
+    if (!win32_ddraw2) return false;
+    if (primary_surface) return true;
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    IDirectDrawSurface* surface = nullptr;
+    if (win32_ddraw2->CreateSurface(&desc, &surface, nullptr) != DD_OK || !surface) return false;
+    primary_surface = surface;
+    return true;
+}
+
+bool platform_display_get_back_buffer() {
+    if (!primary_surface) return false;
+    DDSCAPS caps = {};
+    caps.dwCaps = DDSCAPS_BACKBUFFER;
+    IDirectDrawSurface* surface = nullptr;
+    if (primary_surface->GetAttachedSurface(&caps, &surface) != DD_OK || !surface) return false;
+    back_buffer = surface;
+    return true;
+}
+
+bool platform_display_back_row_bytes(int32_t* row_bytes) {
+    if (!back_buffer || !row_bytes) return false;
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    if (back_buffer->GetSurfaceDesc(&desc) != DD_OK) return false;
+    *row_bytes = int32_t(desc.lPitch);
+    return true;
+}
+
+void platform_display_restore_desktop() {
+    if (win32_ddraw2) win32_ddraw2->RestoreDisplayMode();
+}
+
+void platform_display_release_device() {
+    if (ddraw) {
+        ddraw->Release();
+        ddraw = nullptr;
+    }
+}
+
+void platform_display_release_chain() {
+    // The back buffer was made with the chain and is destroyed with it.
+    back_buffer = nullptr;
+    if (primary_surface) {
+        primary_surface->Release();
+        primary_surface = nullptr;
+    }
+}
+
+void platform_display_release_modes() {
+    if (!win32_ddraw2) return;
+    // Whatever was made through the interface goes before it: DirectDraw
+    // would destroy it anyway, and a later release would reach freed memory.
+    platform_display_release_chain();
+    win32_release_surface_objects();
+    win32_ddraw2->Release(); // the last reference: this also ends the exclusive mode
+    win32_ddraw2 = nullptr;
+}
+
+bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
+    if (!back_buffer || !pixels || !row_bytes) return false;
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    if (back_buffer->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+    if (!desc.lpSurface) {
+        back_buffer->Unlock(nullptr);
+        return false;
+    }
+    *pixels = static_cast<uint32_t*>(desc.lpSurface);
+    *row_bytes = int32_t(desc.lPitch);
+    return true;
+}
+
+void platform_back_unlock() {
+    if (back_buffer) back_buffer->Unlock(nullptr);
+}
+
+void platform_flip() {
+    if (primary_surface) primary_surface->Flip(nullptr, DDFLIP_WAIT);
+}
+
+bool platform_display_is_lost() { return primary_surface && primary_surface->IsLost() == DDERR_SURFACELOST; }
+
+int platform_display_restore() {
+    if (!primary_surface) return RESTORE_FAILED;
+    // Restoring the visible page restores its back buffer with it.
+    HRESULT result = primary_surface->Restore();
+    if (result == DDERR_WRONGMODE) return RESTORE_WRONG_MODE;
+    return SUCCEEDED(result) ? RESTORE_OK : RESTORE_FAILED;
+}
