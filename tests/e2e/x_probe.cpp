@@ -11,6 +11,11 @@
 // Rectangles are given in the intro's 320 x 240 pixels; they are mapped onto
 // the screen the way the intro scales itself: the largest whole multiple that
 // fits, centred. Each pixel of the intro is read at the centre of its block.
+// Options before the command place the intro elsewhere, for a display that
+// does not scale it (a shrunken virtual desktop at the screen's corner):
+//
+//   --at X Y                     the intro's top-left pixel is screen pixel (X, Y)
+//   --scale K                    each intro pixel is a K x K block
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -40,11 +45,18 @@ static bool read_shot(const char* path, Shot* shot) {
     return ok;
 }
 
+// Where the intro sits on the screen; negative or 0 means fitted and centred.
+struct Placement {
+    int left = -1, top = -1, scale = 0;
+};
+static Placement placement;
+
 // The screen pixel at the centre of the intro's pixel (x, y).
 static const unsigned char* intro_pixel(const Shot& shot, int x, int y) {
-    int scale = std::min(shot.width / 320, shot.height / 240);
+    int scale = placement.scale > 0 ? placement.scale : std::min(shot.width / 320, shot.height / 240);
     if (scale < 1) scale = 1;
-    int left = (shot.width - 320 * scale) / 2, top = (shot.height - 240 * scale) / 2;
+    int left = placement.left >= 0 ? placement.left : (shot.width - 320 * scale) / 2;
+    int top = placement.top >= 0 ? placement.top : (shot.height - 240 * scale) / 2;
     int sx = left + x * scale + scale / 2, sy = top + y * scale + scale / 2;
     if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) return nullptr;
     return &shot.rgb[(size_t(sy) * shot.width + sx) * 3];
@@ -71,8 +83,19 @@ static int take_shot(const char* path) {
     if (ok) {
         std::fprintf(file, "P6 %d %d 255\n", attributes.width, attributes.height);
         std::vector<unsigned char> row(size_t(attributes.width) * 3);
+        // The usual 32-bit little-endian layout is read directly: XGetPixel
+        // per pixel makes a shot slow enough to miss a short-lived picture.
+        bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
         for (int y = 0; y < attributes.height; y++) {
+            const unsigned char* line = reinterpret_cast<const unsigned char*>(image->data) + size_t(y) * image->bytes_per_line;
             for (int x = 0; x < attributes.width; x++) {
+                if (direct) {
+                    row[x * 3 + 0] = line[x * 4 + 2];
+                    row[x * 3 + 1] = line[x * 4 + 1];
+                    row[x * 3 + 2] = line[x * 4 + 0];
+                    continue;
+                }
                 unsigned long p = XGetPixel(image, x, y);
                 row[x * 3 + 0] = (p >> 16) & 0xFF;
                 row[x * 3 + 1] = (p >> 8) & 0xFF;
@@ -119,6 +142,21 @@ static bool parse_rect(char** argv, int* rect) {
 }
 
 int main(int argc, char** argv) {
+    // Placement options come first; the command and its arguments follow.
+    while (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
+        std::string option = argv[1];
+        if (option == "--at" && argc > 3) {
+            placement.left = std::max(0, std::atoi(argv[2]));
+            placement.top = std::max(0, std::atoi(argv[3]));
+            argv += 3, argc -= 3;
+        } else if (option == "--scale" && argc > 2 && std::atoi(argv[2]) > 0) {
+            placement.scale = std::atoi(argv[2]);
+            argv += 2, argc -= 2;
+        } else {
+            std::fprintf(stderr, "x_probe: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "shot" && argc == 3) return take_shot(argv[2]);
     if (command == "close" && argc == 3) return close_window(argv[2]);
@@ -163,6 +201,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr,
-                 "usage: x_probe shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B\n");
+                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B\n");
     return 2;
 }
