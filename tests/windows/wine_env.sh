@@ -3,8 +3,9 @@
 #
 #   WINE_ROOT=build-windows/wine . tests/windows/wine_env.sh || exit 1
 #
-# or, with no WINE_ROOT set, from a script whose first argument is the build
-# folder (bash also passes arguments to `.`): the root is then $1/wine.
+# With no WINE_ROOT, the root is $WINE_BUILD_DIR/wine, or else $1/wine when
+# the first argument is the build folder (of the sourcing script, or given to
+# `.` in shells that pass arguments).
 #
 # Everything Wine keeps lives in the root: the prefix, HOME and
 # XDG_RUNTIME_DIR. The prefix is made once (wineboot, about 20 seconds) with
@@ -62,10 +63,12 @@ EOF
 
 wine_env_setup() {
     if [ -z "$WINE_ROOT" ]; then
-        if [ -n "$1" ] && [ -d "$1" ]; then
+        if [ -n "$WINE_BUILD_DIR" ]; then
+            WINE_ROOT="$WINE_BUILD_DIR/wine"
+        elif [ -n "$1" ] && [ -d "$1" ]; then
             WINE_ROOT="$1/wine"
         else
-            echo "wine_env: set WINE_ROOT, or give the build folder as the first argument" >&2
+            echo "wine_env: set WINE_ROOT or WINE_BUILD_DIR, or give the build folder as the first argument" >&2
             return 1
         fi
     fi
