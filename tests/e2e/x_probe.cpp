@@ -7,6 +7,9 @@
 //   x_probe lit FILE X Y W H     the share of non-black pixels in a rectangle
 //   x_probe diff A B X Y W H     the share of pixels that differ between two shots
 //   x_probe count FILE X Y W H R G B   how many pixels have exactly that colour
+//   x_probe still FILE X Y W H MS   waits up to MS milliseconds for the rectangle
+//                                to stand still between two shots in a row, at
+//                                least half lit, and writes that shot
 //
 // Rectangles are given in the intro's 320 x 240 pixels; they are mapped onto
 // the screen the way the intro scales itself: the largest whole multiple that
@@ -23,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Shot {
@@ -62,57 +67,113 @@ static const unsigned char* intro_pixel(const Shot& shot, int x, int y) {
     return &shot.rgb[(size_t(sy) * shot.width + sx) * 3];
 }
 
-static int take_shot(const char* path) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "x_probe: cannot open the display\n");
-        return 1;
-    }
+// The whole screen into a shot.
+static bool grab_screen(Display* display, Shot* shot) {
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
     XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image) {
-        std::fprintf(stderr, "x_probe: cannot read the screen\n");
-        XCloseDisplay(display);
-        return 1;
+    if (!image) return false;
+    shot->width = attributes.width;
+    shot->height = attributes.height;
+    shot->rgb.resize(size_t(shot->width) * shot->height * 3);
+    // The usual 32-bit little-endian layout is read directly: XGetPixel per
+    // pixel makes a shot slow enough to miss a short-lived picture.
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                  image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int y = 0; y < shot->height; y++) {
+        const unsigned char* line = reinterpret_cast<const unsigned char*>(image->data) + size_t(y) * image->bytes_per_line;
+        unsigned char* row = &shot->rgb[size_t(y) * shot->width * 3];
+        for (int x = 0; x < shot->width; x++) {
+            if (direct) {
+                row[x * 3 + 0] = line[x * 4 + 2];
+                row[x * 3 + 1] = line[x * 4 + 1];
+                row[x * 3 + 2] = line[x * 4 + 0];
+                continue;
+            }
+            unsigned long p = XGetPixel(image, x, y);
+            row[x * 3 + 0] = (p >> 16) & 0xFF;
+            row[x * 3 + 1] = (p >> 8) & 0xFF;
+            row[x * 3 + 2] = p & 0xFF;
+        }
     }
+    XDestroyImage(image);
+    return true;
+}
+
+// A binary PPM, written beside the target and renamed, so a reader never
+// sees half a file.
+static bool write_shot(const char* path, const Shot& shot) {
     std::string temp = std::string(path) + ".tmp";
     FILE* file = std::fopen(temp.c_str(), "wb");
     bool ok = file != nullptr;
     if (ok) {
-        std::fprintf(file, "P6 %d %d 255\n", attributes.width, attributes.height);
-        std::vector<unsigned char> row(size_t(attributes.width) * 3);
-        // The usual 32-bit little-endian layout is read directly: XGetPixel
-        // per pixel makes a shot slow enough to miss a short-lived picture.
-        bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-        for (int y = 0; y < attributes.height; y++) {
-            const unsigned char* line = reinterpret_cast<const unsigned char*>(image->data) + size_t(y) * image->bytes_per_line;
-            for (int x = 0; x < attributes.width; x++) {
-                if (direct) {
-                    row[x * 3 + 0] = line[x * 4 + 2];
-                    row[x * 3 + 1] = line[x * 4 + 1];
-                    row[x * 3 + 2] = line[x * 4 + 0];
-                    continue;
-                }
-                unsigned long p = XGetPixel(image, x, y);
-                row[x * 3 + 0] = (p >> 16) & 0xFF;
-                row[x * 3 + 1] = (p >> 8) & 0xFF;
-                row[x * 3 + 2] = p & 0xFF;
-            }
-            ok = std::fwrite(row.data(), 1, row.size(), file) == row.size() && ok;
-        }
+        std::fprintf(file, "P6 %d %d 255\n", shot.width, shot.height);
+        ok = std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file) == shot.rgb.size();
         ok = std::fclose(file) == 0 && ok;
     }
-    XDestroyImage(image);
-    XCloseDisplay(display);
     if (!ok || std::rename(temp.c_str(), path) != 0) {
         std::fprintf(stderr, "x_probe: cannot write %s\n", path);
         std::remove(temp.c_str());
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
+}
+
+static Display* open_display() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) std::fprintf(stderr, "x_probe: cannot open the display\n");
+    return display;
+}
+
+static int take_shot(const char* path) {
+    Display* display = open_display();
+    if (!display) return 1;
+    Shot shot;
+    bool grabbed = grab_screen(display, &shot);
+    XCloseDisplay(display);
+    if (!grabbed) return std::fprintf(stderr, "x_probe: cannot read the screen\n"), 1;
+    return write_shot(path, shot) ? 0 : 1;
+}
+
+// Shots one after another until two in a row agree inside the rectangle and
+// at least half of it is lit; the second is written. A picture that lasts
+// only a fraction of a second is caught this way, where separate shots,
+// each opening the display anew, may miss it.
+static int wait_still(const char* path, const int* rect, long limit_ms) {
+    Display* display = open_display();
+    if (!display) return 1;
+    Shot previous, current;
+    bool have_previous = false, found = false;
+    long shots = 0;
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (!grab_screen(display, &current)) break;
+        shots++;
+        long lit = 0, same = 0;
+        for (int y = rect[1]; y < rect[1] + rect[3]; y++)
+            for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
+                const unsigned char* p = intro_pixel(current, x, y);
+                if (!p) continue;
+                lit += (p[0] | p[1] | p[2]) != 0;
+                const unsigned char* q = have_previous && previous.width == current.width ? intro_pixel(previous, x, y) : nullptr;
+                same += q && std::memcmp(p, q, 3) == 0;
+            }
+        long area = long(rect[2]) * rect[3];
+        if (same == area && lit * 2 >= area) {
+            found = true;
+            break;
+        }
+        std::swap(previous, current);
+        have_previous = true;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 > limit_ms) break;
+    }
+    XCloseDisplay(display);
+    if (!found) return std::fprintf(stderr, "x_probe: no still picture in %ld shots\n", shots), 1;
+    return write_shot(path, current) ? 0 : 1;
 }
 
 static int close_window(const char* id_text) {
@@ -161,6 +222,7 @@ int main(int argc, char** argv) {
     if (command == "shot" && argc == 3) return take_shot(argv[2]);
     if (command == "close" && argc == 3) return close_window(argv[2]);
     int rect[4];
+    if (command == "still" && argc == 8 && parse_rect(argv + 3, rect)) return wait_still(argv[2], rect, std::atol(argv[7]));
     if (command == "lit" && argc == 7 && parse_rect(argv + 3, rect)) {
         Shot shot;
         if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
@@ -201,6 +263,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr,
-                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B\n");
+                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B | still FILE X Y W H MS\n");
     return 2;
 }
