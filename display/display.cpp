@@ -52,8 +52,8 @@ static bool window_gone_during(bool destroyed_before) {
         have_chain = false;
     }
     for (const PictureSlot& slot : picture_slots) {
-        platform_surface_free(slot.picture->pixels);
-        slot.picture->pixels = nullptr;
+        platform_surface_free(slot.picture->surface);
+        slot.picture->surface = nullptr;
     }
     return true;
 }
@@ -86,8 +86,8 @@ bool display_init() {
 
     for (const PictureSlot& slot : picture_slots) {
         Picture& picture = *slot.picture;
-        picture.pixels = platform_surface_create(picture.width, picture.height);
-        if (!picture.pixels) return fatal_error(slot.create_failed);
+        picture.surface = platform_surface_create(picture.width, picture.height);
+        if (!picture.surface) return fatal_error(slot.create_failed);
         if (window_gone_during(destroyed)) return false;
     }
     if (!load_pictures()) return false;
@@ -106,9 +106,9 @@ void display_release() {
         have_chain = false;
     }
     for (const PictureSlot& slot : picture_slots) {
-        if (slot.picture->pixels) {
-            platform_surface_free(slot.picture->pixels);
-            slot.picture->pixels = nullptr;
+        if (slot.picture->surface) {
+            platform_surface_free(slot.picture->surface);
+            slot.picture->surface = nullptr;
         }
     }
     platform_display_release_modes();
@@ -128,9 +128,22 @@ void display_restore_desktop() {
     if (have_modes) platform_display_restore_desktop();
 }
 
-uint32_t* picture_lock(Picture& picture) { return picture.pixels; }
+// The passes read a picture as packed rows; a surface whose rows lie further
+// apart is not drawn from.
+uint32_t* picture_lock(Picture& picture) {
+    if (!picture.surface) return nullptr;
+    int32_t row_bytes = 0;
+    uint32_t* pixels = platform_surface_lock(picture.surface, &row_bytes);
+    if (pixels && row_bytes != picture.width * 4) {
+        platform_surface_unlock(picture.surface);
+        return nullptr;
+    }
+    return pixels;
+}
 
-void picture_unlock(Picture&) {}
+void picture_unlock(Picture& picture) {
+    if (picture.surface) platform_surface_unlock(picture.surface);
+}
 
 uint32_t* back_buffer_lock() {
     if (!have_chain) return nullptr;

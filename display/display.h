@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
+struct PlatformSurface;
+
 enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
 
 // An offscreen picture: width x height packed 32-bit pixels, top row first,
-// blue in bits 0..7, green 8..15, red 16..23, luminance in 24..31.
+// blue in bits 0..7, green 8..15, red 16..23, luminance in 24..31, held in a
+// surface of the platform's that is locked around every use.
 struct Picture {
-    uint32_t* pixels; // null when the picture does not exist
+    PlatformSurface* surface; // null when the picture does not exist
     int width;
     int height;
     const char* resource; // the embedded bitmap it is loaded from

@@ -6,11 +6,7 @@
 #include "shell/shell.h"
 
 bool load_image_to_surface(Picture& picture, const char* name) {
-    if (!picture.pixels) return false;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    if (!platform_resource_find(name, &data, &size)) return false;
-    return platform_decode_picture(data, size, picture.pixels, picture.width, picture.height);
+    return picture.surface && platform_surface_load_bitmap(picture.surface, name);
 }
 
 void encode_luminance_alpha(Picture& picture) {

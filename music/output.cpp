@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,8 +43,7 @@ static std::atomic<int32_t> write_block{0};
 static std::atomic<uint8_t> stop_requested{0};
 static std::atomic<uint8_t> mixing_busy{0};
 static std::atomic<uint8_t> mixer_thread_done{1};
-static pthread_t mixer_thread;
-static bool mixer_thread_exists = false;
+static PlatformThread* mixer_thread = nullptr;
 static uint64_t frames_mixed = 0;
 
 // Where the device is inside the ring. Its byte count is 32 bits and wraps
@@ -190,7 +188,7 @@ bool music_output_caught_up() {
     return !playing_song || device_handled_bytes.load() == platform_wave_position();
 }
 
-static void* mixing_thread(void*) {
+static void mixing_thread(void*) {
     mixer_thread_done.store(0);
     platform_raise_thread_priority();
     while (!stop_requested.load()) {
@@ -198,7 +196,6 @@ static void* mixing_thread(void*) {
         platform_sleep_ms(MIXING_POLL_MS);
     }
     mixer_thread_done.store(1);
-    return nullptr;
 }
 
 void wait_while_mixing() {
@@ -273,13 +270,11 @@ static bool prepare_playback(Song* song, int64_t first_block) {
 bool song_play(Song* song) {
     if (!song || !prepare_playback(song, 0)) return false;
     stop_requested.store(0);
-    // POSIX threads report a failed start as a result (the standard thread
-    // class would throw), and the thread sanitizer knows them.
-    if (pthread_create(&mixer_thread, nullptr, mixing_thread, nullptr) != 0) {
+    mixer_thread = platform_thread_start(mixing_thread, nullptr);
+    if (!mixer_thread) {
         song_stop(song);
         return false;
     }
-    mixer_thread_exists = true;
     return true;
 }
 
@@ -293,12 +288,12 @@ bool song_stop(Song* song) {
     if (!song) return false;
     stop_requested.store(1);
     wait_while_mixing();
-    if (mixer_thread_exists) {
+    if (mixer_thread) {
         while (!mixer_thread_done.load()) platform_sleep_ms(STOP_POLL_MS);
         // A thread stopped before it ever ran clears the flag and ends at
         // once; joining waits for that, so no old thread outlives the stop.
-        pthread_join(mixer_thread, nullptr);
-        mixer_thread_exists = false;
+        platform_thread_join(mixer_thread);
+        mixer_thread = nullptr;
     }
     if (mix_buffer_memory) {
         release_mix_buffer();

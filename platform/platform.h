@@ -3,12 +3,13 @@
 // Everything the intro needs from the machine is declared here, in the intro's
 // own terms: the window and its notifications, the error box, the millisecond
 // clock, the 320 x 240 x 32-bit display with its lockable back buffer, the
-// offscreen picture memory, the embedded resources, picture decoding, the
-// looping wave device and thread priority.
+// offscreen picture surfaces, the embedded resources, picture decoding, the
+// looping wave device, and starting, joining and raising a thread.
 //
-// Two backends implement it and one is chosen when linking: platform/sdl for
-// the real program, platform/headless (deterministic) for tests and tools.
-// Nothing above this header includes SDL.
+// Each backend implements all of it and one is chosen when linking:
+// platform/sdl (Linux), platform/win32 (Windows) for the real program,
+// platform/headless (deterministic) for tests and tools. Nothing above this
+// header includes an operating system's own headers.
 #pragma once
 
 #include <cstddef>
@@ -98,10 +99,20 @@ enum {
 };
 int platform_display_restore();
 
-// Offscreen picture memory: width x height packed 32-bit pixels, zeroed.
-// Null when it cannot be had.
-uint32_t* platform_surface_create(int width, int height);
-void platform_surface_free(uint32_t* pixels);
+// Offscreen picture surfaces: width x height 32-bit pixels in system memory,
+// zeroed when made, never lost. Null when one cannot be had.
+struct PlatformSurface;
+PlatformSurface* platform_surface_create(int width, int height);
+void platform_surface_free(PlatformSurface* surface); // null is fine
+// Locks the whole surface, waiting until it can be: its pixels and its row
+// length in bytes. Null when it cannot be locked.
+uint32_t* platform_surface_lock(PlatformSurface* surface, int32_t* row_bytes);
+void platform_surface_unlock(PlatformSurface* surface);
+// Decodes the embedded bitmap resource of that name and draws it into the
+// surface, scaled to the surface's size. The top byte of every pixel is left
+// 0. False when there is no such resource, it is not a bitmap the platform can
+// decode, or the surface cannot be drawn into.
+bool platform_surface_load_bitmap(PlatformSurface* surface, const char* name);
 
 // ---------------------------------------------------------------------------
 // Embedded resources, by name. The bytes stay valid for the whole run.
@@ -131,6 +142,12 @@ void platform_wave_close();
 // ---------------------------------------------------------------------------
 // Threads
 
+struct PlatformThread;
+typedef void (*ThreadBody)(void* user);
+// Starts body(user) on a new thread. Null when no thread can be started.
+PlatformThread* platform_thread_start(ThreadBody body, void* user);
+// Waits for the thread's body to return and forgets the thread.
+void platform_thread_join(PlatformThread* thread);
 // Asks for the highest priority for the calling thread; a refusal is fine.
 void platform_raise_thread_priority();
 void platform_sleep_ms(uint32_t ms);

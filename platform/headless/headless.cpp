@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/embedded.h"
+#include "platform/memory_surface.h"
 
 namespace {
 
@@ -306,19 +307,21 @@ int platform_display_restore() {
     return result;
 }
 
-uint32_t* platform_surface_create(int width, int height) {
+PlatformSurface* platform_surface_create(int width, int height) {
     // The n-th picture of a start-up is told apart by its size.
     static const int sizes[7][2] = {{256, 256}, {320, 100}, {166, 65}, {260, 736}, {320, 140}, {320, 240}, {170, 8}};
     int step = FAIL_NONE;
     for (int n = 0; n < 7; n++)
         if (sizes[n][0] == width && sizes[n][1] == height) step = FAIL_SURFACE_1 + n;
     if (step != FAIL_NONE && failing(step)) return nullptr;
-    uint32_t* pixels = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
-    if (pixels && step != FAIL_NONE) step_done(step);
-    return pixels;
+    PlatformSurface* surface = memory_surface_create(width, height);
+    if (surface && step != FAIL_NONE) step_done(step);
+    return surface;
 }
 
-void platform_surface_free(uint32_t* pixels) { std::free(pixels); }
+PlatformSurface* headless_surface_over(uint32_t* pixels, int width, int height) {
+    return memory_surface_over(pixels, width, height);
+}
 
 // ---------------------------------------------------------------------------
 // Resources

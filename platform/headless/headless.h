@@ -73,6 +73,11 @@ void headless_set_sleep_divisor(uint32_t divisor);
 // Replaces (or with null data, hides) an embedded resource.
 void headless_override_resource(const char* name, const uint8_t* data, size_t size);
 
+// An offscreen surface over the caller's memory (width x height packed
+// pixels, which must outlive it), to stand in for a picture's own surface;
+// freeing it leaves the memory alone.
+PlatformSurface* headless_surface_over(uint32_t* pixels, int width, int height);
+
 // What happened.
 const std::vector<std::string>& headless_error_boxes();
 uint32_t headless_flip_count();

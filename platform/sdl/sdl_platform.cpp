@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/embedded.h"
+#include "platform/memory_surface.h"
 #include "platform/platform.h"
 
 namespace {
@@ -233,11 +234,9 @@ int platform_display_restore() {
     return RESTORE_OK;
 }
 
-uint32_t* platform_surface_create(int width, int height) {
-    return static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
-}
-
-void platform_surface_free(uint32_t* pixels) { std::free(pixels); }
+// The pictures live in plain memory (platform/memory_surface.cpp locks and
+// loads them); the renderer never sees them.
+PlatformSurface* platform_surface_create(int width, int height) { return memory_surface_create(width, height); }
 
 // ---------------------------------------------------------------------------
 // Resources
@@ -252,6 +251,38 @@ bool platform_resource_find(const char* name, const uint8_t** data, size_t* size
 
 // ---------------------------------------------------------------------------
 // Threads
+
+struct PlatformThread {
+    SDL_Thread* thread;
+    ThreadBody body;
+    void* user;
+};
+
+static int SDLCALL run_body(void* argument) {
+    PlatformThread* thread = static_cast<PlatformThread*>(argument);
+    thread->body(thread->user);
+    return 0;
+}
+
+PlatformThread* platform_thread_start(ThreadBody body, void* user) {
+    if (!body) return nullptr;
+    PlatformThread* thread = static_cast<PlatformThread*>(std::malloc(sizeof(PlatformThread)));
+    if (!thread) return nullptr;
+    thread->body = body;
+    thread->user = user;
+    thread->thread = SDL_CreateThread(run_body, "mixing", thread);
+    if (!thread->thread) {
+        std::free(thread);
+        return nullptr;
+    }
+    return thread;
+}
+
+void platform_thread_join(PlatformThread* thread) {
+    if (!thread) return;
+    SDL_WaitThread(thread->thread, nullptr);
+    std::free(thread);
+}
 
 void platform_raise_thread_priority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }
 

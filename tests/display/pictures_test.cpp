@@ -8,10 +8,12 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <memory>
 
 #include "display/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -133,7 +135,8 @@ TEST(Luminance, TopByteIsTheMeanOfTheChannels) {
     };
     std::vector<uint32_t> pixels;
     for (const Case& c : cases) pixels.push_back(c.in);
-    Picture picture = {pixels.data(), int(pixels.size()), 1, "TEST"};
+    Picture picture = {nullptr, int(pixels.size()), 1, "TEST"};
+    PictureMemory memory(picture, pixels.data());
     encode_luminance_alpha(picture);
     for (size_t i = 0; i < pixels.size(); i++) EXPECT_EQ(pixels[i], cases[i].out) << std::hex << cases[i].in;
 }
@@ -156,17 +159,16 @@ protected:
     void SetUp() override {
         headless_reset();
         for (int i = 0; i < 7; i++) {
-            saved[i] = pictures[i]->pixels;
             memory[i].assign(size_t(pictures[i]->width) * pictures[i]->height, SENTINEL);
-            pictures[i]->pixels = memory[i].data();
+            stand_ins[i] = std::make_unique<PictureMemory>(*pictures[i], memory[i].data());
         }
     }
     void TearDown() override {
-        for (int i = 0; i < 7; i++) pictures[i]->pixels = saved[i];
+        for (auto& stand_in : stand_ins) stand_in.reset();
         headless_reset();
     }
     std::vector<uint32_t> memory[7];
-    uint32_t* saved[7];
+    std::unique_ptr<PictureMemory> stand_ins[7];
 };
 
 TEST_F(Loading, AllSevenDecodeThenGetTheirLuminance) {

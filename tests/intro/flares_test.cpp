@@ -10,6 +10,7 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -29,15 +30,13 @@ struct Screen {
 // The LENS picture and the path, replaced while the test runs.
 struct Stage {
     std::vector<uint32_t> lens = std::vector<uint32_t>(LENS_W * LENS_H, 0);
-    uint32_t* saved_lens;
+    PictureMemory lens_memory{lens_surface, lens.data()};
     int32_t saved_x[PATH_POINTS], saved_y[PATH_POINTS];
-    Stage() : saved_lens(lens_surface.pixels) {
-        lens_surface.pixels = lens.data();
+    Stage() {
         std::memcpy(saved_x, path_x, sizeof saved_x);
         std::memcpy(saved_y, path_y, sizeof saved_y);
     }
     ~Stage() {
-        lens_surface.pixels = saved_lens;
         std::memcpy(path_x, saved_x, sizeof saved_x);
         std::memcpy(path_y, saved_y, sizeof saved_y);
     }
@@ -118,7 +117,7 @@ TEST(LensFlares, SmallMediumLargeInThatOrder) {
 TEST(LensFlares, WithoutItsPictureNothingIsDrawn) {
     Screen screen(320, 0x00101010u);
     Stage stage;
-    lens_surface.pixels = nullptr;
+    stage.lens_memory.remove();
     stage.place(150, 60, 150, 60, 150, 60);
     draw_lens_flares();
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, 0x00101010u);

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -26,16 +27,14 @@ uint32_t glyph_pixel(int digit, int x, int y) {
 
 struct FpsPicture {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(FPS_W * FPS_H, 0x55555555u); // slots hold rubbish
-    uint32_t* saved;
-    FpsPicture() : saved(fps_surface.pixels) {
+    PictureMemory memory{fps_surface, pixels.data()};
+    FpsPicture() {
         for (int y = 0; y < FPS_H; y++) {
             for (int x = 0; x < 40; x++) pixels[y * FPS_W + x] = label_pixel(x, y);
             for (int d = 0; d < 10; d++)
                 for (int x = 0; x < 10; x++) pixels[y * FPS_W + 70 + 10 * d + x] = glyph_pixel(d, x, y);
         }
-        fps_surface.pixels = pixels.data();
     }
-    ~FpsPicture() { fps_surface.pixels = saved; }
 };
 
 TEST(FpsOverlay, DigitsForTellingValues) {
@@ -78,7 +77,7 @@ TEST(FpsOverlay, DigitsForTellingValues) {
 
 TEST(FpsOverlay, WithoutItsPictureNothingIsDrawn) {
     FpsPicture picture;
-    fps_surface.pixels = nullptr;
+    picture.memory.remove();
     std::vector<uint32_t> screen(size_t(PITCH) * 240, BACKGROUND);
     screen_pitch = PITCH;
     back_pixels = screen.data();

@@ -164,7 +164,7 @@ TEST(ExitPhase, WipeThenTwoHundredAndOneFramesThenRelease) {
         EXPECT_EQ(log.exit_frames, 201u) << "frames skipped while minimized do not count";
         EXPECT_EQ(headless_flip_count(), 10u + 201u + 201u);
         EXPECT_TRUE(headless_error_boxes().empty());
-        EXPECT_EQ(heart_surface.pixels, nullptr) << "the display is released at the end";
+        EXPECT_EQ(heart_surface.surface, nullptr) << "the display is released at the end";
         EXPECT_TRUE(headless_window_exists()) << "the close request posted at the end is never handled";
     }
 }
@@ -233,7 +233,7 @@ TEST(Display, ReleaseTwiceDoesNothingTheSecondTime) {
     display_release();
     EXPECT_FALSE(headless_display_exists());
     display_release();
-    EXPECT_EQ(texture_surface.pixels, nullptr);
+    EXPECT_EQ(texture_surface.surface, nullptr);
     EXPECT_TRUE(headless_error_boxes().empty());
 }
 
@@ -242,10 +242,16 @@ TEST(Display, RebuildGivesIdenticalPictures) {
     shell_reset();
     ASSERT_TRUE(create_main_window());
     ASSERT_TRUE(display_init());
-    std::vector<uint32_t> before(lens_surface.pixels, lens_surface.pixels + 166 * 65);
+    const uint32_t* pixels = picture_lock(lens_surface);
+    ASSERT_NE(pixels, nullptr);
+    std::vector<uint32_t> before(pixels, pixels + 166 * 65);
+    picture_unlock(lens_surface);
     display_release();
     ASSERT_TRUE(display_init());
-    EXPECT_EQ(0, std::memcmp(before.data(), lens_surface.pixels, before.size() * 4));
+    pixels = picture_lock(lens_surface);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(0, std::memcmp(before.data(), pixels, before.size() * 4));
+    picture_unlock(lens_surface);
     display_release();
 }
 

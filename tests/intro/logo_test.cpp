@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <memory>
 
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -19,14 +21,12 @@ protected:
     void SetUp() override {
         saved_pitch = screen_pitch;
         saved_back = back_pixels;
-        saved_logo = logo_surface.pixels;
-        saved_frame = frame_surface.pixels;
     }
     void TearDown() override {
         screen_pitch = saved_pitch;
         back_pixels = saved_back;
-        logo_surface.pixels = saved_logo;
-        frame_surface.pixels = saved_frame;
+        logo_memory.reset();
+        frame_memory.reset();
     }
     void use_pitch(int32_t pitch) {
         screen_pitch = pitch;
@@ -38,13 +38,13 @@ protected:
     std::vector<uint32_t> back;
     int32_t saved_pitch;
     uint32_t* saved_back;
-    uint32_t *saved_logo, *saved_frame;
+    std::unique_ptr<PictureMemory> logo_memory, frame_memory;
 };
 
 TEST_F(PicturePasses, LogoBandIsAnExactCopyBlackIncluded) {
     std::vector<uint32_t> logo(320 * 100);
     for (size_t i = 0; i < logo.size(); i++) logo[i] = (i % 7 == 0) ? 0 : uint32_t(0x11000000u + i);
-    logo_surface.pixels = logo.data();
+    logo_memory = std::make_unique<PictureMemory>(logo_surface, logo.data());
     use_pitch(352);
     draw_logo_band();
     for (int y = 0; y < SCREEN_HEIGHT; y++)
@@ -69,7 +69,7 @@ TEST_F(PicturePasses, FrameOverlayLeavesExactBlackTransparent) {
             default: p = 0x55AABBCCu; break;
             }
         }
-    frame_surface.pixels = frame.data();
+    frame_memory = std::make_unique<PictureMemory>(frame_surface, frame.data());
     use_pitch(330);
     draw_frame_overlay();
     for (int y = 0; y < SCREEN_HEIGHT; y++)
@@ -81,8 +81,9 @@ TEST_F(PicturePasses, FrameOverlayLeavesExactBlackTransparent) {
 }
 
 TEST_F(PicturePasses, MissingPicturesDrawNothing) {
-    logo_surface.pixels = nullptr;
-    frame_surface.pixels = nullptr;
+    PictureMemory no_logo(logo_surface, nullptr), no_frame(frame_surface, nullptr);
+    no_logo.remove();
+    no_frame.remove();
     use_pitch(320);
     draw_logo_band();
     draw_frame_overlay();

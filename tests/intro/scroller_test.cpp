@@ -10,6 +10,7 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -34,13 +35,9 @@ struct Screen {
 // shadow's first path offset is put back afterwards as well).
 struct TextPicture {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(TEXT_W * 736, 0);
-    uint32_t* saved;
+    PictureMemory memory{font_surface, pixels.data()};
     int32_t saved_offset = path_offset[0];
-    TextPicture() : saved(font_surface.pixels) { font_surface.pixels = pixels.data(); }
-    ~TextPicture() {
-        font_surface.pixels = saved;
-        path_offset[0] = saved_offset;
-    }
+    ~TextPicture() { path_offset[0] = saved_offset; }
     // A marker of k non-black pixels at the start of the line's first row.
     void marker(int line, int k) {
         for (int x = 0; x < TEXT_W; x++) pixels[line * LINE + x] = x < k ? 0x01010101u : 0;
@@ -314,7 +311,7 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
 TEST(Scroller, WithoutItsPictureThePassWaits) {
     Screen screen(320, BACKGROUND);
     TextPicture text;
-    font_surface.pixels = nullptr;
+    text.memory.remove();
     start(0, 0);
     frame(5);
     EXPECT_EQ(lines_measured, 0);

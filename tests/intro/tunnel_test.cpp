@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <memory>
 
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -22,7 +24,6 @@ protected:
     void SetUp() override {
         saved_pitch = screen_pitch;
         saved_back = back_pixels;
-        saved_texture = texture_surface.pixels;
         saved_rotate = rotate_offset;
         saved_move = move_offset;
 
@@ -30,14 +31,14 @@ protected:
         // Every texel distinct, with a nonzero top byte, so a wrong index or a
         // dropped top byte shows.
         for (uint32_t i = 0; i < texture.size(); i++) texture[i] = 0x80000000u | (i * 2654435761u >> 8);
-        texture_surface.pixels = texture.data();
+        texture_memory = std::make_unique<PictureMemory>(texture_surface, texture.data());
         use_pitch(SCREEN_WIDTH);
     }
 
     void TearDown() override {
         screen_pitch = saved_pitch;
         back_pixels = saved_back;
-        texture_surface.pixels = saved_texture;
+        texture_memory.reset();
         rotate_offset = saved_rotate;
         move_offset = saved_move;
     }
@@ -58,7 +59,7 @@ protected:
     std::vector<uint32_t> texture, back;
     int32_t saved_pitch;
     uint32_t* saved_back;
-    uint32_t* saved_texture;
+    std::unique_ptr<PictureMemory> texture_memory;
     uint8_t saved_rotate, saved_move;
 };
 
@@ -115,7 +116,7 @@ TEST_F(Tunnel, WritesOnlyItsRectangle) {
 }
 
 TEST_F(Tunnel, WithoutItsTextureDrawsNothing) {
-    texture_surface.pixels = nullptr;
+    texture_memory->remove();
     draw_tunnel();
     for (uint32_t p : back) ASSERT_EQ(p, UNTOUCHED);
 }

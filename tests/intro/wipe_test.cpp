@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/picture_memory.h"
 
 namespace {
 
@@ -26,12 +27,10 @@ struct Screen {
 // An end picture whose every pixel is different and carries a luminance byte.
 struct EndPicture {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(320 * 240);
-    uint32_t* saved;
-    EndPicture() : saved(heart_surface.pixels) {
+    PictureMemory memory{heart_surface, pixels.data()};
+    EndPicture() {
         for (size_t i = 0; i < pixels.size(); i++) pixels[i] = 0xAB000000u | uint32_t(i + 1);
-        heart_surface.pixels = pixels.data();
     }
-    ~EndPicture() { heart_surface.pixels = saved; }
 };
 
 TEST(ClosingWipe, RowsOfTheCircle) {
@@ -124,7 +123,7 @@ TEST(ClosingWipe, CopiesTheSpansFromTheEndPicture) {
 TEST(ClosingWipe, WithoutTheEndPictureNothingIsCopied) {
     Screen screen;
     EndPicture end;
-    heart_surface.pixels = nullptr;
+    end.memory.remove();
     draw_closing_wipe(200);
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, EFFECTS);
 }

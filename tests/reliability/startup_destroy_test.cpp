@@ -30,7 +30,7 @@ TEST_P(StartUpDestroy, EndsCleanlyWithoutDrawing) {
     EXPECT_FALSE(headless_display_exists()) << "the video mode is left";
     for (const Picture* picture : {&texture_surface, &logo_surface, &lens_surface, &font_surface, &frame_surface,
                                    &heart_surface, &fps_surface}) {
-        EXPECT_EQ(picture->pixels, nullptr) << "a picture is left allocated";
+        EXPECT_EQ(picture->surface, nullptr) << "a picture is left allocated";
     }
     EXPECT_EQ(playing_song, nullptr);
     EXPECT_FALSE(headless_wave_is_open());

@@ -114,7 +114,7 @@ TEST_P(StartUp, FailureShowsItsTextOnceAndEndsWithZero) {
     EXPECT_EQ(headless_flip_count(), 0u);
     EXPECT_EQ(app_done, c.window_existed) << "destroying the window ends the loops";
     for (Picture* p : {&texture_surface, &logo_surface, &lens_surface, &font_surface, &frame_surface, &heart_surface, &fps_surface})
-        EXPECT_EQ(p->pixels, nullptr) << p->resource << " released";
+        EXPECT_EQ(p->surface, nullptr) << p->resource << " released";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,8 +157,8 @@ TEST(Destroy, AtEveryStageEndsWithOneAndDrawsNothingAfter) {
         EXPECT_EQ(headless_flip_count(), std::max(stage.close_after, 1u)) << "no frame is drawn after the close";
         EXPECT_TRUE(headless_error_boxes().empty());
         EXPECT_FALSE(headless_window_exists());
-        EXPECT_EQ(texture_surface.pixels, nullptr);
-        EXPECT_EQ(heart_surface.pixels, nullptr);
+        EXPECT_EQ(texture_surface.surface, nullptr);
+        EXPECT_EQ(heart_surface.surface, nullptr);
     }
 }
 
