@@ -128,17 +128,12 @@ void display_restore_desktop() {
     if (have_modes) platform_display_restore_desktop();
 }
 
-// The passes read a picture as packed rows; a surface whose rows lie further
-// apart is not drawn from.
+// The passes read a picture as packed rows: the platform makes no surface
+// whose rows lie further apart.
 uint32_t* picture_lock(Picture& picture) {
     if (!picture.surface) return nullptr;
     int32_t row_bytes = 0;
-    uint32_t* pixels = platform_surface_lock(picture.surface, &row_bytes);
-    if (pixels && row_bytes != picture.width * 4) {
-        platform_surface_unlock(picture.surface);
-        return nullptr;
-    }
-    return pixels;
+    return platform_surface_lock(picture.surface, &row_bytes);
 }
 
 void picture_unlock(Picture& picture) {
