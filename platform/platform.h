@@ -100,7 +100,8 @@ enum {
 int platform_display_restore();
 
 // Offscreen picture surfaces: width x height 32-bit pixels in system memory,
-// zeroed when made, never lost. Null when one cannot be had.
+// rows packed (width * 4 bytes apart), zeroed when made, never lost. Null when
+// one cannot be had, or only with rows further apart.
 struct PlatformSurface;
 PlatformSurface* platform_surface_create(int width, int height);
 void platform_surface_free(PlatformSurface* surface); // null is fine
