@@ -1,0 +1,86 @@
+# Runs `embed --rc` on the committed resource list and checks the script line
+# by line and the icon byte by byte; then lists embed must refuse, each
+# leaving no script behind. Called by ctest with -DEMBED=... -DASSETS=... -DOUT=...
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+
+execute_process(COMMAND ${EMBED} --rc ${ASSETS}/resources.list ${OUT}/resources.rc
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "embed --rc failed (${status}): ${errors}")
+endif()
+
+# Every list line becomes NAME KIND "absolute path"; the icon names the .ico
+# written beside the script.
+file(STRINGS ${ASSETS}/resources.list entries REGEX "^[^#]")
+file(STRINGS ${OUT}/resources.rc script REGEX "^[^/]")
+list(LENGTH entries entry_count)
+list(LENGTH script script_count)
+if(NOT entry_count EQUAL script_count)
+  message(FATAL_ERROR "${entry_count} resources listed, ${script_count} in the script")
+endif()
+math(EXPR last "${entry_count} - 1")
+foreach(i RANGE ${last})
+  list(GET entries ${i} entry)
+  list(GET script ${i} line)
+  string(REGEX MATCH "^([^ ]+) +([^ ]+) +([^ ]+)$" _ "${entry}")
+  set(name ${CMAKE_MATCH_1})
+  set(kind ${CMAKE_MATCH_2})
+  set(path ${ASSETS}/${CMAKE_MATCH_3})
+  if(kind STREQUAL "ICON")
+    set(path ${OUT}/main_icon.ico)
+  endif()
+  if(NOT line STREQUAL "${name} ${kind} \"${path}\"")
+    message(FATAL_ERROR "script line ${i}: '${line}', expected '${name} ${kind} \"${path}\"'")
+  endif()
+endforeach()
+
+# The icon: directory, one 32 x 32 x 24 entry, the info header with the height
+# doubled, the bitmap's rows as they are (both bottom-up) and a zero mask.
+file(READ ${OUT}/main_icon.ico icon HEX)
+file(READ ${ASSETS}/icon.bmp bmp HEX)
+string(LENGTH "${icon}" icon_digits)
+if(NOT icon_digits EQUAL 6524) # 22 + 40 + 3072 + 128 bytes
+  message(FATAL_ERROR "main_icon.ico holds ${icon_digits} hex digits, expected 6524")
+endif()
+string(SUBSTRING "${icon}" 0 124 icon_headers)
+set(expected_headers "000001000100" "2020000001001800a80c000016000000"
+    "280000002000000040000000010018000000000080" "0c0000" "00000000" "00000000" "00000000" "00000000")
+string(REPLACE ";" "" expected_headers "${expected_headers}")
+if(NOT icon_headers STREQUAL expected_headers)
+  message(FATAL_ERROR "icon headers ${icon_headers}, expected ${expected_headers}")
+endif()
+string(SUBSTRING "${icon}" 124 6144 icon_rows)
+string(SUBSTRING "${bmp}" 108 6144 bmp_rows)
+if(NOT icon_rows STREQUAL bmp_rows)
+  message(FATAL_ERROR "the icon's colour rows differ from icon.bmp's")
+endif()
+string(SUBSTRING "${icon}" 6268 256 icon_mask)
+string(REPEAT "0" 256 zero_mask)
+if(NOT icon_mask STREQUAL zero_mask)
+  message(FATAL_ERROR "the icon's mask is not all zero: ${icon_mask}")
+endif()
+
+# Refusals: a clear message, a failing status and no script.
+file(COPY ${ASSETS}/icon.bmp ${ASSETS}/texture.bmp DESTINATION ${OUT}/bad)
+set(bad_lists
+  "X SOUND icon.bmp|unknown kind"
+  "X BITMAP missing.bmp|cannot read"
+  "X ICON texture.bmp|24-bit"
+  "A ICON icon.bmp\nB ICON icon.bmp|only one ICON"
+  "X RCDATA|expected NAME KIND FILE")
+foreach(bad IN LISTS bad_lists)
+  string(REPLACE "|" ";" parts "${bad}")
+  list(GET parts 0 list_text)
+  list(GET parts 1 wanted)
+  string(REPLACE "\\n" "\n" list_text "${list_text}")
+  file(WRITE ${OUT}/bad/resources.list "${list_text}\n")
+  file(REMOVE ${OUT}/bad/out.rc)
+  execute_process(COMMAND ${EMBED} --rc ${OUT}/bad/resources.list ${OUT}/bad/out.rc
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(status EQUAL 0 OR NOT errors MATCHES "${wanted}" OR EXISTS ${OUT}/bad/out.rc)
+    message(FATAL_ERROR "list '${list_text}': status ${status}, '${errors}', expected a refusal with '${wanted}' and no script")
+  endif()
+endforeach()
+list(LENGTH bad_lists bad_count)
+message(STATUS "embed --rc wrote ${script_count} resources and a 32 x 32 icon, and refused ${bad_count} bad lists")
