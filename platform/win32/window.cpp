@@ -5,6 +5,7 @@
 // seam's notifications; everything goes on to DefWindowProcA afterwards, as
 // the system expects. A close request destroys the window.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -12,7 +13,7 @@
 HWND win32_window = nullptr;
 
 namespace {
-const char* registered_class = nullptr; // the class name, once registered
+char registered_class[256] = ""; // the class name, once registered
 WindowHandler handler = nullptr;
 bool size_delivered = false; // the window has told its first size
 
@@ -50,7 +51,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 HMODULE win32_module() { return GetModuleHandleA(nullptr); }
 
 bool platform_window_register_class(const char* class_name) {
-    if (registered_class) return true;
+    if (registered_class[0]) return true;
+    if (!class_name || !class_name[0] || std::strlen(class_name) >= sizeof(registered_class)) return false;
     WNDCLASSA window_class = {};
     window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = window_procedure;
@@ -60,12 +62,12 @@ bool platform_window_register_class(const char* class_name) {
     window_class.hbrBackground = nullptr; // never erased by the system
     window_class.lpszClassName = class_name;
     if (!RegisterClassA(&window_class)) return false;
-    registered_class = class_name;
+    std::strcpy(registered_class, class_name);
     return true;
 }
 
 bool platform_window_create(const char* title, WindowHandler window_handler) {
-    if (!registered_class || win32_window) return false;
+    if (!registered_class[0] || win32_window) return false;
     // Messages arrive while the window is being made, so the handler is set first.
     handler = window_handler;
     size_delivered = false;
