@@ -6,7 +6,7 @@
 // and in the upper rows every pixel is either the tunnel's or a non-black
 // border pixel, since the border's black lies inside the tunnel rectangle.
 #include <cstring>
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
 #include <immintrin.h>
 #endif
 
@@ -43,7 +43,7 @@ PIXEL_LOOPS static void overlay_selected(const uint32_t* frame, uint32_t* screen
     }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
 // The same sixteen pixels at a time, only the non-black ones written: the
 // screen is not read, and not written at all where the border is black
 // (most of the tunnel's rectangle).

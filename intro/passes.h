@@ -9,8 +9,10 @@
 // vectors, and the widest the processor has is picked when the program
 // starts. They do integer work only, so every build gives the same pixels.
 // Under ThreadSanitizer they are built once: the pick runs while the program
-// is being loaded, before the sanitizer's runtime is ready.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+// is being loaded, before the sanitizer's runtime is ready. A build that
+// asks for the baseline loops only (BASELINE_VECTOR_LOOPS_ONLY) gets them once too.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(BASELINE_VECTOR_LOOPS_ONLY)
 #define PIXEL_LOOPS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define PIXEL_LOOPS

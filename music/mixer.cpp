@@ -102,7 +102,7 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
     return position;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
 // GCC 12 warns of "uninitialized" placeholders inside its own 512-bit
 // intrinsics (a known false alarm of that version, fixed later); the
 // warning is silenced for that header only.

@@ -1,32 +1,31 @@
 // intro-capture - records the real intro, frame by frame, on the headless backend.
 //
-//   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]...
+//   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm]
 //                 [--video FILE.mp4 [--scale K]]
 //
 // The clock moves on 1000/F ms per flip and the wave device by the sound of
 // 1/F second, the fraction carried to the next flip. Every flipped frame is
-// written as DIR/frame-NNNNNN.png (320 x 240 RGB) and what the device played
-// as DIR/audio.wav. With --video, ffmpeg turns both into an H.264/AAC video
-// scaled K times nearest-neighbour. The same arguments give the same bytes.
-#include <png.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// written as DIR/frame-NNNNNN.png (320 x 240 RGB), or with --ppm as
+// DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what the device
+// played as DIR/audio.wav. With --video, ffmpeg turns both into an H.264/AAC
+// video scaled K times nearest-neighbour. The same arguments give the same
+// bytes. A build without libpng (Windows) writes PPM frames only, and one
+// that cannot run other programs makes no video.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "tools/capture_audio.h"
+#include "tools/capture_system.h"
+#include "tools/frame_png.h"
 #include "tools/wav_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,16 +41,18 @@ struct Options {
     std::vector<KeyPress> keys;
     std::string video;
     uint32_t scale = 3;
+    bool ppm = false; // frames as PPM instead of PNG
 };
 
 const uint32_t SOUND_RATE = 44100;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... "
+                 "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm] "
                  "[--video FILE.mp4 [--scale K]]\n"
                  "  KEY is one of escape, space, left, right, up, down; the key is pressed before FRAME.\n"
-                 "  Without --frames the capture runs until the intro ends, which needs an escape key.\n");
+                 "  Without --frames the capture runs until the intro ends, which needs an escape key.\n"
+                 "  --ppm writes the frames as binary PPM (frame-NNNNNN.ppm) instead of PNG.\n");
 }
 
 bool parse_number(const char* text, uint32_t low, uint32_t high, uint32_t* value) {
@@ -87,6 +88,10 @@ bool parse_key(const char* text, KeyPress* press) {
 bool parse_options(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
+        if (arg == "--ppm") {
+            options->ppm = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         if (arg == "--out" && value) options->out_dir = value;
@@ -113,6 +118,10 @@ bool parse_options(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "intro-capture: --out DIR is required\n");
         return false;
     }
+    if (!options->ppm && !PNG_FRAMES) {
+        std::fprintf(stderr, "intro-capture: this build writes no PNG frames (it has no libpng); use --ppm\n");
+        return false;
+    }
     bool has_escape = false;
     for (const KeyPress& press : options->keys) has_escape |= press.key == KEY_ESCAPE;
     if (!options->frames && !has_escape) {
@@ -129,29 +138,12 @@ struct Capture {
     uint32_t sound_remainder = 0; // frames of sound owed to the next flip, times fps
 };
 
-// libpng's errors end the frame's encoding; the caller reports them once,
-// with the reason the write failed.
-void png_error_quietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-// Encodes one frame as an RGB PNG into an open file.
-bool encode_png(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_quietly, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
+// Encodes one frame as a binary PPM (P6, 320 x 240, 8 bits per channel)
+// into an open file.
+bool encode_ppm(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
+    static const char HEADER[] = "P6\n320 240\n255\n";
+    if (std::fwrite(HEADER, 1, sizeof HEADER - 1, file) != sizeof HEADER - 1) return false;
     std::vector<uint8_t> row(320 * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
-    png_write_info(png, info);
     const int32_t pitch = row_bytes / 4;
     for (int y = 0; y < 240; y++) {
         const uint32_t* src = pixels + size_t(y) * pitch;
@@ -160,15 +152,15 @@ bool encode_png(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
             row[x * 3 + 1] = uint8_t(src[x] >> 8);
             row[x * 3 + 2] = uint8_t(src[x]);
         }
-        png_write_row(png, row.data());
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
-// Writes one frame as a PNG file: to a temporary name, then renamed.
-bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_bytes, std::string* error) {
+// Writes one frame as a PNG or PPM file: to a temporary name, then renamed
+// (over a frame of an earlier capture, which C's rename does not replace
+// everywhere).
+bool write_frame(const std::string& path, bool ppm, const uint32_t* pixels, int32_t row_bytes, std::string* error) {
     std::string temp = path + ".tmp";
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
@@ -176,15 +168,17 @@ bool write_png(const std::string& path, const uint32_t* pixels, int32_t row_byte
         return false;
     }
     errno = 0;
-    bool ok = encode_png(file, pixels, row_bytes);
+    bool ok = ppm ? encode_ppm(file, pixels, row_bytes) : encode_png(file, pixels, row_bytes);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         *error = "cannot write " + temp + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+    std::error_code renamed;
+    std::filesystem::rename(temp, path, renamed);
+    if (renamed) {
+        *error = "cannot rename " + temp + " to " + path + ": " + renamed.message();
         std::remove(temp.c_str());
         return false;
     }
@@ -202,15 +196,15 @@ void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, voi
 
     if (!capture->error.empty()) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06u.png", flip_index);
-    if (write_png(options.out_dir + name, pixels, row_bytes, &capture->error)) capture->frames_written++;
+    std::snprintf(name, sizeof name, "/frame-%06u.%s", flip_index, options.ppm ? "ppm" : "png");
+    if (write_frame(options.out_dir + name, options.ppm, pixels, row_bytes, &capture->error)) capture->frames_written++;
 }
 
 // Runs ffmpeg with the frames and the sound; no shell is involved.
 bool make_video(const Options& options, std::string* error) {
     std::string fps = std::to_string(options.fps);
     std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
-    std::string frames = options.out_dir + "/frame-%06d.png";
+    std::string frames = options.out_dir + (options.ppm ? "/frame-%06d.ppm" : "/frame-%06d.png");
     std::string audio = options.out_dir + "/audio.wav";
     // A device or named pipe is written in place; a file under a temporary name.
     const bool in_place = is_special_file(options.video);
@@ -218,17 +212,13 @@ bool make_video(const Options& options, std::string* error) {
     std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps, "-i", frames, "-i", audio,
                                      "-vf", scale, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
                                      "-c:a", "aac", "-b:a", "192k", "-shortest", temp};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+    int status = capture_run_program(args);
+    if (status == -1) {
         *error = "ffmpeg is not installed (apt-get install ffmpeg)";
         return false;
     }
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) *error = "ffmpeg is not installed (apt-get install ffmpeg)";
+    if (status != 0) {
+        if (status == 127) *error = "ffmpeg is not installed (apt-get install ffmpeg)";
         else *error = "ffmpeg failed to make " + options.video;
         if (!in_place) std::remove(temp.c_str());
         return false;
@@ -241,21 +231,6 @@ bool make_video(const Options& options, std::string* error) {
     return true;
 }
 
-bool ffmpeg_available() {
-    // Looks the program up on PATH the way posix_spawnp will.
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/ffmpeg";
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,15 +239,22 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    if (!options.video.empty() && !ffmpeg_available()) {
+    if (!options.video.empty() && !CAPTURE_RUNS_PROGRAMS) {
+        std::fprintf(stderr, "intro-capture: this build makes no video (it cannot run ffmpeg); "
+                             "record the frames and the sound, then run ffmpeg on them\n");
+        return 1;
+    }
+    if (!options.video.empty() && !capture_program_found("ffmpeg")) {
         std::fprintf(stderr, "intro-capture: ffmpeg is not installed (apt-get install ffmpeg)\n");
         return 1;
     }
-    if (mkdir(options.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), std::strerror(errno));
+    std::error_code made;
+    std::filesystem::create_directory(options.out_dir, made);
+    if (made) {
+        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), made.message().c_str());
         return 1;
     }
-    if (access(options.out_dir.c_str(), W_OK) != 0) {
+    if (!capture_folder_writable(options.out_dir)) {
         std::fprintf(stderr, "intro-capture: folder %s is not writable\n", options.out_dir.c_str());
         return 1;
     }

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 static void put_u32(uint8_t* at, uint32_t value) {
@@ -75,8 +77,12 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         if (!to_stdout && !in_place) std::remove(temp.c_str());
         return false;
     }
-    if (!to_stdout && !in_place && std::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+    // std::filesystem::rename replaces a file of that name everywhere; C's
+    // rename does not on Windows.
+    std::error_code renamed;
+    if (!to_stdout && !in_place) std::filesystem::rename(temp, path, renamed);
+    if (renamed) {
+        *error = "cannot rename " + temp + " to " + path + ": " + renamed.message();
         std::remove(temp.c_str());
         return false;
     }

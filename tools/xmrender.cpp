@@ -22,22 +22,25 @@
 // to there through the sequencer and the voices without mixing, and writes
 // its part at its place in the file. Every part is
 // bit for bit what one process playing from the start gives, so the file is
-// the same whatever the number of parts.
+// the same whatever the number of parts. Where processes cannot be started
+// that way (Windows), the file is rendered in one process.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "music/music.h"
-#include "tools/wav_file.h"
 #include "platform/headless/headless.h"
+#include "tools/output_file.h"
+#include "tools/render_parts.h"
+#include "tools/wav_file.h"
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
@@ -184,29 +187,36 @@ static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until
 // Why a render in parts failed where errno does not tell; null otherwise.
 static const char* part_failure = nullptr;
 
-// Renders frames first to first + count (first a whole number of blocks) in
-// a process of its own, written at their place in the file at path after
-// the header. Returns the process, -1 when none could be started.
-static pid_t start_part(Song* song, int64_t first, int64_t count, const char* path, const char* shown_path) {
-    pid_t child = fork();
-    if (child != 0) return child;
-    // The child: its own handle on the file, so its place in it is its own.
+// One part after the first: frames first to first + count (first a whole
+// number of blocks), written at their place in the file at path after the
+// header.
+struct Part {
+    Song* song;
+    int64_t first;
+    int64_t count;
+    const char* path;
+    const char* shown_path;
+};
+
+// A part's own process: its own handle on the file, so its place in it is
+// its own. Returns the process's exit status.
+static int render_part(void* user) {
+    const Part* part = static_cast<const Part*>(user);
     const char* failure = nullptr;
-    FILE* file = fopen(path, "r+b");
+    FILE* file = fopen(part->path, "r+b");
     bool written = false;
-    if (!file || fseeko(file, WAV_HEADER_BYTES + static_cast<off_t>(first) * WAV_FRAME_BYTES, SEEK_SET) != 0) {
+    if (!file || !output_seek(file, WAV_HEADER_BYTES + part->first * WAV_FRAME_BYTES)) {
         failure = strerror(errno);
-    } else if (render(song, first / block_length, count, false, file, &written) < 0) {
+    } else if (render(part->song, part->first / block_length, part->count, false, file, &written) < 0) {
         failure = "playback cannot start";
     } else if (!written) {
         failure = strerror(errno);
     }
     if (file && fclose(file) != 0 && !failure) failure = strerror(errno);
-    if (failure) fprintf(stderr, "xmrender: %s: %s\n", shown_path, failure);
-    song_free(song);
+    if (failure) fprintf(stderr, "xmrender: %s: %s\n", part->shown_path, failure);
+    song_free(part->song);
     music_output_close();
-    // Nothing of the parent's (its buffered output, its exit handlers) runs here.
-    _exit(failure ? 1 : 0);
+    return failure ? 1 : 0;
 }
 
 // Where each of parts parts of frames frames starts, at block boundaries;
@@ -236,29 +246,25 @@ static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, int32_t
                                const char* path, const char* shown_path, bool* written) {
     int64_t shortest = static_cast<int64_t>(shortest_seconds) * mix_rate;
     int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
-    if (parts < 2) return render(song, 0, frames, false, out, written);
+    if (parts < 2 || !PARTS_IN_PROCESSES) return render(song, 0, frames, false, out, written);
     std::vector<int64_t> starts = part_starts(frames, parts);
     // What the parent has buffered is written before the children share the file.
     if (fflush(out) != 0) {
         *written = false;
         return frames;
     }
-    std::vector<pid_t> children;
+    std::vector<int64_t> children;
     bool started = true;
     for (size_t k = 1; k + 1 < starts.size() && started; k++) {
-        pid_t child = start_part(song, starts[k], starts[k + 1] - starts[k], path, shown_path);
+        Part part = {song, starts[k], starts[k + 1] - starts[k], path, shown_path};
+        int64_t child = part_process_start(render_part, &part);
         if (child < 0) started = false;
         else children.push_back(child);
     }
     int64_t played = started ? render(song, 0, starts[1], false, out, written) : -1;
     int failure = errno;
     bool parts_ok = true;
-    for (pid_t child : children) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) parts_ok = false;
-    }
+    for (int64_t child : children) parts_ok = part_process_wait(child) && parts_ok;
     errno = failure;
     if (!started) {
         part_failure = "no process for a part of the render";
@@ -272,18 +278,6 @@ static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, int32_t
         *written = false;
     }
     return frames;
-}
-
-// Where the header goes when the output can be written again after the sound
-// (a regular file, written at a known place and not only appended to); -1
-// when it cannot (a pipe, a terminal, a file opened for appending).
-static off_t rewritable_header_offset(FILE* out) {
-    int fd = fileno(out);
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || (flags & O_APPEND)) return -1;
-    return ftello(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -307,9 +301,9 @@ static bool parse_jobs(const char* text, int32_t* jobs) {
     return true;
 }
 
-// One job per processor, at most MOST_JOBS.
+// One job per processor, at most MOST_JOBS; one where parts cannot run apart.
 static int32_t default_jobs() {
-    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    long processors = PARTS_IN_PROCESSES ? static_cast<long>(std::thread::hardware_concurrency()) : 1;
     if (processors < 1) return 1;
     return processors < MOST_JOBS ? static_cast<int32_t>(processors) : MOST_JOBS;
 }
@@ -406,25 +400,18 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else if (!to_stdout) {
-        temp_path = std::string(out_path) + ".tmp-XXXXXX";
-        int fd = mkstemp(temp_path.data());
-        if (fd >= 0) {
-            // The finished file gets the usual permissions, not the temporary file's.
-            mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
-        }
-        out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        out = output_create_temporary(out_path, &temp_path);
         if (!out) {
             fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
-            if (fd >= 0) {
-                close(fd);
-                remove(temp_path.c_str());
-            }
             song_free(song);
             music_output_close();
             return 1;
         }
+    } else if (!output_make_stdout_binary()) {
+        fprintf(stderr, "xmrender: standard output cannot be switched to binary: %s\n", strerror(errno));
+        song_free(song);
+        music_output_close();
+        return 1;
     }
 
     // The header holds the length. With --seconds it is known; otherwise the
@@ -436,7 +423,7 @@ int main(int argc, char** argv) {
     bool written = true;
     int64_t frames = limit;
     bool in_parts = !temp_path.empty() && jobs > 1;
-    off_t header_at = seconds > 0 || in_parts ? -1 : rewritable_header_offset(out);
+    int64_t header_at = seconds > 0 || in_parts ? -1 : output_rewritable_position(out);
     if (seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, limit);
     if (frames >= 0) {
         ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
@@ -458,20 +445,28 @@ int main(int argc, char** argv) {
     ok = ok && written;
     if (ok && header_at >= 0) {
         // Back to the header with the real length, then on to the end of the sound.
-        off_t end_at = header_at + WAV_HEADER_BYTES + static_cast<off_t>(frames) * WAV_FRAME_BYTES;
-        ok = fseeko(out, header_at, SEEK_SET) == 0 &&
+        int64_t end_at = header_at + WAV_HEADER_BYTES + frames * WAV_FRAME_BYTES;
+        ok = output_seek(out, header_at) &&
              write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames)) &&
-             fseeko(out, end_at, SEEK_SET) == 0;
+             output_seek(out, end_at);
     }
     song_free(song);
     music_output_close();
     ok = fflush(out) == 0 && ok;
     if (!to_stdout) {
         ok = fclose(out) == 0 && ok;
-        // A file under its temporary name takes the real one only when complete.
-        if (!temp_path.empty()) ok = ok && rename(temp_path.c_str(), out_path) == 0;
+        std::string why = part_failure ? part_failure : strerror(errno);
+        // A file under its temporary name takes the real one only when
+        // complete, and replaces what had that name (which C's rename does
+        // not do everywhere).
+        std::error_code renamed;
+        if (ok && !temp_path.empty()) {
+            std::filesystem::rename(temp_path, out_path, renamed);
+            ok = !renamed;
+            if (renamed) why = renamed.message();
+        }
         if (!ok) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, part_failure ? part_failure : strerror(errno));
+            fprintf(stderr, "xmrender: %s: %s\n", out_path, why.c_str());
             if (!temp_path.empty()) remove(temp_path.c_str());
             return 1;
         }

@@ -3,14 +3,13 @@
 // the wrap of the device's byte count, and playing a second song.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "tests/music/music_fixture.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -349,16 +348,16 @@ TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
     GTEST_SKIP() << "the sanitizers reserve memory beyond any address-space limit";
 #else
     ASSERT_TRUE(music_output_open(44100));
-    rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
     int32_t old_buffer_ms = buffer_ms;
     buffer_ms = 100000; // a ring of about 35 MB and its 70 MB float image
     ASSERT_TRUE(music_output_open(44100));
-    rlimit tight = old_limit;
-    tight.rlim_cur = 64ull << 20; // far below what the process already holds
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    // far below what the process already holds
+    if (!memory_limit_set(64ull << 20)) {
+        buffer_ms = old_buffer_ms;
+        GTEST_SKIP() << "this system cannot cap a process's memory";
+    }
     bool played = song_play(song);
-    setrlimit(RLIMIT_AS, &old_limit);
+    memory_limit_clear();
     buffer_ms = old_buffer_ms;
     EXPECT_FALSE(played);
     EXPECT_EQ(playing_song, nullptr);
