@@ -1,7 +1,5 @@
 // app.cpp - the program's start-up order, its window procedure and its one
 // failure path. Main thread only.
-#include <cstdlib>
-
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/tables.h"
@@ -30,9 +28,9 @@ void shell_reset() {
 }
 
 void choose_speeds(uint32_t seed) {
-    std::srand(seed);
-    rotate_speed = (std::rand() % 100 < 50) ? -1 : 1;
-    move_speed = (std::rand() % 100 < 50) ? -1 : 1;
+    random_seed(seed);
+    rotate_speed = (random_next() % 100 < 50) ? -1 : 1;
+    move_speed = (random_next() % 100 < 50) ? -1 : 1;
 }
 
 int app_main() {

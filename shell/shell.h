@@ -27,6 +27,10 @@ bool fatal_error(const char* text);
 
 // The speeds from the seeded generator: -1 or +1 each, rotation first.
 void choose_speeds(uint32_t seed);
+// The seeded generator: the same numbers for the same seed on every system,
+// 0 to 2^31 - 1.
+void random_seed(uint32_t seed);
+int32_t random_next();
 
 bool start_music();
 void stop_music();

@@ -73,6 +73,26 @@ TEST(Speeds, EachIsPlusOrMinusOneAndFollowsTheSeed) {
     EXPECT_TRUE(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1]) << "all four pairs occur over the 256 seeds";
 }
 
+// The generator's first numbers for a few seeds, as the GNU C library's rand
+// gives them: the start speeds are the same on every system.
+TEST(Speeds, TheGeneratorGivesTheSameNumbersOnEverySystem) {
+    struct Case {
+        uint32_t seed;
+        int32_t first[3];
+    };
+    const Case cases[] = {
+        {1, {1804289383, 846930886, 1681692777}},
+        {0, {1804289383, 846930886, 1681692777}}, // 0 seeds as 1
+        {0x42, {286129175, 1594929109, 971802288}},
+        {0xFF, {782206782, 667704042, 1396316942}},
+        {0xFFFFFFFFu, {254925627, 1205188300, 366127624}},
+    };
+    for (const Case& c : cases) {
+        random_seed(c.seed);
+        for (int32_t expected : c.first) EXPECT_EQ(random_next(), expected) << "seed " << c.seed;
+    }
+}
+
 TEST(Speeds, OnlyTheLowEightClockBitsSeed) {
     // Two runs whose clocks differ above bit 7 start with the same speeds.
     int8_t speeds[2][2];
