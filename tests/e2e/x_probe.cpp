@@ -9,7 +9,8 @@
 //   x_probe count FILE X Y W H R G B   how many pixels have exactly that colour
 //   x_probe still FILE X Y W H MS   waits up to MS milliseconds for the rectangle
 //                                to stand still between two shots in a row, at
-//                                least half lit, and writes that shot
+//                                least half lit and not one flat colour, and
+//                                writes that shot
 //
 // Rectangles are given in the intro's 320 x 240 pixels; they are mapped onto
 // the screen the way the intro scales itself: the largest whole multiple that
@@ -56,35 +57,47 @@ struct Placement {
 };
 static Placement placement;
 
+// The intro's top-left corner and scale on a screen of the given size.
+static void intro_area(int width, int height, int* left, int* top, int* scale) {
+    *scale = placement.scale > 0 ? placement.scale : std::min(width / 320, height / 240);
+    if (*scale < 1) *scale = 1;
+    *left = placement.left >= 0 ? placement.left : (width - 320 * *scale) / 2;
+    *top = placement.top >= 0 ? placement.top : (height - 240 * *scale) / 2;
+}
+
 // The screen pixel at the centre of the intro's pixel (x, y).
 static const unsigned char* intro_pixel(const Shot& shot, int x, int y) {
-    int scale = placement.scale > 0 ? placement.scale : std::min(shot.width / 320, shot.height / 240);
-    if (scale < 1) scale = 1;
-    int left = placement.left >= 0 ? placement.left : (shot.width - 320 * scale) / 2;
-    int top = placement.top >= 0 ? placement.top : (shot.height - 240 * scale) / 2;
+    int left, top, scale;
+    intro_area(shot.width, shot.height, &left, &top, &scale);
     int sx = left + x * scale + scale / 2, sy = top + y * scale + scale / 2;
     if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) return nullptr;
     return &shot.rgb[(size_t(sy) * shot.width + sx) * 3];
 }
 
-// The whole screen into a shot.
-static bool grab_screen(Display* display, Shot* shot) {
+// A screen-sized shot of which only the area (clipped to the screen; the
+// whole screen when width is 0) is read; the rest stays black.
+static bool grab_screen(Display* display, Shot* shot, int left = 0, int top = 0, int width = 0, int height = 0) {
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (width == 0) left = 0, top = 0, width = attributes.width, height = attributes.height;
+    if (left < 0) width += left, left = 0;
+    if (top < 0) height += top, top = 0;
+    width = std::min(width, attributes.width - left), height = std::min(height, attributes.height - top);
+    if (width <= 0 || height <= 0) return false;
+    XImage* image = XGetImage(display, root, left, top, width, height, AllPlanes, ZPixmap);
     if (!image) return false;
     shot->width = attributes.width;
     shot->height = attributes.height;
-    shot->rgb.resize(size_t(shot->width) * shot->height * 3);
+    shot->rgb.assign(size_t(shot->width) * shot->height * 3, 0);
     // The usual 32-bit little-endian layout is read directly: XGetPixel per
     // pixel makes a shot slow enough to miss a short-lived picture.
     bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
                   image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-    for (int y = 0; y < shot->height; y++) {
+    for (int y = 0; y < height; y++) {
         const unsigned char* line = reinterpret_cast<const unsigned char*>(image->data) + size_t(y) * image->bytes_per_line;
-        unsigned char* row = &shot->rgb[size_t(y) * shot->width * 3];
-        for (int x = 0; x < shot->width; x++) {
+        unsigned char* row = &shot->rgb[(size_t(top + y) * shot->width + left) * 3];
+        for (int x = 0; x < width; x++) {
             if (direct) {
                 row[x * 3 + 0] = line[x * 4 + 2];
                 row[x * 3 + 1] = line[x * 4 + 1];
@@ -136,32 +149,42 @@ static int take_shot(const char* path) {
     return write_shot(path, shot) ? 0 : 1;
 }
 
-// Shots one after another until two in a row agree inside the rectangle and
-// at least half of it is lit; the second is written. A picture that lasts
+// Shots one after another until two in a row agree inside the rectangle, at
+// least half of it is lit and it is not all one colour (a bare desktop); the
+// second is written, black outside the intro's area. A picture that lasts
 // only a fraction of a second is caught this way, where separate shots,
 // each opening the display anew, may miss it.
 static int wait_still(const char* path, const int* rect, long limit_ms) {
     Display* display = open_display();
     if (!display) return 1;
+    // Only the intro's area is read: a quarter of the screen or less when it
+    // is not scaled up, so the shots come that much faster.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+    int left, top, scale;
+    intro_area(attributes.width, attributes.height, &left, &top, &scale);
     Shot previous, current;
     bool have_previous = false, found = false;
     long shots = 0;
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        if (!grab_screen(display, &current)) break;
+        if (!grab_screen(display, &current, left, top, 320 * scale, 240 * scale)) break;
         shots++;
         long lit = 0, same = 0;
+        bool flat = true;
+        const unsigned char* first = intro_pixel(current, rect[0], rect[1]);
         for (int y = rect[1]; y < rect[1] + rect[3]; y++)
             for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
                 const unsigned char* p = intro_pixel(current, x, y);
                 if (!p) continue;
                 lit += (p[0] | p[1] | p[2]) != 0;
+                flat = flat && first && std::memcmp(p, first, 3) == 0;
                 const unsigned char* q = have_previous && previous.width == current.width ? intro_pixel(previous, x, y) : nullptr;
                 same += q && std::memcmp(p, q, 3) == 0;
             }
         long area = long(rect[2]) * rect[3];
-        if (same == area && lit * 2 >= area) {
+        if (same == area && lit * 2 >= area && !flat) {
             found = true;
             break;
         }

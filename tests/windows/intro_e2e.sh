@@ -173,7 +173,9 @@ frozen=$(diff_of c d "$TUNNEL")
 keys Down
 sleep 0.5; shot e; sleep 0.5; shot f
 travel=$(diff_of e f "$TUNNEL")
-awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.4 && t > f + 0.2) }' &&
+# Unpaced, the text and the flares cover more ground between two shots than
+# at a display's refresh rate: the gap between the two is what tells.
+awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.5 && t > f + 0.3) }' &&
     pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
     fail "arrows: stopped $frozen, travelling $travel"
 
@@ -189,18 +191,18 @@ after=$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)
 
 # Escape: the circle opens onto the end picture, which stays a moment, then
 # the end. The whole of it can pass in a fraction of a second, so the probe
-# watches the screen from the key on: the end picture is a shot of the whole
-# display that is lit and stands still (the counter aside) while the effects
-# before it moved.
-STILL="0 10 320 230"
+# watches the screen from the key on for a picture that stands still (the
+# counter's rows aside), is lit and is not one flat colour (the desktop left
+# behind after the end), and that differs from the effects before it.
 keys Escape
-probe still "$WORK/j.ppm" $STILL 30000 >"$WORK/still.log" 2>&1
-end_lit=$(lit j "0 0 320 240" 2>/dev/null || echo 0)
-moving_end=$(diff_of g j "$TUNNEL" 2>/dev/null || echo 0)
+probe still "$WORK/j.ppm" 0 10 320 230 30000 >"$WORK/still.log" 2>&1 || cp "$WORK/g.ppm" "$WORK/j.ppm"
 wait_end 60
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
-at_least "$moving_end" 0.5 && at_least "$end_lit" 0.5 && pass "the end picture was shown ($end_lit lit, standing still)" ||
-    fail "end picture: $end_lit lit, $moving_end changed; $(cat "$WORK/still.log")"
+end_lit=$(lit j "0 0 320 240")
+from_effects=$(diff_of g j "$TUNNEL")
+at_least "$end_lit" 0.5 && at_least "$from_effects" 0.5 &&
+    pass "the end picture was shown ($end_lit lit, standing still; $from_effects changed from the effects)" ||
+    fail "end picture: $end_lit lit, $from_effects changed from the effects; $(cat "$WORK/still.log")"
 
 # The sound reached the sink and is not silence: at least a second's worth
 # of nonzero bytes. Its timing is not judged (Wine's first second stutters).
