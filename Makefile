@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test bench assets fuzz clean
+.PHONY: all setup configure build run test bench assets fuzz clean windows test-windows
 
 all: build
 
@@ -84,5 +84,35 @@ fuzz: setup
 	@build-fuzz/fuzz/xm_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
 	  -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus fuzz/regressions
 
+# The Windows build, cross-compiled with mingw-w64 into build-windows/:
+# intro.exe, xmrender.exe (and intro-capture.exe for the tests), packed with a
+# short text into brontavel-quorimanth-win64.zip. The resources are embedded
+# by the embed tool of the Linux build in build/.
+WINDOWS_BUILD := build-windows
+WINDOWS_ZIP := brontavel-quorimanth-win64.zip
+WINDOWS_FLAGS := $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	-DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD)
+windows:
+	@scripts/setup windows
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@cmake --build $(BUILD) --target embed
+	@if [ ! -f $(WINDOWS_BUILD)/build.ninja ]; then cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_FLAGS); fi
+	@cmake --build $(WINDOWS_BUILD) --target intro xmrender intro-capture
+	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_ZIP) && mkdir $(WINDOWS_BUILD)/package
+	@cp $(WINDOWS_BUILD)/intro.exe $(WINDOWS_BUILD)/xmrender.exe $(WINDOWS_BUILD)/package/
+	@sed 's/$$/\r/' cmake/windows-readme.txt >$(WINDOWS_BUILD)/package/README.txt
+	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
+	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
+
+# The Windows build's tests under Wine (a prefix inside build-windows/): the
+# suites that need no screen, the goldens, xmrender against the Linux one and
+# the intro on a virtual X server; the Linux programs they compare with are
+# built in build/.
+test-windows: windows
+	@scripts/setup windows-test
+	@cmake --build $(BUILD) --target xmrender intro-capture song_check x_probe
+	@cmake --build $(WINDOWS_BUILD)
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -66,8 +66,11 @@ static bool masked_stores_usable() {
 }
 bool frame_overlay_masked = masked_stores_usable();
 #else
+// Built without the masked stores: either way is the select loop.
 bool frame_overlay_masked = false;
-static void overlay_masked(const uint32_t*, uint32_t*, int32_t) {}
+static void overlay_masked(const uint32_t* frame, uint32_t* screen, int32_t pitch) {
+    overlay_selected(frame, screen, pitch);
+}
 #endif
 
 void draw_frame_overlay() {

@@ -4,10 +4,14 @@
 #
 #   golden_render.sh XMRENDER SONG                 print the hash
 #   golden_render.sh XMRENDER SONG --check FILE    compare it with FILE
+#
+# RUNNER, when set, is a program that runs XMRENDER (build-windows/wine-run
+# for the Windows build under Wine).
 XMRENDER="$1"
 SONG="$2"
 [ -x "$XMRENDER" ] && [ -f "$SONG" ] || { echo "usage: golden_render.sh XMRENDER SONG [--check FILE]" >&2; exit 2; }
-hash=$("$XMRENDER" "$SONG" - | sha256sum | cut -d' ' -f1) || exit 1
+# shellcheck disable=SC2086
+hash=$($RUNNER "$XMRENDER" "$SONG" - | sha256sum | cut -d' ' -f1) || exit 1
 line="$hash  music.xm rendered by xmrender"
 if [ "$3" = "--check" ]; then
     if [ "$line" = "$(cat "$4")" ]; then

@@ -1,0 +1,24 @@
+# Tests of the Windows build (cross-built, run under Wine):
+# - windows_imports: intro.exe and xmrender.exe import only Windows' own
+#   libraries (objdump's DLL Name list), so they start on a bare Windows;
+# - windows_xmrender_matches_linux: xmrender.exe writes the bytes of the Linux
+#   xmrender for songs of several kinds, to a file, to standard output and
+#   with --jobs;
+# - windows_e2e: the intro under Wine on a virtual X server, as a viewer meets it.
+find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME windows_imports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
+                 "-DPROGRAMS=$<TARGET_FILE:intro>;$<TARGET_FILE:xmrender>;$<TARGET_FILE:intro-capture>"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_imports.cmake)
+
+add_test(NAME windows_xmrender_matches_linux
+         COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/xmrender-matches
+                 "-DWINDOWS_XMRENDER=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:xmrender>"
+                 -DLINUX_XMRENDER=${HOST_BUILD_DIR}/xmrender -DSONG_CHECK=${HOST_BUILD_DIR}/tests/song_check
+                 -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_matches_linux.cmake)
+set_tests_properties(windows_xmrender_matches_linux PROPERTIES TIMEOUT 600)
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh)
+  add_test(NAME windows_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh $<TARGET_FILE:intro> ${HOST_BUILD_DIR}/tests/x_probe)
+  set_tests_properties(windows_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
