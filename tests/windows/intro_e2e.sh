@@ -102,23 +102,24 @@ PARTS="tunnel:$TUNNEL
 border:0 0 320 5
 logo band:0 140 320 100
 text area:30 43 260 55"
-# Every part is drawn in the shot "now" ($1 = report: say how much of each).
-drawn() {
-    shot now
+# parts_lit SHOT [report]: every part is drawn in the shot; with "report",
+# says how much of each.
+parts_lit() {
     echo "$PARTS" | {
         all=0
         while IFS= read -r part; do
-            share=$(lit now "${part#*:}")
+            share=$(lit "$1" "${part#*:}")
             if at_least "$share" 0.9; then
-                [ -n "$1" ] && pass "${part%%:*} drawn ($share lit)"
+                [ -n "$2" ] && pass "${part%%:*} drawn ($share lit)"
             else
-                [ -n "$1" ] && echo "FAIL: ${part%%:*} only $share lit"
+                [ -n "$2" ] && echo "FAIL: ${part%%:*} only $share lit"
                 all=1
             fi
         done
         exit $all
     }
 }
+drawn() { probe shot "$WORK/now.ppm" && parts_lit now; }
 
 # Starts the intro (the rest of the arguments are extra environment) and
 # waits for its window; WINDOW holds its id. Wine returns the program's own
@@ -149,9 +150,12 @@ parecord --device=$SINK.monitor --raw --format=s16le --rate=44100 --channels=2 "
     2>"$WORK/parecord.log" &
 RECORD_PID=$!
 start_intro
-# Every part of the screen is drawn once the mode has changed.
-wait_for 60 drawn
-drawn report || FAILED=1
+# Every part of the screen is drawn once the mode has changed. Under Wine the
+# first frames are followed by a blank moment while the desktop shrinks: the
+# picture counts when it is there twice, a second apart.
+settled() { drawn && sleep 1 && drawn; }
+wait_for 60 settled
+parts_lit now report || FAILED=1
 cp "$WORK/now.ppm" "$WORK/a.ppm"
 # The desktop has shrunk to the intro's mode and the window covers it.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
@@ -183,7 +187,7 @@ awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.5 && t > f + 0.3) }' &&
 # dark grey (10, 10, 10) outline.
 before=$(probe count "$WORK/f.ppm" 0 0 170 8 10 10 10)
 keys space
-counter_shown() { shot g; [ "$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)" -gt $((before + 20)) ]; }
+counter_shown() { probe shot "$WORK/g.ppm" && [ "$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)" -gt $((before + 20)) ]; }
 wait_for 10 counter_shown
 after=$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)
 [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
@@ -216,7 +220,7 @@ nonzero=$(tr -d '\000' <"$WORK/sound.raw" 2>/dev/null | wc -c)
 
 # A close request from the desktop ends a second run cleanly.
 start_intro
-wait_for 60 drawn || fail "the second run drew no picture"
+wait_for 60 settled || fail "the second run drew no picture"
 "$PROBE" close "$WINDOW"
 wait_end 30
 [ "$STATUS" = 1 ] && pass "a close request ends it with status 1" || fail "after a close request: status $STATUS"
