@@ -216,7 +216,7 @@ RECORD_PID=""
 sound_bytes=$(wc -c <"$WORK/sound.raw" 2>/dev/null || echo 0)
 nonzero=$(tr -d '\000' <"$WORK/sound.raw" 2>/dev/null | wc -c)
 [ "$nonzero" -ge 176400 ] && pass "the sound is not silent ($nonzero of $sound_bytes bytes nonzero)" ||
-    fail "the recorded sound is missing or silent ($nonzero of $sound_bytes bytes nonzero)"
+    fail "the recorded sound is missing or silent ($nonzero of $sound_bytes bytes nonzero) $(cat "$WORK/parecord.log")"
 
 # A close request from the desktop ends a second run cleanly.
 start_intro
@@ -229,7 +229,8 @@ wait_end 30
 # the error box, dismissed by a key, and status 0. Wine's message-box trace
 # shows the text the box was given.
 kill "$PULSE_PID"
-pulse_gone() { ! kill -0 "$PULSE_PID" 2>/dev/null; }
+# Gone means no longer answering (a daemon's id may linger as a zombie).
+pulse_gone() { ! timeout 10 pactl info >/dev/null 2>&1; }
 wait_for 30 pulse_gone || fail "the sound server did not stop"
 PULSE_PID=""
 : >"$WORK/no-alsa.conf"
