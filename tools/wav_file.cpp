@@ -1,4 +1,6 @@
 // wav_file.cpp - writes 16-bit stereo PCM as a WAV file, complete or not at all.
+// What counts as a device is the system's (special_file_posix.cpp,
+// special_file_win32.cpp).
 #include "tools/wav_file.h"
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -48,11 +49,6 @@ bool write_wav_samples(FILE* file, const int16_t* samples, size_t frame_count) {
     std::vector<uint8_t> bytes(frame_count * WAV_FRAME_BYTES);
     for (size_t i = 0; i < frame_count * 2; i++) put_u16(&bytes[i * 2], uint16_t(samples[i]));
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
-bool is_special_file(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 bool write_wav_file(const std::string& path, const int16_t* samples, size_t frame_count, uint32_t rate,

@@ -18,7 +18,7 @@ bool write_wav_header(FILE* file, uint32_t rate, uint32_t frame_count);
 bool write_wav_samples(FILE* file, const int16_t* samples, size_t frame_count);
 
 // True when path names something that is there and is not a regular file: a
-// device such as /dev/null, or a named pipe. Such an output is written in
+// device such as /dev/null (NUL on Windows), or a named pipe. Such an output is written in
 // place; a temporary file renamed over it would replace the device itself.
 bool is_special_file(const std::string& path);
 

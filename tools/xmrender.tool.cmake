@@ -5,9 +5,9 @@
 # part of them. Its files and its parts in processes of their own are the
 # system's: on Windows one process renders the whole file.
 if(WIN32)
-  set(xmrender_system_sources tools/output_file_win32.cpp tools/render_parts_single.cpp)
+  set(xmrender_system_sources tools/output_file_win32.cpp tools/render_parts_single.cpp tools/special_file_win32.cpp)
 else()
-  set(xmrender_system_sources tools/output_file_posix.cpp tools/render_parts_posix.cpp)
+  set(xmrender_system_sources tools/output_file_posix.cpp tools/render_parts_posix.cpp tools/special_file_posix.cpp)
 endif()
 add_executable(xmrender tools/xmrender.cpp tools/wav_file.cpp ${xmrender_system_sources})
 target_link_libraries(xmrender PRIVATE music platform_headless_core)

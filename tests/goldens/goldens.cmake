@@ -9,6 +9,7 @@ if(WIN32)
            COMMAND ${CMAKE_COMMAND} -E env RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
                    ${CMAKE_CURRENT_SOURCE_DIR}/goldens/golden_render.sh $<TARGET_FILE:xmrender>
                    ${CMAKE_SOURCE_DIR}/assets/music.xm --check ${CMAKE_CURRENT_SOURCE_DIR}/goldens/render.sha256)
+  set_tests_properties(golden_render PROPERTIES TIMEOUT 300)
   add_test(NAME golden_capture
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/capture_matches_linux.sh ${HOST_BUILD_DIR}/intro-capture
                    $<TARGET_FILE:intro-capture> ${CMAKE_CROSSCOMPILING_EMULATOR}

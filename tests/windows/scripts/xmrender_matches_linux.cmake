@@ -6,7 +6,7 @@
 # file, over a file that is there already, to standard output (binary: a
 # text-mode stream would turn each byte 10 into 13 10), and with --jobs (in
 # parts on Linux, in one process on Windows). A song that does not load gets
-# the same one-line reason.
+# the same one-line reason; the null device is written in place.
 cmake_policy(VERSION 3.25)
 set(dir ${WORK})
 file(REMOVE_RECURSE ${dir})
@@ -80,6 +80,15 @@ execute_process(COMMAND ${WINDOWS_XMRENDER} ${dir}/missing.xm ${dir}/missing.wav
 if(NOT result EQUAL 1 OR NOT error STREQUAL "xmrender: ${dir}/missing.xm: No such file or directory\n"
    OR EXISTS ${dir}/missing.wav)
   list(APPEND failures "a missing song: exit ${result}, \"${error}\"")
+endif()
+
+# The null device is written in place, as /dev/null is on Linux: no
+# temporary file beside it, nothing renamed over it.
+execute_process(COMMAND ${WINDOWS_XMRENDER} ${SOURCE_DIR}/fuzz/corpus/cut.xm NUL WORKING_DIRECTORY ${dir}
+                RESULT_VARIABLE result ERROR_VARIABLE error)
+file(GLOB leftovers_nul ${dir}/NUL*)
+if(NOT result EQUAL 0 OR leftovers_nul)
+  list(APPEND failures "rendering to NUL: exit ${result}, \"${error}\", left ${leftovers_nul}")
 endif()
 
 file(GLOB leftovers ${dir}/*.tmp-*)
