@@ -80,7 +80,10 @@ static int open_errno = 0;
 static void* file_open(const char* name) {
     FILE* file = fopen(name, "rb");
     if (!file) {
-        open_errno = errno;
+        // Windows refuses to open a folder with "permission denied"; say what it is.
+        int failure = errno;
+        struct stat status;
+        open_errno = stat(name, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : failure;
         return nullptr;
     }
     struct stat status;
