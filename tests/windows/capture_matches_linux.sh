@@ -2,7 +2,8 @@
 # The golden capture of the Windows build: the scripted run of
 # tests/goldens/golden_capture.sh recorded by the Windows intro-capture (under
 # Wine, PPM frames) gives byte for byte the chosen frames of the same run of
-# the Linux intro-capture, and the sound of the goldens.
+# the Linux intro-capture, and the sound of the goldens; asked for PNG frames
+# it says it has none.
 #
 #   capture_matches_linux.sh LINUX_INTRO_CAPTURE WINDOWS_INTRO_CAPTURE RUNNER GOLDEN_FILE
 #
@@ -20,6 +21,15 @@ GOLDEN_CAPTURE="$(dirname "$0")/../goldens/golden_capture.sh"
 [ -x "$LINUX_CAPTURE" ] || { echo "the Linux intro-capture $LINUX_CAPTURE is not built (make test-windows builds it)" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+
+# PPM is the Windows build's only frame format: asking for PNG frames is
+# refused at once, with the way out.
+"$RUNNER_PROGRAM" "$WINDOWS_CAPTURE" --out "$WORK/png" --frames 1 >/dev/null 2>"$WORK/png.err"
+status=$?
+if [ $status -ne 2 ] || ! grep -q "no PNG frames.*use --ppm" "$WORK/png.err" || [ -e "$WORK/png" ]; then
+    echo "the Windows intro-capture asked for PNG frames: exit $status, $(cat "$WORK/png.err")" >&2
+    exit 1
+fi
 
 # Both runs at once: the Windows one waits for Wine most of its time.
 "$GOLDEN_CAPTURE" --ppm "$LINUX_CAPTURE" >"$WORK/linux" 2>"$WORK/linux.err" &
