@@ -1,6 +1,7 @@
-// memory_limit_win32.cpp - Windows has no cap on one process's address space
-// that Wine enforces (a job object's memory limit is accepted and ignored
-// there), so tests that need an allocation to fail skip themselves.
+// memory_limit_win32.cpp - Windows caps a process's memory only through a job
+// object, a cap that cannot be lifted again and that Wine accepts and ignores
+// (an allocation past it still succeeds there), so the cap is refused and the
+// tests that need an allocation to fail skip themselves.
 #include "tests/support/memory_limit.h"
 
 bool memory_limit_set(uint64_t) { return false; }
