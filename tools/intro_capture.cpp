@@ -146,12 +146,7 @@ bool encode_ppm(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
     std::vector<uint8_t> row(320 * 3);
     const int32_t pitch = row_bytes / 4;
     for (int y = 0; y < 240; y++) {
-        const uint32_t* src = pixels + size_t(y) * pitch;
-        for (int x = 0; x < 320; x++) {
-            row[x * 3 + 0] = uint8_t(src[x] >> 16);
-            row[x * 3 + 1] = uint8_t(src[x] >> 8);
-            row[x * 3 + 2] = uint8_t(src[x]);
-        }
+        frame_rgb_row(pixels, pitch, y, row.data());
         if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
     }
     return true;

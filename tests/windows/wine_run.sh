@@ -11,4 +11,7 @@ export WINE_BUILD_DIR
 WINE_ENV="$(dirname "$0")/wine_env.sh"
 # shellcheck disable=SC1090
 . "$WINE_ENV" || { echo "wine_run.sh: cannot set up Wine ($WINE_ENV)" >&2; exit 1; }
+# These programs need no screen: without an X server Wine opens no desktop
+# window on the developer's own.
+unset DISPLAY WAYLAND_DISPLAY
 exec wine "$@"
