@@ -10,6 +10,7 @@
 //   output.cpp     wave output, song_play / song_stop, the mixing thread and
 //                  the block fill (fill_block, float_to_pcm16)
 //   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
+//   check.cpp      song_check: what a song uses that playback leaves out
 //   channel.cpp    the per-track playing state (channel_states)
 //   envelope.cpp   envelope_step: the panning envelope walk
 //   voice.cpp      voice_update: channel state into mixer voice settings
@@ -191,6 +192,14 @@ const char* song_load_error();
 bool read_module(Song* song, SongStream* stream);
 // Stops the playback (whichever song plays) and frees the song.
 bool song_free(Song* song);
+
+// What the song uses that this player reads but does not play: effects and
+// volume-column commands outside the played set (how often, and where first
+// in play order) and instruments' volume envelopes and auto-vibrato. Each is
+// one line handed to report; returns how many there were (0: the song plays
+// as written).
+typedef void (*SongCheckReport)(const char* line, void* user);
+int32_t song_check(const Song* song, SongCheckReport report, void* user);
 
 // ---------------------------------------------------------------------------
 // Channel state

@@ -1,7 +1,8 @@
 // xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
 // intro's own music player.
 //
-// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N]
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]
+//        xmrender --check IN.xm
 //
 // The song is read from disk through file-backed stream operations and
 // played through the same output ring, block fill and conversion the intro
@@ -57,13 +58,17 @@ static const int32_t RING_MS = 100;
 
 static void usage() {
     fprintf(stderr,
-            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N]\n"
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]\n"
+            "       xmrender --check IN.xm\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
             "  --rate HZ     output rate, %d to %d (default %d)\n"
             "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
             "  --jobs N      processes rendering parts of a file at once, 1 to %d\n"
             "                (default: one per processor and %d seconds of the song;\n"
-            "                1 for standard output and devices)\n",
+            "                1 for standard output and devices)\n"
+            "  --quiet       no warning about what the player leaves out\n"
+            "  --check       lists what IN.xm uses that the player does not play;\n"
+            "                exit status 0 when nothing, 3 when something\n",
             MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
 }
 
@@ -320,6 +325,13 @@ static bool parse_seconds(const char* text, double* seconds) {
     return true;
 }
 
+// What a check found, as xmrender prints it.
+static void print_check_line(const char* line, void* prefix) {
+    fprintf(stderr, "%s%s\n", static_cast<const char*>(prefix), line);
+}
+
+static const int CHECK_FOUND_STATUS = 3;
+
 int main(int argc, char** argv) {
     const char* in_path = nullptr;
     const char* out_path = nullptr;
@@ -327,6 +339,8 @@ int main(int argc, char** argv) {
     double seconds = 0;
     int32_t jobs = default_jobs();
     bool jobs_given = false;
+    bool check = false;
+    bool quiet = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
@@ -348,6 +362,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             jobs_given = true;
+        } else if (arg == "--check") {
+            check = true;
+        } else if (arg == "--quiet") {
+            quiet = true;
         } else if (arg.size() > 1 && arg[0] == '-' ) {
             usage();
             return 2;
@@ -360,7 +378,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!in_path || !out_path) {
+    if (!in_path || (!out_path && !check) || (check && out_path)) {
         usage();
         return 2;
     }
@@ -387,6 +405,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xmrender: %s: %s\n", in_path, why);
         music_output_close();
         return 1;
+    }
+    if (check) {
+        // The list goes to standard output: it is what was asked for.
+        int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
+        if (!found) printf("%s plays as written\n", in_path);
+        song_free(song);
+        music_output_close();
+        return found ? CHECK_FOUND_STATUS : 0;
+    }
+    if (!quiet) {
+        char heading[512];
+        snprintf(heading, sizeof heading, "xmrender: warning: %s uses what this player does not play:\n", in_path);
+        int32_t found = song_check(song, [](const char*, void*) {}, nullptr);
+        if (found) {
+            fputs(heading, stderr);
+            song_check(song, print_check_line, const_cast<char*>("  "));
+        }
     }
 
     bool to_stdout = strcmp(out_path, "-") == 0;

@@ -33,6 +33,7 @@ struct XmInstrument {
     int32_t sample_count = -1; // written count; -1: samples.size()
     uint8_t keymap[96] = {};
     XmEnvelope volume, panning;
+    uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
     uint16_t fadeout = 0;
     uint32_t header_size = 263;
 };
@@ -135,7 +136,8 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
         out.insert(out.end(), {instrument.volume.sustain, instrument.volume.loop_start, instrument.volume.loop_end,
                                instrument.panning.sustain, instrument.panning.loop_start,
                                instrument.panning.loop_end, instrument.volume.flags, instrument.panning.flags});
-        out.insert(out.end(), {0, 0, 0, 0}); // vibrato
+        out.insert(out.end(), {instrument.vibrato_type, instrument.vibrato_sweep, instrument.vibrato_depth,
+                               instrument.vibrato_rate});
         xm_put16(out, instrument.fadeout);
     }
     if (out.size() < start + instrument.header_size) out.resize(start + instrument.header_size, 0);

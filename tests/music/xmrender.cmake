@@ -19,3 +19,6 @@ set_tests_properties(music_render_real_songs PROPERTIES FIXTURES_REQUIRED real_s
 add_test(NAME music_xmrender_command_line
          COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR} -DXMRENDER=$<TARGET_FILE:xmrender>
                  -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_cli.cmake)
+
+# The intro's own song keeps to what the player plays.
+add_test(NAME music_intro_song_plays_as_written COMMAND xmrender --check ${CMAKE_SOURCE_DIR}/assets/music.xm)

@@ -1,0 +1,111 @@
+// song_check: what a song uses that the player does not play, named once per
+// kind with its count and its first place in play order; nothing for a song
+// that keeps to what the player plays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/music/music_fixture.h"
+
+namespace {
+
+std::vector<std::string> check_lines(const XmSong& xm) {
+    Song* song = load_xm(xm);
+    std::vector<std::string> lines;
+    if (!song) {
+        ADD_FAILURE() << "the fixture does not load: " << song_load_error();
+        return lines;
+    }
+    int32_t found = song_check(
+        song, [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); },
+        &lines);
+    EXPECT_EQ(found, int32_t(lines.size()));
+    song_free(song);
+    return lines;
+}
+
+XmSong song_with_instrument() {
+    XmSong song = empty_song();
+    song.instruments.push_back(xm_simple_instrument({0, 40, 80, 40, 0, -40, -80, -40}));
+    return song;
+}
+
+TEST(SongCheck, ASongOfThePlayedPartsPlaysAsWritten) {
+    XmSong song = song_with_instrument();
+    // Every effect and volume-column command the player plays, once each.
+    const XmCell played[] = {
+        {49, 1, 0x40, 0x0, 0x37}, {49, 1, 0x20, 0x9, 0x02}, {0, 0, 0x65, 0xC, 0x30}, {0, 0, 0x75, 0xF, 0x05},
+        {0, 0, 0x83, 0xF, 0x80},  {0, 0, 0x93, 0x14, 0},     {0, 0, 0xC8, 0, 0},      {0, 0, 0xD2, 0, 0},
+        {0, 0, 0xE2, 0, 0},       {51, 0, 0xF0, 0, 0},       {0, 0, 0x05, 0, 0},      {0, 0, 0x55, 0, 0},
+    };
+    for (int row = 0; row < int(std::size(played)); row++) cell_at(song, 0, row, 0) = played[row];
+    song.instruments[0].panning.points = {{0, 32}, {10, 64}};
+    song.instruments[0].panning.flags = ENVELOPE_ON;
+    song.instruments[0].fadeout = 500; // without a volume envelope a key-off cuts the note anyway
+    EXPECT_EQ(check_lines(song), std::vector<std::string>{});
+}
+
+TEST(SongCheck, EachKindLeftOutIsNamedOnce) {
+    struct Case {
+        const char* what;
+        void (*make)(XmSong& song);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"vibrato, twice", [](XmSong& s) { cell_at(s, 0, 3, 1) = {0, 0, 0, 0x4, 0x44}; cell_at(s, 0, 9, 2) = {0, 0, 0, 0x4, 0}; },
+         "effect 4 (vibrato): 2 times, first in pattern 0, row 3, channel 2"},
+        {"pattern break", [](XmSong& s) { cell_at(s, 0, 7, 0) = {0, 0, 0, 0xD, 0}; },
+         "effect D (pattern break): 1 time, first in pattern 0, row 7, channel 1"},
+        {"tone portamento", [](XmSong& s) { cell_at(s, 0, 1, 0) = {50, 0, 0, 0x3, 0x10}; },
+         "effect 3 (tone portamento: the sample restarts at the old pitch, nothing slides): 1 time, first in "
+         "pattern 0, row 1, channel 1"},
+        {"an effect number past Z", [](XmSong& s) { cell_at(s, 0, 2, 3) = {0, 0, 0, 40, 1}; },
+         "effect ? (numbers beyond Z): 1 time, first in pattern 0, row 2, channel 4"},
+        {"volume-column vibrato", [](XmSong& s) { cell_at(s, 0, 5, 0) = {0, 0, 0xB3, 0, 0}; },
+         "volume column B (vibrato): 1 time, first in pattern 0, row 5, channel 1"},
+        {"volume-column vibrato speed", [](XmSong& s) { cell_at(s, 0, 0, 0) = {0, 0, 0xA1, 0, 0}; },
+         "volume column A (set vibrato speed): 1 time, first in pattern 0, row 0, channel 1"},
+        {"volume envelope",
+         [](XmSong& s) {
+             s.instruments[0].volume.points = {{0, 64}, {20, 0}};
+             s.instruments[0].volume.flags = ENVELOPE_ON;
+         },
+         "instrument 1: volume envelope"},
+        {"volume envelope with fadeout",
+         [](XmSong& s) {
+             s.instruments[0].volume.points = {{0, 64}, {20, 32}};
+             s.instruments[0].volume.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+             s.instruments[0].fadeout = 1024;
+         },
+         "instrument 1: volume envelope and fadeout after key-off"},
+        {"auto-vibrato",
+         [](XmSong& s) {
+             s.instruments[0].vibrato_depth = 8;
+             s.instruments[0].vibrato_rate = 4;
+         },
+         "instrument 1: auto-vibrato"},
+    };
+    for (const Case& c : cases) {
+        XmSong song = song_with_instrument();
+        c.make(song);
+        EXPECT_EQ(check_lines(song), std::vector<std::string>{c.line}) << c.what;
+    }
+}
+
+TEST(SongCheck, FirstPlacesFollowThePlayOrderAndEachPatternCountsOnce) {
+    XmSong song = empty_song(2);
+    song.patterns.resize(3);
+    song.orders = {2, 0, 2, 1};
+    song.song_length = 4;
+    cell_at(song, 0, 4, 0) = {0, 0, 0, 0xA, 0x10};
+    cell_at(song, 1, 0, 0) = {0, 0, 0, 0xA, 0x01};
+    cell_at(song, 2, 60, 1) = {0, 0, 0, 0xA, 0x0F}; // played first, and twice, yet counted once
+    cell_at(song, 1, 8, 1) = {0, 0, 0, 0x1, 0x02};
+    EXPECT_EQ(check_lines(song), (std::vector<std::string>{
+                                     "effect 1 (portamento up): 1 time, first in pattern 1, row 8, channel 2",
+                                     "effect A (volume slide): 3 times, first in pattern 2, row 60, channel 2",
+                                 }));
+}
+
+} // namespace
