@@ -1,6 +1,5 @@
 // xm_fuzz.cpp - feeds arbitrary bytes to the XM loader and, when they load,
-// plays the first two seconds of the song through the same block fill the
-// intro uses.
+// plays the start of the song through the same block fill the intro uses.
 //
 // The bytes reach the loader through the resource stream, as the intro's own
 // song does: the headless backend serves them under the name "FUZZ".
@@ -10,14 +9,18 @@
 #include "music/music.h"
 #include "platform/headless/headless.h"
 
+// What the fuzzer needs, in one place: the intro's rate; a ring of 100 ms
+// (as xmrender plays through) instead of the intro's two seconds, so that an
+// input costs a few blocks of mixing, not a hundred; and after the prefill a
+// few blocks played and mixed again, as the mixing thread would.
 static const int32_t RATE = 44100;
-// The prefill mixes the ring's two seconds; then the device plays a few
-// blocks and the player mixes them again, as its thread would.
+static const int32_t RING_MS = 100;
 static const int32_t REFILLED_BLOCKS = 8;
 
 static bool set_up() {
     headless_reset(0);
     set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    buffer_ms = RING_MS;
     return music_output_open(RATE);
 }
 
