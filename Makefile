@@ -69,20 +69,24 @@ video: build
 	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_KEYS) --video intro.mp4 --scale 3
 	@echo "intro.mp4 written"
 
-# The loader and player fuzzer (clang's libFuzzer) for FUZZ_SECONDS seconds.
-# New inputs go to build-fuzz/corpus; the committed seeds stay as they are.
+# The song loader and player fuzzer, then the picture decoder's (clang's
+# libFuzzer), FUZZ_SECONDS seconds each; each says at the end how many inputs
+# a second it ran. New inputs go to build-fuzz/corpus and
+# build-fuzz/picture-corpus; the committed seeds stay as they are.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+FUZZ_RUN := -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/findings/ \
+	-print_final_stats=1
 fuzz: setup
 	@if [ ! -f build-fuzz/build.ninja ]; then \
 	  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZING=ON \
 	    -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null; \
 	fi
-	@cmake --build build-fuzz --target xm_fuzz
-	@mkdir -p build-fuzz/corpus build-fuzz/findings
-	@build-fuzz/fuzz/xm_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-	  -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus fuzz/regressions
+	@cmake --build build-fuzz --target xm_fuzz picture_fuzz
+	@mkdir -p build-fuzz/corpus build-fuzz/picture-corpus build-fuzz/findings
+	@build-fuzz/fuzz/xm_fuzz $(FUZZ_RUN) -max_len=65536 build-fuzz/corpus fuzz/corpus fuzz/regressions
+	@build-fuzz/fuzz/picture_fuzz $(FUZZ_RUN) -max_len=4096 build-fuzz/picture-corpus fuzz/pictures
 
 # The Windows build, cross-compiled with mingw-w64 into build-windows/:
 # intro.exe, xmrender.exe (and intro-capture.exe for the tests), packed with a

@@ -1,7 +1,7 @@
 // replay_main.cpp - runs the fuzz entry over files, without libFuzzer, so the
 // findings kept as regression fixtures are replayed by every test run.
 //
-// Usage: xm_fuzz_replay FILE_OR_FOLDER...
+// Usage: xm_fuzz_replay FILE_OR_FOLDER... (picture_fuzz_replay the same)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 static bool replay(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "xm_fuzz_replay: cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -26,7 +26,7 @@ static bool replay(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: xm_fuzz_replay FILE_OR_FOLDER...\n");
+        std::fprintf(stderr, "usage: %s FILE_OR_FOLDER...\n", argv[0]);
         return 2;
     }
     bool ok = true;
