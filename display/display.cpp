@@ -2,17 +2,21 @@
 // created in a fixed order, released in a fixed order, repaired when lost.
 #include "display/display.h"
 
+#include "display/picture_sizes.h"
 #include "intro/tables.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
-Picture texture_surface = {nullptr, 256, 256, "TEXTURE"};
-Picture logo_surface = {nullptr, 320, 100, "LOGO"};
-Picture lens_surface = {nullptr, 166, 65, "LENS"};
-Picture font_surface = {nullptr, 260, 736, "TEXT"};
-Picture frame_surface = {nullptr, 320, 140, "RAHMEN"};
-Picture heart_surface = {nullptr, 320, 240, "HERZ"};
-Picture fps_surface = {nullptr, 170, 8, "FPS"};
+static constexpr Picture picture_of(int which) {
+    return {nullptr, picture_sizes[which].width, picture_sizes[which].height, picture_sizes[which].resource};
+}
+Picture texture_surface = picture_of(PICTURE_TEXTURE);
+Picture logo_surface = picture_of(PICTURE_LOGO);
+Picture lens_surface = picture_of(PICTURE_LENS);
+Picture font_surface = picture_of(PICTURE_TEXT);
+Picture frame_surface = picture_of(PICTURE_RAHMEN);
+Picture heart_surface = picture_of(PICTURE_HERZ);
+Picture fps_surface = picture_of(PICTURE_FPS);
 
 int32_t screen_pitch = SCREEN_WIDTH;
 int32_t text_line1_origin = 0;

@@ -16,6 +16,9 @@
 // since an icon resource is made from an icon file. Paths in the script are
 // absolute, with forward slashes.
 //
+// A bitmap that the decoders would not take, or one of the intro's pictures
+// at another size than the intro reads it, is refused with the file and the
+// reason, so a swapped-in picture fails the build, not the intro's start.
 // Every output is written to a temporary name and renamed, so it is complete
 // or absent.
 #include <cstdio>
@@ -26,6 +29,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "display/picture_sizes.h"
+#include "platform/bitmap_header.h"
 
 struct Entry {
     std::string name;
@@ -57,6 +63,23 @@ static void put_u32(std::string* out, uint32_t value) {
     put_u16(out, value >> 16);
 }
 
+// Why the bitmap file cannot be the intro's picture of that name, or "" when
+// it can: the decoders take it (uncompressed, 1, 4, 8, 24 or 32 bits, rows
+// within the file) and it has the size the intro reads the picture at.
+static std::string picture_fault(const std::string& name, const std::vector<unsigned char>& file) {
+    BitmapLayout layout;
+    if (!bitmap_layout(file.data() + BITMAP_FILE_HEADER_BYTES, file.size() - BITMAP_FILE_HEADER_BYTES, &layout))
+        return "not an uncompressed bitmap of 1, 4, 8, 24 or 32 bits whose rows fit in the file";
+    for (const PictureSize& picture : picture_sizes) {
+        if (name != picture.resource) continue;
+        if (layout.width != picture.width || layout.rows != picture.height) {
+            return std::to_string(layout.width) + " x " + std::to_string(layout.rows) + " pixels; the intro needs " +
+                   std::to_string(picture.width) + " x " + std::to_string(picture.height);
+        }
+    }
+    return "";
+}
+
 // Reads the list and every file it names; false after a message.
 static bool read_list(const std::string& list_path, const std::string& folder, std::vector<Entry>* entries) {
     std::ifstream list(list_path);
@@ -82,6 +105,11 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
         if (entry.kind == "BITMAP") {
             if (!is_bmp_file(entry.bytes)) {
                 std::fprintf(stderr, "embed: %s is not a BMP file\n", entry.file.c_str());
+                return false;
+            }
+            std::string why = picture_fault(entry.name, entry.bytes);
+            if (!why.empty()) {
+                std::fprintf(stderr, "embed: %s (%s): %s\n", entry.file.c_str(), entry.name.c_str(), why.c_str());
                 return false;
             }
         } else if (entry.kind != "RCDATA" && entry.kind != "ICON") {

@@ -6,3 +6,9 @@ add_test(NAME embed_resource_script
     -DASSETS=${CMAKE_SOURCE_DIR}/assets
     -DOUT=${CMAKE_BINARY_DIR}/embed_resource_script
     -P ${CMAKE_CURRENT_LIST_DIR}/scripts/embed_rc.cmake)
+
+# The song check the build runs before linking the intro.
+add_test(NAME build_song_check
+  COMMAND ${CMAKE_COMMAND} -DXMRENDER=$<TARGET_FILE:xmrender> -DCHECK=${CMAKE_SOURCE_DIR}/tools/check_song.cmake
+    -DSONG=${CMAKE_SOURCE_DIR}/assets/music.xm -DOUT=${CMAKE_BINARY_DIR}/build_song_check
+    -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_song.cmake)

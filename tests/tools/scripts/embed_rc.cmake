@@ -61,9 +61,14 @@ if(NOT icon_mask STREQUAL zero_mask)
   message(FATAL_ERROR "the icon's mask is not all zero: ${icon_mask}")
 endif()
 
-# Refusals: a clear message, a failing status and no script.
+# Refusals: a clear message, a failing status and no script (a ; in a
+# message is matched by a dot: it would split the list).
 file(COPY ${ASSETS}/icon.bmp ${ASSETS}/texture.bmp DESTINATION ${OUT}/bad)
+# A file that starts as a bitmap file does, with words where the headers would be.
+file(WRITE ${OUT}/bad/broken.bmp "BM and then words where the bitmap's headers and its rows would stand")
 set(bad_lists
+  "LOGO BITMAP texture.bmp|texture.bmp \\(LOGO\\): 256 x 256 pixels. the intro needs 320 x 100"
+  "X BITMAP broken.bmp|broken.bmp \\(X\\): not an uncompressed bitmap"
   "X SOUND icon.bmp|unknown kind"
   "X BITMAP missing.bmp|cannot read"
   "X ICON texture.bmp|24-bit"
