@@ -63,4 +63,12 @@ void flip_pacing_presented(uint32_t refresh_hz, FlipPacing* pacing, int64_t now_
     pacing->presents++;
 }
 
+uint32_t flip_pacing_watch(uint32_t refresh_hz, FlipPacing* pacing, int64_t now_us) {
+    const uint32_t QUICK_LIMIT = 8;
+    bool quick = refresh_hz && now_us - pacing->last_wait_us < SECOND_US / (2 * int64_t(refresh_hz));
+    pacing->last_wait_us = now_us;
+    pacing->quick_waits = quick ? pacing->quick_waits + 1 : 0;
+    return pacing->quick_waits >= QUICK_LIMIT ? 0 : refresh_hz;
+}
+
 void flip_pacing_skipped(FlipPacing* pacing) { pacing->blanks_skipped++; }

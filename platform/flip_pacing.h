@@ -27,6 +27,8 @@ struct FlipPacing {
     uint32_t presents = 0;    // presents due since the anchor; the next one is due at
                               // anchor + presents / 60 s
     uint32_t blanks_skipped = 0; // blanks passed without a present since the last one
+    int64_t last_wait_us = 0;    // when the last present (or repeat) returned
+    uint32_t quick_waits = 0;    // presents in a row that waited for no blank
 };
 
 struct FlipDecision {
@@ -40,6 +42,12 @@ FlipDecision flip_pacing_decide(uint32_t refresh_hz, const FlipPacing& pacing, i
 void flip_pacing_presented(uint32_t refresh_hz, FlipPacing* pacing, int64_t now_us);
 // A blank went by with the old picture still shown.
 void flip_pacing_skipped(FlipPacing* pacing);
+// Keeps watch on whether presents really wait for the blanks; call it each
+// time a present (or a repeated one) returns. Eight in a row that come less
+// than half a blank apart mean they do not (Wine's DirectDraw, a driver that
+// ignores vsync): the result is then 0, the rate that paces by the clock,
+// else refresh_hz.
+uint32_t flip_pacing_watch(uint32_t refresh_hz, FlipPacing* pacing, int64_t now_us);
 // When the next present is due (meaningful once started, on the clock path).
 int64_t flip_pacing_due_us(const FlipPacing& pacing);
 // Pictures a second at that refresh rate: the rate itself below 61 Hz, else 60.

@@ -24,7 +24,8 @@ bool targets_reset = false; // the texture's contents are gone
 bool device_reset = false;  // the texture itself is gone
 bool close_posted = false;
 // The refresh rate the flips are paced for: the display's with vsync, 0
-// without it (or when the display does not say).
+// without it, when the display does not say, or once the presents turn out
+// not to wait for its blanks.
 uint32_t pacing_hz = 0;
 FlipPacing pacing;
 
@@ -261,12 +262,15 @@ void platform_flip() {
         SDL_Delay(uint32_t((decision.wait_us + 999) / 1000));
     present_back_texture();
     flip_pacing_presented(pacing_hz, &pacing, now);
+    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
     // At a multiple of 60 Hz the picture stays for its k blanks: it goes out
     // again, each present waiting for the next blank, so there is no tearing.
     if (flip_pacing_by_clock(pacing_hz)) return;
-    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present && renderer && back_texture) {
+    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
         present_back_texture();
         flip_pacing_skipped(&pacing);
+        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
+        if (flip_pacing_by_clock(pacing_hz)) return;
     }
 }
 

@@ -128,4 +128,32 @@ TEST(FlipPacing, ClockPathReportsTheWaitAndKeepsTheScheduleThroughLateFrames) {
     EXPECT_EQ(flip_pacing_due_us(pacing), 5000 + 33333 + 20000 + 16666);
 }
 
+TEST(FlipPacing, PresentsThatWaitForNoBlankFallBackToTheClock) {
+    struct Case {
+        uint32_t refresh_hz;
+        int64_t apart_us; // between presents
+        uint32_t after;   // the rate to pace for after 20 presents
+    };
+    const Case cases[] = {
+        {60, 16667, 60},  // waits for every blank
+        {120, 8333, 120}, // a present and its repeat, a blank each
+        {60, 9000, 60},   // a blank that comes early is still a wait
+        {60, 1000, 0},    // Wine: a thousand flips a second
+        {240, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refresh_hz << " Hz, " << c.apart_us << " us apart");
+        FlipPacing pacing;
+        uint32_t rate = c.refresh_hz;
+        for (int i = 1; i <= 20; i++) rate = flip_pacing_watch(c.refresh_hz, &pacing, i * c.apart_us);
+        EXPECT_EQ(rate, c.after);
+    }
+    // A few quick ones in a row (a queue filling up) are not enough.
+    FlipPacing pacing;
+    uint32_t rate = 0;
+    for (int i = 1; i <= 5; i++) rate = flip_pacing_watch(60, &pacing, 100 + i * 100);
+    for (int i = 1; i <= 20; i++) rate = flip_pacing_watch(60, &pacing, 1000 + i * 16667);
+    EXPECT_EQ(rate, 60u);
+}
+
 } // namespace
