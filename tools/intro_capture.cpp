@@ -7,13 +7,14 @@
 // per vertical blank and the wave device by the sound of 1/F second, the
 // fraction carried to the next blank, and the flips are paced to 60 a second
 // as on a real display (below 60 Hz every blank shows a frame). So a capture
-// at --fps 144 gives the frames of one at --fps 60 in the same time. Every flipped frame is
-// written as DIR/frame-NNNNNN.png (320 x 240 RGB), or with --ppm as
-// DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what the device
-// played as DIR/audio.wav. With --video, ffmpeg turns both into an H.264/AAC
-// video scaled K times nearest-neighbour. The same arguments give the same
-// bytes. A build without libpng (Windows) writes PPM frames only, and one
-// that cannot run other programs makes no video.
+// at --fps 144 gives the frames of one at --fps 60 in the same time.
+// Every flipped frame is written as DIR/frame-NNNNNN.png (320 x 240 RGB), or
+// with --ppm as DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what
+// the device played as DIR/audio.wav. With --video, ffmpeg turns both into an
+// H.264/AAC video at the frames' own rate (F, at most 60), scaled K times
+// nearest-neighbour. The same arguments give the same bytes. A build without
+// libpng (Windows) writes PPM frames only, and one that cannot run other
+// programs makes no video.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -204,7 +205,7 @@ void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, voi
 
 // Runs ffmpeg with the frames and the sound; no shell is involved.
 bool make_video(const Options& options, std::string* error) {
-    std::string fps = std::to_string(options.fps);
+    std::string fps = std::to_string(flip_pacing_rate(options.fps)); // the frames a second shown
     std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
     std::string frames = options.out_dir + (options.ppm ? "/frame-%06d.ppm" : "/frame-%06d.png");
     std::string audio = options.out_dir + "/audio.wav";
