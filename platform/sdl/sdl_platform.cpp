@@ -257,9 +257,12 @@ void platform_flip() {
     // Too early on the clock: sleep until the picture is due (with vsync the
     // present then waits for the blank nearest that time).
     int64_t now = clock_us();
-    for (FlipDecision decision; !(decision = flip_pacing_decide(pacing_hz, pacing, now)).present && decision.wait_us > 0;
-         now = clock_us())
+    for (;;) {
+        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
+        if (decision.present || decision.wait_us <= 0) break;
         SDL_Delay(uint32_t((decision.wait_us + 999) / 1000));
+        now = clock_us();
+    }
     present_back_texture();
     flip_pacing_presented(pacing_hz, &pacing, now);
     pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());

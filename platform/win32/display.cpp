@@ -167,9 +167,12 @@ void platform_flip() {
     // Too early on the clock: wait until the picture is due (the flip then
     // lands on the blank after that).
     int64_t now = clock_us();
-    for (FlipDecision decision; !(decision = flip_pacing_decide(pacing_hz, pacing, now)).present && decision.wait_us > 0;
-         now = clock_us())
+    for (;;) {
+        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
+        if (decision.present || decision.wait_us <= 0) break;
         Sleep(DWORD((decision.wait_us + 999) / 1000));
+        now = clock_us();
+    }
     primary_surface->Flip(nullptr, DDFLIP_WAIT);
     flip_pacing_presented(pacing_hz, &pacing, now);
     pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
