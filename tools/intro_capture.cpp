@@ -3,14 +3,18 @@
 //   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm]
 //                 [--video FILE.mp4 [--scale K]]
 //
-// The clock moves on 1000/F ms per flip and the wave device by the sound of
-// 1/F second, the fraction carried to the next flip. Every flipped frame is
-// written as DIR/frame-NNNNNN.png (320 x 240 RGB), or with --ppm as
-// DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what the device
-// played as DIR/audio.wav. With --video, ffmpeg turns both into an H.264/AAC
-// video scaled K times nearest-neighbour. The same arguments give the same
-// bytes. A build without libpng (Windows) writes PPM frames only, and one
-// that cannot run other programs makes no video.
+// It simulates a display refreshing at F Hz: the clock moves on 1000/F ms
+// per vertical blank and the wave device by the sound of 1/F second, the
+// fraction carried to the next blank, and the flips are paced to 60 a second
+// as on a real display (below 60 Hz every blank shows a frame). So a capture
+// at --fps 144 gives the frames of one at --fps 60 in the same time.
+// Every flipped frame is written as DIR/frame-NNNNNN.png (320 x 240 RGB), or
+// with --ppm as DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what
+// the device played as DIR/audio.wav. With --video, ffmpeg turns both into an
+// H.264/AAC video at the frames' own rate (F, at most 60), scaled K times
+// nearest-neighbour. The same arguments give the same bytes. A build without
+// libpng (Windows) writes PPM frames only, and one that cannot run other
+// programs makes no video.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/flip_pacing.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "tools/capture_audio.h"
@@ -135,7 +140,7 @@ struct Capture {
     const Options* options;
     std::string error; // the first failure; the capture stops writing after it
     uint32_t frames_written = 0;
-    uint32_t sound_remainder = 0; // frames of sound owed to the next flip, times fps
+    uint64_t sound_frames = 0; // frames of sound played so far
 };
 
 // Encodes one frame as a binary PPM (P6, 320 x 240, 8 bits per channel)
@@ -183,11 +188,14 @@ bool write_frame(const std::string& path, bool ppm, const uint32_t* pixels, int3
 void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user) {
     Capture* capture = static_cast<Capture*>(user);
     const Options& options = *capture->options;
-    // The sound of one frame, the fraction carried over to the next.
-    capture->sound_remainder += SOUND_RATE;
-    uint32_t sound_frames = capture->sound_remainder / options.fps;
-    capture->sound_remainder %= options.fps;
-    capture_audio_advance(sound_frames * 4);
+    // The sound up to the end of this frame's time on screen: from the
+    // blank it was shown at, one blank on a slow display, else the 1/60 s
+    // the flips are paced to. A fraction of a sound frame waits for the next.
+    const uint64_t shown = flip_pacing_rate(options.fps); // frames a second
+    const uint64_t blank = headless_blank_count() - 1;
+    uint64_t due = (blank * shown + options.fps) * SOUND_RATE / (uint64_t(options.fps) * shown);
+    capture_audio_advance(uint32_t(due - capture->sound_frames) * 4);
+    capture->sound_frames = due;
 
     if (!capture->error.empty()) return;
     char name[32];
@@ -197,7 +205,7 @@ void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, voi
 
 // Runs ffmpeg with the frames and the sound; no shell is involved.
 bool make_video(const Options& options, std::string* error) {
-    std::string fps = std::to_string(options.fps);
+    std::string fps = std::to_string(flip_pacing_rate(options.fps)); // the frames a second shown
     std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
     std::string frames = options.out_dir + (options.ppm ? "/frame-%06d.ppm" : "/frame-%06d.png");
     std::string audio = options.out_dir + "/audio.wav";
@@ -255,7 +263,7 @@ int main(int argc, char** argv) {
     }
 
     headless_reset(0);
-    headless_set_frame_time(1000, options.fps);
+    headless_set_refresh(options.fps);
     for (const KeyPress& press : options.keys) headless_script({press.frame, SCRIPT_KEY, press.key});
     // The capture ends the run by closing the window after the last frame.
     if (options.frames) headless_script({options.frames, SCRIPT_DESTROY, 0});

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/embedded.h"
+#include "platform/flip_pacing.h"
 #include "platform/memory_surface.h"
 
 namespace {
@@ -26,6 +27,9 @@ struct Machine {
     uint32_t frame_numerator = 1000;
     uint32_t frame_denominator = 60;
     uint32_t frame_remainder = 0;
+    uint32_t refresh_hz = 0; // 0: no simulated display
+    uint32_t blanks = 0;
+    FlipPacing pacing;
     int32_t row_bytes = 1280;
     int fail_step = FAIL_NONE;
     int destroy_step = FAIL_NONE;
@@ -92,6 +96,14 @@ void headless_set_frame_time(uint32_t numerator, uint32_t denominator) {
     machine.frame_denominator = denominator ? denominator : 1;
     machine.frame_remainder = 0;
 }
+
+void headless_set_refresh(uint32_t hz) {
+    machine.refresh_hz = hz;
+    machine.pacing = FlipPacing();
+    if (hz) headless_set_frame_time(1000, hz);
+}
+
+uint32_t headless_blank_count() { return machine.blanks; }
 
 void headless_set_clock(uint32_t ms) { machine.clock_ms = ms; }
 void headless_advance_clock(uint32_t ms) { machine.clock_ms += ms; }
@@ -290,11 +302,24 @@ void platform_back_unlock() {}
 
 void platform_flip() {
     if (!machine.chain) return;
+    const uint32_t hz = machine.refresh_hz;
+    for (;;) {
+        // The display's own time, counted in blanks from the reset; the
+        // decision for a blank is taken before it comes.
+        int64_t now_us = hz ? int64_t(machine.blanks) * 1000000 / hz : 0;
+        bool present = !hz || flip_pacing_decide(hz, machine.pacing, now_us).present;
+        machine.blanks++;
+        machine.frame_remainder += machine.frame_numerator;
+        machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
+        machine.frame_remainder %= machine.frame_denominator;
+        if (present) {
+            if (hz) flip_pacing_presented(hz, &machine.pacing, now_us);
+            break;
+        }
+        flip_pacing_skipped(&machine.pacing);
+    }
     machine.front = machine.back;
     uint32_t flip_index = machine.flips++;
-    machine.frame_remainder += machine.frame_numerator;
-    machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
-    machine.frame_remainder %= machine.frame_denominator;
     if (machine.flip_hook) machine.flip_hook(machine.front.data(), machine.row_bytes, flip_index, machine.flip_user);
 }
 

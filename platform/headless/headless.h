@@ -1,7 +1,8 @@
 // headless.h - controls of the deterministic backend, for tests and tools.
 //
 // No window and no screen: the clock is virtual and advances by a fixed frame
-// time at each flip, the back buffer is plain memory, notifications come from
+// time at each flip (or at each blank of a simulated display, paced as the
+// real backends pace), the back buffer is plain memory, notifications come from
 // a script, failures and display losses are injected, error boxes are recorded
 // and the wave device plays only when its caller advances it.
 #pragma once
@@ -54,6 +55,14 @@ void headless_reset(uint32_t start_ms = 0);
 // Clock advance per flip, as a fraction: numerator / denominator milliseconds,
 // the remainder carried to the next flip. Default 1000 / 60.
 void headless_set_frame_time(uint32_t numerator, uint32_t denominator);
+// A display refreshing at hz (0, the default after a reset: none, every flip
+// presents at once and moves the clock on by the frame time). Each flip then
+// waits for vertical blanks, the clock moving on 1000 / hz ms per blank (the
+// remainder carried), until the flip pacing presents the picture, as the real
+// backends do on such a display. Setting it sets the frame time to one blank.
+void headless_set_refresh(uint32_t hz);
+// Vertical blanks gone by since the reset; without a refresh, one per flip.
+uint32_t headless_blank_count();
 void headless_set_clock(uint32_t ms);
 void headless_advance_clock(uint32_t ms);
 // Row length of the back buffer in bytes (at least 1280, a multiple of 4).

@@ -2,12 +2,15 @@
 // window stands in for the exclusive 320 x 240 mode; the back buffer is a
 // streaming texture, scaled nearest-neighbour to the largest whole multiple
 // that fits (4:3 kept, black bars around) and presented with vsync as the flip.
+// The flips are paced to 60 a second (platform/flip_pacing.h) whatever the
+// desktop's refresh rate, and by the clock when there is no vsync.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/embedded.h"
+#include "platform/flip_pacing.h"
 #include "platform/memory_surface.h"
 #include "platform/platform.h"
 
@@ -20,6 +23,11 @@ bool texture_locked = false;
 bool targets_reset = false; // the texture's contents are gone
 bool device_reset = false;  // the texture itself is gone
 bool close_posted = false;
+// The refresh rate the flips are paced for: the display's with vsync, 0
+// without it, when the display does not say, or once the presents turn out
+// not to wait for its blanks.
+uint32_t pacing_hz = 0;
+FlipPacing pacing;
 
 // The virtual-key code of an SDL key, or 0.
 uint32_t virtual_key(SDL_Keycode key) {
@@ -138,6 +146,23 @@ void platform_error_box(const char* text, const char* caption) {
 
 uint32_t platform_clock_ms() { return SDL_GetTicks(); }
 
+// Microseconds from the performance counter, for the pacing of flips.
+static int64_t clock_us() {
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t count = SDL_GetPerformanceCounter();
+    return int64_t(count / frequency * 1000000 + count % frequency * 1000000 / frequency);
+}
+
+// The display's refresh when presents wait for it, else 0.
+static uint32_t paced_refresh() {
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC)) return 0;
+    SDL_DisplayMode mode;
+    int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+    return uint32_t(mode.refresh_rate);
+}
+
 // ---------------------------------------------------------------------------
 // Display
 
@@ -152,6 +177,8 @@ bool platform_display_open_modes() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    pacing_hz = paced_refresh();
+    pacing = FlipPacing();
     return renderer != nullptr;
 }
 
@@ -218,12 +245,36 @@ void platform_back_unlock() {
     texture_locked = false;
 }
 
-void platform_flip() {
-    if (!renderer || !back_texture) return;
+static void present_back_texture() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, back_texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+void platform_flip() {
+    if (!renderer || !back_texture) return;
+    // Too early on the clock: sleep until the picture is due (with vsync the
+    // present then waits for the blank nearest that time).
+    int64_t now = clock_us();
+    for (;;) {
+        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
+        if (decision.present || decision.wait_us <= 0) break;
+        SDL_Delay(uint32_t((decision.wait_us + 999) / 1000));
+        now = clock_us();
+    }
+    present_back_texture();
+    flip_pacing_presented(pacing_hz, &pacing, now);
+    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
+    // At a multiple of 60 Hz the picture stays for its k blanks: it goes out
+    // again, each present waiting for the next blank, so there is no tearing.
+    if (flip_pacing_by_clock(pacing_hz)) return;
+    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
+        present_back_texture();
+        flip_pacing_skipped(&pacing);
+        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
+        if (flip_pacing_by_clock(pacing_hz)) return;
+    }
 }
 
 bool platform_display_is_lost() { return targets_reset || device_reset; }

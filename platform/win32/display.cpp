@@ -4,8 +4,17 @@
 //
 // Each start-up step is one DirectDraw call, so each can fail with its own
 // message above the seam. The releases tolerate objects that do not exist.
+//
+// The mode is asked for at 60 Hz, the rate the intro was made for. Where the
+// driver gives another rate, the flips are paced to 60 a second
+// (platform/flip_pacing.h): at a multiple of 60 Hz by waiting for the blanks,
+// else by the clock, which also paces flips that wait for no blank at all
+// (Wine's DirectDraw).
+#include "platform/flip_pacing.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
+
+#include <mmsystem.h>
 
 IDirectDraw2* win32_ddraw2 = nullptr;
 
@@ -13,6 +22,29 @@ namespace {
 IDirectDraw* ddraw = nullptr;
 IDirectDrawSurface* primary_surface = nullptr;
 IDirectDrawSurface* back_buffer = nullptr; // goes with primary_surface's chain
+uint32_t pacing_hz = 0; // the mode's refresh rate, 0 when unknown or flips wait for no blank
+FlipPacing pacing;
+bool fine_timer = false; // the system timer is set to 1 ms for the waits
+
+int64_t clock_us() {
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    int64_t f = frequency.QuadPart ? frequency.QuadPart : 1;
+    return count.QuadPart / f * 1000000 + count.QuadPart % f * 1000000 / f;
+}
+
+// The refresh rate of the mode just set, 0 when the driver does not say.
+uint32_t mode_refresh() {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    if (win32_ddraw2->GetDisplayMode(&desc) == DD_OK && (desc.dwFlags & DDSD_REFRESHRATE) && desc.dwRefreshRate)
+        return uint32_t(desc.dwRefreshRate);
+    DWORD frequency = 0;
+    if (win32_ddraw2->GetMonitorFrequency(&frequency) == DD_OK) return uint32_t(frequency);
+    return 0;
+}
 } // namespace
 
 bool platform_display_create() {
@@ -36,7 +68,15 @@ bool platform_display_open_modes() {
 
 bool platform_display_set_mode(int width, int height, int bits) {
     if (!win32_ddraw2 || width <= 0 || height <= 0 || bits <= 0) return false;
-    return win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0) == DD_OK;
+    // 60 Hz first; a driver that refuses it gets the mode at its own rate.
+    if (win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), PACED_RATE, 0) != DD_OK &&
+        win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0) != DD_OK)
+        return false;
+    pacing_hz = mode_refresh();
+    pacing = FlipPacing();
+    // Sleeps to the millisecond for the waits on the clock.
+    if (!fine_timer) fine_timer = timeBeginPeriod(1) == TIMERR_NOERROR;
+    return true;
 }
 
 bool platform_display_create_chain() {
@@ -100,6 +140,8 @@ void platform_display_release_modes() {
     win32_release_surface_objects();
     win32_ddraw2->Release(); // the last reference: this also ends the exclusive mode
     win32_ddraw2 = nullptr;
+    if (fine_timer) timeEndPeriod(1);
+    fine_timer = false;
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
@@ -121,7 +163,30 @@ void platform_back_unlock() {
 }
 
 void platform_flip() {
-    if (primary_surface) primary_surface->Flip(nullptr, DDFLIP_WAIT);
+    if (!primary_surface) return;
+    // Too early on the clock: wait until the picture is due (the flip then
+    // lands on the blank after that).
+    int64_t now = clock_us();
+    for (;;) {
+        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
+        if (decision.present || decision.wait_us <= 0) break;
+        Sleep(DWORD((decision.wait_us + 999) / 1000));
+        now = clock_us();
+    }
+    primary_surface->Flip(nullptr, DDFLIP_WAIT);
+    flip_pacing_presented(pacing_hz, &pacing, now);
+    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
+    if (flip_pacing_by_clock(pacing_hz) || !win32_ddraw2) return;
+    // At a multiple of 60 Hz the picture stays for its k blanks: the first
+    // blank is the one the flip lands on, then the next flip waits for k - 1
+    // more to begin, and lands on the one after.
+    win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
+        win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+        flip_pacing_skipped(&pacing);
+        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
+        if (flip_pacing_by_clock(pacing_hz)) return;
+    }
 }
 
 bool platform_display_is_lost() { return primary_surface && primary_surface->IsLost() == DDERR_SURFACELOST; }

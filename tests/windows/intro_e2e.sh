@@ -2,10 +2,11 @@
 # The Windows intro under Wine as a viewer meets it, on a virtual X server with
 # a PulseAudio null sink: the tunnel, border, logo band and text area are
 # drawn; the tunnel moves; the arrow keys steer it; Space shows the counter;
-# Escape leads to the end picture and exit status 1; the sound that reached the
-# sink is not silent; a close request ends a second run with status 1; with no
-# sound server a third run shows the error box "No sound support detected!",
-# which a key dismisses, and ends with status 0.
+# Escape leads to the end picture and exit status 1, the flips paced to 60 a
+# second so that the wipe and the end picture take their 6.7 s; the sound that
+# reached the sink is not silent; a close request ends a second run with status
+# 1; with no sound server a third run shows the error box "No sound support
+# detected!", which a key dismisses, and ends with status 0.
 #   intro_e2e.sh INTRO_EXE X_PROBE
 # Exit 77 (skipped) only when the virtual X server cannot start.
 #
@@ -13,9 +14,9 @@
 # wine_env.sh on the first run), so its server and virtual desktop belong to
 # this test alone. The desktop is 640x480; the intro's mode change shrinks it
 # to 320x240 at the screen's top-left corner, unscaled, which is where the
-# probe reads the intro's pixels. Flip is not paced under Wine: the intro runs
-# at hundreds of frames a second, and its closing wipe and end picture last a
-# fraction of one. Relies on: Xvfb, xdotool, wine, pulseaudio, pactl, parecord.
+# probe reads the intro's pixels. Wine's Flip waits for no blank: the intro
+# paces its flips by the clock there, at 60 a second. Relies on: Xvfb,
+# xdotool, wine, pulseaudio, pactl, parecord.
 INTRO="$1"
 PROBE="$2"
 [ -f "$INTRO" ] && [ -x "$PROBE" ] || { echo "usage: intro_e2e.sh INTRO_EXE X_PROBE"; exit 1; }
@@ -177,8 +178,8 @@ frozen=$(diff_of c d "$TUNNEL")
 keys Down
 sleep 0.5; shot e; sleep 0.5; shot f
 travel=$(diff_of e f "$TUNNEL")
-# Unpaced, the text and the flares cover more ground between two shots than
-# at a display's refresh rate: the gap between the two is what tells.
+# The text and the flares go on changing over the frozen tunnel: the gap
+# between the two is what tells.
 awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.5 && t > f + 0.3) }' &&
     pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
     fail "arrows: stopped $frozen, travelling $travel"
@@ -193,15 +194,20 @@ after=$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)
 [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
     fail "Space: outline pixels $before -> $after"
 
-# Escape: the circle opens onto the end picture, which stays a moment, then
-# the end. The whole of it can pass in a fraction of a second, so the probe
-# watches the screen from the key on for a picture that stands still (the
-# counter's rows aside), is lit and is not one flat colour (the desktop left
-# behind after the end), and that differs from the effects before it.
+# Escape: the circle opens onto the end picture, which stays, then the end.
+# The probe watches the screen from the key on for a picture that stands
+# still (the counter's rows aside), is lit and is not one flat colour (the
+# desktop left behind after the end), and that differs from the effects
+# before it. Paced to 60 a second, the 201 frames of the wipe and the 201 of
+# the end picture take 6.7 s; a machine under load only makes that longer.
+escape_at=$(date +%s.%N)
 keys Escape
 probe still "$WORK/j.ppm" 0 10 320 230 30000 >"$WORK/still.log" 2>&1 || cp "$WORK/g.ppm" "$WORK/j.ppm"
 wait_end 60
+took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
+at_least "$took" 6 && pass "the wipe and the end picture took $took s (paced to 60 frames a second)" ||
+    fail "from Escape to the end took only $took s: the flips are not paced to 60 a second"
 end_lit=$(lit j "0 0 320 240")
 from_effects=$(diff_of g j "$TUNNEL")
 at_least "$end_lit" 0.5 && at_least "$from_effects" 0.5 &&
