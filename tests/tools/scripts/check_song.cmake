@@ -12,6 +12,8 @@ file(WRITE ${OUT}/junk.xm "Extended Module: and nothing after")
 execute_process(COMMAND ${CMAKE_COMMAND} -DXMRENDER=${XMRENDER} -DSONG=${OUT}/junk.xm -DSTAMP=${OUT}/junk.checked
                         -P ${CHECK}
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
+# CMake folds a long message over several lines.
+string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
 if(status EQUAL 0 OR EXISTS ${OUT}/junk.checked OR NOT errors MATCHES "junk.xm: header size beyond the end")
   message(FATAL_ERROR "a song the player refuses passes (${status}): ${errors}")
 endif()
