@@ -325,9 +325,9 @@ static bool parse_seconds(const char* text, double* seconds) {
     return true;
 }
 
-// What a check found, as xmrender prints it.
-static void print_check_line(const char* line, void* prefix) {
-    fprintf(stderr, "%s%s\n", static_cast<const char*>(prefix), line);
+// A check's lines gathered for the render's warning, each indented.
+static void gather_check_line(const char* line, void* lines) {
+    *static_cast<std::string*>(lines) += std::string("  ") + line + "\n";
 }
 
 static const int CHECK_FOUND_STATUS = 3;
@@ -415,13 +415,9 @@ int main(int argc, char** argv) {
         return found ? CHECK_FOUND_STATUS : 0;
     }
     if (!quiet) {
-        char heading[512];
-        snprintf(heading, sizeof heading, "xmrender: warning: %s uses what this player does not play:\n", in_path);
-        int32_t found = song_check(song, [](const char*, void*) {}, nullptr);
-        if (found) {
-            fputs(heading, stderr);
-            song_check(song, print_check_line, const_cast<char*>("  "));
-        }
+        std::string lines;
+        if (song_check(song, gather_check_line, &lines))
+            fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s", in_path, lines.c_str());
     }
 
     bool to_stdout = strcmp(out_path, "-") == 0;
