@@ -14,6 +14,7 @@ const introStats = {
   runs: 0,
   frames: 0,           // pictures presented in this run
   drawMsTotal: 0,      // time spent drawing them (the passes)
+  coverMs: null,       // page time the cover became ready for a start
   firstFrameMs: null,  // page time of the first picture of the first run
   startMs: null,       // page time of the start gesture
   soundPath: null,     // AudioWorklet or ScriptProcessor
@@ -98,6 +99,7 @@ var Module = {
   canvas: canvas,
   onRuntimeInitialized() {
     moduleReady = true;
+    introStats.coverMs = performance.now();
     introStats.state = 'cover';
     coverPrompt.textContent = 'Click or press a key to start.';
   },

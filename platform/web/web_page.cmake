@@ -3,8 +3,6 @@
 # build folder is the site. The intro's frame loop runs unchanged: the module
 # is suspended (asyncify) while a flip waits for the next animation frame,
 # and only the calls on that way are instrumented.
-set(web_page_files ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/platform/web/page.js
-    ${CMAKE_SOURCE_DIR}/platform/web/wave_worklet.js)
 add_executable(intro shell/main.cpp)
 target_link_libraries(intro PRIVATE intro_core music platform_web)
 target_link_options(intro PRIVATE
@@ -13,6 +11,12 @@ target_link_options(intro PRIVATE
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
 set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
-add_custom_command(TARGET intro POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_page_files} ${CMAKE_BINARY_DIR}
-  COMMENT "Copying the page")
+set(web_page_copies)
+foreach(file index.html page.js wave_worklet.js)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${file} ${CMAKE_BINARY_DIR}/${file}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${file})
+  list(APPEND web_page_copies ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(web_page DEPENDS ${web_page_copies})
+add_dependencies(intro web_page)

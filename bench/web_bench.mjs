@@ -1,0 +1,80 @@
+// web_bench.mjs - the browser build measured in headless Chromium (Debian's
+// /usr/bin/chromium, driven by puppeteer-core from tests/web), the page
+// served from 127.0.0.1:
+//   - the passes' milliseconds a frame (from the back buffer's lock to its
+//     unlock, the drawing the intro does each frame), over a few seconds;
+//   - the time from navigation to the first frame, the cover clicked as soon
+//     as it is ready (median of several fresh loads), and its parts;
+//   - the bytes of the script and the wasm, and of the whole page.
+//   node bench/web_bench.mjs BUILD_WEB_FOLDER
+import {createRequire} from 'node:module';
+import {existsSync, readFileSync} from 'node:fs';
+import {gzipSync} from 'node:zlib';
+import {join} from 'node:path';
+import {serve} from '../tools/serve_web.mjs';
+
+const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+const CHROMIUM = '/usr/bin/chromium';
+const LOADS = 7;
+const RUN_SECONDS = 5;
+
+const folder = process.argv[2];
+if (!folder || !existsSync(join(folder, 'intro.wasm'))) {
+  console.error('usage: node bench/web_bench.mjs BUILD_WEB_FOLDER (holding the page; make web)');
+  process.exit(1);
+}
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => value.toFixed(1).padStart(7) + ' ms';
+
+const server = await serve(folder, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await puppeteer.launch({
+  executablePath: CHROMIUM,
+  headless: true,
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+});
+let status = 0;
+try {
+  // Fresh loads: each in a context of its own, so nothing is cached.
+  const loads = [];
+  let passes = null;
+  for (let load = 0; load < LOADS; load++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    await page.waitForFunction(() => window.introStats.state === 'cover', {polling: 'raf', timeout: 30000});
+    await page.click('#cover');
+    await page.waitForFunction(() => window.introStats.firstFrameMs !== null, {polling: 'raf', timeout: 30000});
+    loads.push(await page.evaluate(() => ({...window.introStats})));
+    if (load === LOADS - 1) {
+      // The passes, once the intro has run for a while.
+      await page.evaluate(() => { window.introStats.frames = 0; window.introStats.drawMsTotal = 0; });
+      await new Promise((done) => setTimeout(done, RUN_SECONDS * 1000));
+      passes = await page.evaluate(() => ({...window.introStats}));
+    }
+    await context.close();
+  }
+  const drawMs = passes.drawMsTotal / passes.frames;
+  const firstFrame = median(loads.map((s) => s.firstFrameMs));
+  console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, page from 127.0.0.1`);
+  console.log(`passes a frame            ${ms(drawMs)}   (${passes.frames} frames in ${RUN_SECONDS} s; target under 1 ms)`);
+  console.log(`navigation to first frame ${ms(firstFrame)}   (median of ${LOADS} fresh loads; target under 500 ms)`);
+  console.log(`  navigation to cover     ${ms(median(loads.map((s) => s.coverMs)))}   (script and wasm loaded and compiled)`);
+  console.log(`  click to first frame    ${ms(median(loads.map((s) => s.firstFrameMs - s.startMs)))}   (sound started, intro set up, first frame drawn)`);
+  const size = (name) => readFileSync(join(folder, name));
+  const bytes = (names) => names.reduce((sum, name) => sum + size(name).length, 0);
+  const zipped = (names) => names.reduce((sum, name) => sum + gzipSync(size(name), {level: 9}).length, 0);
+  const code = ['intro.js', 'intro.wasm'];
+  const all = [...code, 'index.html', 'page.js', 'wave_worklet.js'];
+  console.log(`script and wasm           ${String(bytes(code)).padStart(7)} bytes (${zipped(code)} gzipped); ` +
+              `intro.js ${size('intro.js').length}, intro.wasm ${size('intro.wasm').length}`);
+  console.log(`the whole page            ${String(bytes(all)).padStart(7)} bytes (${zipped(all)} gzipped)`);
+} catch (error) {
+  console.error('web_bench: ' + error.stack);
+  status = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(status);
