@@ -3,8 +3,11 @@
 // served from 127.0.0.1:
 //   - the passes' milliseconds a frame (from the back buffer's lock to its
 //     unlock, the drawing the intro does each frame), over a few seconds;
-//   - the time from navigation to the first frame, the cover clicked as soon
-//     as it is ready (median of several fresh loads), and its parts;
+//   - the time from navigation to the first frame (median of several fresh
+//     loads), the cover clicked as soon as it is ready: the page's own time
+//     (the cover's wait for the click not counted, since that is the
+//     viewer's), its two parts, and the whole time with the test driver's
+//     click;
 //   - the bytes of the script and the wasm, and of the whole page.
 //   node bench/web_bench.mjs BUILD_WEB_FOLDER
 import {createRequire} from 'node:module';
@@ -47,6 +50,7 @@ try {
     await page.click('#cover');
     await page.waitForFunction(() => window.introStats.firstFrameMs !== null, {polling: 'raf', timeout: 30000});
     loads.push(await page.evaluate(() => ({...window.introStats})));
+    if (process.env.WEB_BENCH_VERBOSE) console.log(JSON.stringify(loads[loads.length - 1]));
     if (load === LOADS - 1) {
       // The passes, once the intro has run for a while.
       await page.evaluate(() => { window.introStats.frames = 0; window.introStats.drawMsTotal = 0; });
@@ -56,12 +60,13 @@ try {
     await context.close();
   }
   const drawMs = passes.drawMsTotal / passes.frames;
-  const firstFrame = median(loads.map((s) => s.firstFrameMs));
+  const firstFrame = median(loads.map((s) => s.coverMs + s.firstFrameMs - s.startMs));
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, page from 127.0.0.1`);
   console.log(`passes a frame            ${ms(drawMs)}   (${passes.frames} frames in ${RUN_SECONDS} s; target under 1 ms)`);
-  console.log(`navigation to first frame ${ms(firstFrame)}   (median of ${LOADS} fresh loads; target under 500 ms)`);
-  console.log(`  navigation to cover     ${ms(median(loads.map((s) => s.coverMs)))}   (script and wasm loaded and compiled)`);
+  console.log(`navigation to first frame ${ms(firstFrame)}   (the page's own time, median of ${LOADS} fresh loads; target under 500 ms)`);
+  console.log(`  navigation to cover     ${ms(median(loads.map((s) => s.coverMs)))}   (page, script and wasm loaded, wasm compiled)`);
   console.log(`  click to first frame    ${ms(median(loads.map((s) => s.firstFrameMs - s.startMs)))}   (sound started, intro set up, first frame drawn)`);
+  console.log(`  with the driver's click ${ms(median(loads.map((s) => s.firstFrameMs)))}   (the cover clicked by puppeteer as soon as it saw it)`);
   const size = (name) => readFileSync(join(folder, name));
   const bytes = (names) => names.reduce((sum, name) => sum + size(name).length, 0);
   const zipped = (names) => names.reduce((sum, name) => sum + gzipSync(size(name), {level: 9}).length, 0);

@@ -102,27 +102,27 @@ var Module = {
     introStats.coverMs = performance.now();
     introStats.state = 'cover';
     coverPrompt.textContent = 'Click or press a key to start.';
+    prepareSound();
   },
   print(text) { console.log(text); },
   printErr(text) { console.error(text); },
 };
 
-// The audio context is made and resumed inside the gesture, so the browser
-// lets it play; the worklet's code is loaded before the intro opens its
-// wave device.
-async function prepareSound() {
-  if (!page.audioContext) {
-    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass) return;
-    try {
-      page.audioContext = new AudioContextClass({sampleRate: INTRO_RATE});
-    } catch (error) {
-      console.error('intro: no audio context: ' + error);
-      return;
-    }
+// The audio context and the worklet's code are made while the cover waits,
+// so the start does not wait for them; the browser lets the context play once
+// it is resumed inside the start gesture. Where it cannot be made before a
+// gesture, it is made in the gesture itself.
+let soundPrepared = null;
+async function makeSound() {
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  if (!AudioContextClass) return true; // the intro then says it has no sound
+  try {
+    page.audioContext = new AudioContextClass({sampleRate: INTRO_RATE});
+  } catch (error) {
+    console.warn('intro: no audio context yet: ' + error);
+    return false;
   }
-  const resumed = page.audioContext.resume();
-  if (!page.workletReady && window.isSecureContext && page.audioContext.audioWorklet) {
+  if (window.isSecureContext && page.audioContext.audioWorklet) {
     try {
       await page.audioContext.audioWorklet.addModule('wave_worklet.js');
       page.workletReady = true;
@@ -130,7 +130,11 @@ async function prepareSound() {
       console.warn('intro: no AudioWorklet, playing through a ScriptProcessor: ' + error);
     }
   }
-  await resumed.catch(() => {});
+  return true;
+}
+function prepareSound() {
+  if (!soundPrepared) soundPrepared = makeSound().then((made) => { if (!made) soundPrepared = null; });
+  return soundPrepared;
 }
 
 async function start() {
@@ -143,7 +147,10 @@ async function start() {
   introStats.framesPlayed = 0;
   introStats.soundPeak = 0;
   if (introStats.startMs === null) introStats.startMs = performance.now();
+  // Resumed while the gesture is handled, before anything is awaited.
+  if (page.audioContext) page.audioContext.resume().catch(() => {});
   await prepareSound();
+  if (page.audioContext) await page.audioContext.resume().catch(() => {});
   const status = await Module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
   running = false;
   introStats.exitStatus = status;
