@@ -18,6 +18,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "music/music.h"
@@ -119,6 +121,15 @@ void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
         __m128i low = _mm_cvtps_epi32(_mm_loadu_ps(in + i));
         __m128i high = _mm_cvtps_epi32(_mm_loadu_ps(in + i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    }
+#elif defined(__wasm_simd128__)
+    // The same in the browser's vectors: rounded to the nearest integer,
+    // halfway cases to the even one, converted, and clipped to 16 bits by
+    // the packing.
+    for (; i + 8 <= count; i += 8) {
+        v128_t low = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i)));
+        v128_t high = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i + 4)));
+        wasm_v128_store(out + i, wasm_i16x8_narrow_i32x4(low, high));
     }
 #endif
     for (; i < count; i++) {
