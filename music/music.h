@@ -332,7 +332,7 @@ void music_output_close();
 // step in the background. False when no song is given, the output is not
 // open, or memory, the device or the background step cannot be had.
 bool song_play(Song* song);
-// The same without the thread: the caller moves the device on and calls
+// The same without the background step: the caller moves the device on and calls
 // mix_pending_blocks itself (the offline renderer does).
 bool song_play_without_thread(Song* song);
 // The same from block first_block of the song on (blocks of block_length

@@ -5,13 +5,13 @@
 // in the background (the platform's: a thread of its own, or in the browser
 // the sound callback and each flip). The step reads the device's play
 // position about every 5 ms and mixes again each block the device has
-// finished playing, so the ring always holds the next two seconds. A block fill calls the song's tick operation whenever
-// a tick's worth of frames has been mixed and the mixer for the frames in
-// between; what is left of a tick carries over to the next block.
+// finished playing, so the ring always holds the next two seconds. A block
+// fill calls the song's tick operation whenever a tick's worth of frames has
+// been mixed and the mixer for the frames in between; what is left of a tick
+// carries over to the next block.
 //
 // The main thread and the mixing step share the atomics below and nothing
-// else.
-// Everything else here is touched by the mixing step alone while it runs,
+// else. Everything else here is touched by the mixing step alone while it runs,
 // and by the main thread only before it starts and after it has ended.
 #include <atomic>
 #include <cstdlib>

@@ -5,7 +5,8 @@
 // tunnel moves; the arrows steer it; Space shows the counter; the audio
 // context runs, the played count advances and the samples are not silent;
 // Escape leads to the end picture and the offer to watch again, which starts
-// a second run; no page errors on the way.
+// a second run; no page errors on the way. Then, in a browser without Web
+// Audio, the intro's error is shown in the page and on the console.
 //   node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER
 import puppeteer from 'puppeteer-core';
 import {existsSync} from 'node:fs';
@@ -185,6 +186,25 @@ try {
   const second = await shot();
   check(again && litShare(second, TUNNEL) >= 0.9, 'watching again starts a second run',
         `second run: ${JSON.stringify(await stats())}`);
+
+  // Without Web Audio the intro cannot start: its error is in the page and
+  // on the console, and nothing else goes wrong.
+  const bare = await browser.newPage();
+  const bareConsole = [];
+  bare.on('pageerror', (error) => errors.push('page error (no Web Audio): ' + error.message));
+  bare.on('console', (message) => { if (message.type() === 'error') bareConsole.push(message.text()); });
+  await bare.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  await bare.goto(url);
+  await bare.waitForFunction(() => window.introStats.state === 'cover', {timeout: 60000});
+  await bare.click('#cover');
+  const refused = await bare.waitForFunction(() => window.introStats.state === 'error', {timeout: 60000})
+    .then(() => true, () => false);
+  const shown = await bare.evaluate(() => (document.getElementById('error').hidden ? null
+    : document.getElementById('error-caption').innerText + ': ' + document.getElementById('error-text').innerText));
+  check(refused && shown === 'ERROR: No sound support detected!',
+        'without Web Audio the page shows "No sound support detected!"', `without Web Audio the page shows ${shown}`);
+  check(bareConsole.length === 1 && bareConsole[0] === 'ERROR: No sound support detected!',
+        'and the console has it', `the console has ${JSON.stringify(bareConsole)}`);
 } catch (error) {
   fail('the test itself failed: ' + error.stack);
 } finally {
