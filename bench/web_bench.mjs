@@ -10,33 +10,26 @@
 //     click;
 //   - the bytes of the script and the wasm, and of the whole page.
 //   node bench/web_bench.mjs BUILD_WEB_FOLDER
-import {createRequire} from 'node:module';
-import {existsSync, readFileSync} from 'node:fs';
+import {readFileSync} from 'node:fs';
 import {gzipSync} from 'node:zlib';
 import {join} from 'node:path';
-import {serve} from '../tools/serve_web.mjs';
+import {openPage} from '../tests/web/browser.mjs';
 
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
-const CHROMIUM = '/usr/bin/chromium';
 const LOADS = 7;
 const RUN_SECONDS = 5;
 
 const folder = process.argv[2];
-if (!folder || !existsSync(join(folder, 'intro.wasm'))) {
-  console.error('usage: node bench/web_bench.mjs BUILD_WEB_FOLDER (holding the page; make web)');
-  process.exit(1);
-}
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(1).padStart(7) + ' ms';
 
-const server = await serve(folder, 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await puppeteer.launch({
-  executablePath: CHROMIUM,
-  headless: true,
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-});
+let opened;
+try {
+  opened = await openPage(folder);
+} catch (error) {
+  console.error('web_bench: ' + error.message + '\nusage: node bench/web_bench.mjs BUILD_WEB_FOLDER');
+  process.exit(1);
+}
+const {browser, url} = opened;
 let status = 0;
 try {
   // Fresh loads: each in a context of its own, so nothing is cached.
@@ -79,7 +72,6 @@ try {
   console.error('web_bench: ' + error.stack);
   status = 1;
 } finally {
-  await browser.close();
-  server.close();
+  await opened.close();
 }
 process.exit(status);

@@ -8,21 +8,7 @@
 // a second run; no page errors on the way. Then, in a browser without Web
 // Audio, the intro's error is shown in the page and on the console.
 //   node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER
-import puppeteer from 'puppeteer-core';
-import {existsSync} from 'node:fs';
-import {join} from 'node:path';
-import {serve} from '../../tools/serve_web.mjs';
-
-const CHROMIUM = '/usr/bin/chromium';
-const folder = process.argv[2];
-if (!folder || !existsSync(join(folder, 'index.html')) || !existsSync(join(folder, 'intro.wasm'))) {
-  console.error('usage: node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER (holding index.html and intro.wasm; make web)');
-  process.exit(1);
-}
-if (!existsSync(CHROMIUM)) {
-  console.error(`FAIL: ${CHROMIUM} is not installed (scripts/setup web-test)`);
-  process.exit(1);
-}
+import {openPage} from './browser.mjs';
 
 let failed = false;
 const pass = (text) => console.log('ok: ' + text);
@@ -56,15 +42,14 @@ function colourCount(shot, rect, [r, g, b]) {
   return count;
 }
 
-const server = await serve(folder, 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await puppeteer.launch({
-  executablePath: CHROMIUM,
-  headless: true,
-  // Without the autoplay policy the context starts suspended in some launches
-  // even after the click; the test is about the page, not that policy.
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--window-size=800,600'],
-});
+let opened;
+try {
+  opened = await openPage(process.argv[2]);
+} catch (error) {
+  console.error('FAIL: ' + error.message + '\nusage: node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER');
+  process.exit(1);
+}
+const {browser, url} = opened;
 const errors = [];
 try {
   const page = await browser.newPage();
@@ -208,8 +193,7 @@ try {
 } catch (error) {
   fail('the test itself failed: ' + error.stack);
 } finally {
-  await browser.close();
-  server.close();
+  await opened.close();
 }
 check(errors.length === 0, 'no page errors', errors.join('\n'));
 process.exit(failed ? 1 : 0);
