@@ -124,7 +124,7 @@ test-windows: windows
 WEB_BUILD := build-web
 WEB_TEST_BUILD := build-web-tests
 EM_ENV := NODE_PATH=/usr/share/nodejs
-WEB_FLAGS := $(CMAKE_FLAGS) -DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD)
+WEB_FLAGS := $(CMAKE_FLAGS) -DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed
 web:
 	@scripts/setup web
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
@@ -150,7 +150,7 @@ web-driver:
 test-web: web web-driver
 	@cmake --build $(BUILD) --target xmrender intro-capture
 	@if [ ! -f $(WEB_TEST_BUILD)/build.ninja ]; then \
-	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DWEB_THREADS=ON \
+	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
 	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
 	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
 	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2
