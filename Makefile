@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test bench assets fuzz clean windows test-windows
+.PHONY: all setup configure build run test bench assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
 
 all: build
 
@@ -118,5 +118,47 @@ test-windows: windows
 	@cmake --build $(WINDOWS_BUILD)
 	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2
 
+# The browser build, with Debian's emscripten, into build-web/: index.html,
+# the page's script, intro.js and intro.wasm; any static file server serves
+# the folder. Every emscripten step needs NODE_PATH to find its node modules.
+WEB_BUILD := build-web
+WEB_TEST_BUILD := build-web-tests
+EM_ENV := NODE_PATH=/usr/share/nodejs
+WEB_FLAGS := $(CMAKE_FLAGS) -DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed
+web:
+	@scripts/setup web
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@cmake --build $(BUILD) --target embed
+	@if [ ! -f $(WEB_BUILD)/build.ninja ]; then $(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_FLAGS) >/dev/null; fi
+	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro
+	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)"
+
+serve-web: web
+	@node tools/serve_web.mjs $(WEB_BUILD) 8000
+
+# puppeteer-core, pinned by tests/web/package-lock.json; it drives Debian's
+# Chromium and downloads no browser.
+web-driver:
+	@scripts/setup web-test
+	@cd tests/web && if ! cmp -s package-lock.json node_modules/.installed-lock.json; then \
+	  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error && \
+	  cp package-lock.json node_modules/.installed-lock.json; fi
+
+# The browser build's tests: the suites that need no screen and the goldens,
+# built for node (with threads, which node has), then the page end to end in
+# headless Chromium; the Linux programs they compare with are built in build/.
+test-web: web web-driver
+	@cmake --build $(BUILD) --target xmrender intro-capture
+	@if [ ! -f $(WEB_TEST_BUILD)/build.ninja ]; then \
+	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
+	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
+	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
+	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2
+
+# The page measured in headless Chromium: the passes' milliseconds a frame,
+# the time from navigation to the first frame, and the bytes downloaded.
+bench-web: web web-driver
+	@node bench/web_bench.mjs $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)

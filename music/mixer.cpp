@@ -26,7 +26,11 @@
 // Every product is rounded before it is added: the compiler must not fuse a
 // multiplication and an addition into one operation, which C++ would allow
 // and the 512-bit instruction sets offer (GCC fuses by default there).
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#else
 #pragma GCC optimize("fp-contract=off")
+#endif
 
 MixChannel mix_channels[MIX_VOICES];
 int32_t ramp_length = 128;

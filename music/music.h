@@ -7,7 +7,7 @@
 //   stream.cpp     the five stream operations the loader reads through, and
 //                  the resource stream over the embedded bytes
 //   loader.cpp     song_load / song_free: the song model filled from a file
-//   output.cpp     wave output, song_play / song_stop, the mixing thread and
+//   output.cpp     wave output, song_play / song_stop, the mixing step and
 //                  the block fill (fill_block, float_to_pcm16)
 //   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
 //   check.cpp      song_check: what a song uses that playback leaves out
@@ -312,7 +312,7 @@ void advance_voices(int32_t frames);
 int32_t mixer_use_vectors(int32_t bits);
 
 // ---------------------------------------------------------------------------
-// Audio output and mixing thread
+// Audio output and the mixing step
 
 enum { MIN_MIX_RATE = 8000, MAX_MIX_RATE = 192000 };
 
@@ -329,10 +329,10 @@ extern Song* playing_song;
 bool music_output_open(int32_t rate);
 void music_output_close();
 // Prefills the ring with the song's start, starts the device and the mixing
-// thread. False when no song is given, the output is not open, or memory,
-// the device or the thread cannot be had.
+// step in the background. False when no song is given, the output is not
+// open, or memory, the device or the background step cannot be had.
 bool song_play(Song* song);
-// The same without the thread: the caller moves the device on and calls
+// The same without the background step: the caller moves the device on and calls
 // mix_pending_blocks itself (the offline renderer does).
 bool song_play_without_thread(Song* song);
 // The same from block first_block of the song on (blocks of block_length
@@ -346,7 +346,7 @@ bool song_stop(Song* song);
 // output. Runs the sequencer alone, without mixing (a playing song is
 // stopped) and leaves the song at its start.
 int64_t song_frames_until_loop(Song* song, int64_t limit);
-// Spins while the mixing thread is inside a block.
+// Spins while the mixing step is inside a block.
 void wait_while_mixing();
 void song_set_bpm(Song* song, int32_t bpm);
 
@@ -355,10 +355,10 @@ int32_t ring_block_count();
 // The next block fill_block mixes.
 int32_t ring_write_block();
 // Reads the device position and mixes every block it has finished playing.
-// The mixing thread's one step; returns the blocks mixed.
+// The mixing step itself; returns the blocks mixed.
 int32_t mix_pending_blocks();
 // True when every block the device has finished playing has been mixed
-// again (the mixing thread has caught up with the device).
+// again (the mixing step has caught up with the device).
 bool music_output_caught_up();
 // Frames mixed since the song started playing; during a tick, the frame
 // at which that tick begins.

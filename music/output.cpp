@@ -1,21 +1,25 @@
-// output.cpp - the wave device, the ring it loops over, and the mixing thread.
+// output.cpp - the wave device, the ring it loops over, and the mixing step.
 //
 // song_play mixes the song's first 100 blocks (about 20 ms each) into the
-// ring, hands the whole ring to the device once, and starts the mixing
-// thread. The thread reads the device's play position every 5 ms and mixes
-// again each block the device has finished playing, so the ring always holds
-// the next two seconds. A block fill calls the song's tick operation whenever
-// a tick's worth of frames has been mixed and the mixer for the frames in
-// between; what is left of a tick carries over to the next block.
+// ring, hands the whole ring to the device once, and starts the mixing step
+// in the background (the platform's: a thread of its own, or in the browser
+// the sound callback and each flip). The step reads the device's play
+// position about every 5 ms and mixes again each block the device has
+// finished playing, so the ring always holds the next two seconds. A block
+// fill calls the song's tick operation whenever a tick's worth of frames has
+// been mixed and the mixer for the frames in between; what is left of a tick
+// carries over to the next block.
 //
-// The main thread and the mixing thread share three flags and nothing else.
-// Everything else here is touched by the mixing thread alone while it runs,
+// The main thread and the mixing step share the atomics below and nothing
+// else. Everything else here is touched by the mixing step alone while it runs,
 // and by the main thread only before it starts and after it has ended.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "music/music.h"
@@ -23,7 +27,6 @@
 
 static const int32_t BLOCK_MS = 20;
 static const uint32_t MIXING_POLL_MS = 5;
-static const uint32_t STOP_POLL_MS = 50;
 static const int32_t MIX_BUFFER_ALIGN = 16;
 static const int32_t MIX_BUFFER_SPARE = 256;
 static const int32_t BYTES_PER_FRAME = 4;
@@ -40,10 +43,8 @@ Song* playing_song = nullptr;
 static bool output_open = false;
 static void* mix_buffer_memory = nullptr;
 static std::atomic<int32_t> write_block{0};
-static std::atomic<uint8_t> stop_requested{0};
 static std::atomic<uint8_t> mixing_busy{0};
-static std::atomic<uint8_t> mixer_thread_done{1};
-static PlatformThread* mixer_thread = nullptr;
+static PlatformBackground* mixing = nullptr;
 static uint64_t frames_mixed = 0;
 
 // Where the device is inside the ring. Its byte count is 32 bits and wraps
@@ -121,6 +122,15 @@ void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
         __m128i high = _mm_cvtps_epi32(_mm_loadu_ps(in + i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
     }
+#elif defined(__wasm_simd128__)
+    // The same in the browser's vectors: rounded to the nearest integer,
+    // halfway cases to the even one, converted, and clipped to 16 bits by
+    // the packing.
+    for (; i + 8 <= count; i += 8) {
+        v128_t low = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i)));
+        v128_t high = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i + 4)));
+        wasm_v128_store(out + i, wasm_i16x8_narrow_i32x4(low, high));
+    }
 #endif
     for (; i < count; i++) {
         int32_t value = static_cast<int32_t>((in[i] + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
@@ -163,7 +173,7 @@ void fill_block() {
 }
 
 // ---------------------------------------------------------------------------
-// The mixing thread
+// The mixing step
 
 int32_t mix_pending_blocks() {
     if (!playing_song || !mix_buffer) return 0;
@@ -188,15 +198,7 @@ bool music_output_caught_up() {
     return !playing_song || device_handled_bytes.load() == platform_wave_position();
 }
 
-static void mixing_thread(void*) {
-    mixer_thread_done.store(0);
-    platform_raise_thread_priority();
-    while (!stop_requested.load()) {
-        mix_pending_blocks();
-        platform_sleep_ms(MIXING_POLL_MS);
-    }
-    mixer_thread_done.store(1);
-}
+static void mixing_step(void*) { mix_pending_blocks(); }
 
 void wait_while_mixing() {
     while (mixing_busy.load()) {
@@ -269,9 +271,8 @@ static bool prepare_playback(Song* song, int64_t first_block) {
 
 bool song_play(Song* song) {
     if (!song || !prepare_playback(song, 0)) return false;
-    stop_requested.store(0);
-    mixer_thread = platform_thread_start(mixing_thread, nullptr);
-    if (!mixer_thread) {
+    mixing = platform_background_start(mixing_step, nullptr, MIXING_POLL_MS);
+    if (!mixing) {
         song_stop(song);
         return false;
     }
@@ -286,15 +287,10 @@ bool song_play_from_block(Song* song, int64_t first_block) {
 
 bool song_stop(Song* song) {
     if (!song) return false;
-    stop_requested.store(1);
+    // Once stopped, the step never runs again: no old step outlives the stop.
+    platform_background_stop(mixing);
+    mixing = nullptr;
     wait_while_mixing();
-    if (mixer_thread) {
-        while (!mixer_thread_done.load()) platform_sleep_ms(STOP_POLL_MS);
-        // A thread stopped before it ever ran clears the flag and ends at
-        // once; joining waits for that, so no old thread outlives the stop.
-        platform_thread_join(mixer_thread);
-        mixer_thread = nullptr;
-    }
     if (mix_buffer_memory) {
         release_mix_buffer();
         platform_wave_unprepare();

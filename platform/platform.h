@@ -7,8 +7,9 @@
 // looping wave device, and starting, joining and raising a thread.
 //
 // Each backend implements all of it and one is chosen when linking:
-// platform/sdl (Linux), platform/win32 (Windows) for the real program,
-// platform/headless (deterministic) for tests and tools. Nothing above this
+// platform/sdl (Linux), platform/win32 (Windows) and platform/web (the
+// browser) for the real program, platform/headless (deterministic) for tests
+// and tools. Nothing above this
 // header includes an operating system's own headers.
 #pragma once
 
@@ -141,7 +142,21 @@ void platform_wave_unprepare();
 void platform_wave_close();
 
 // ---------------------------------------------------------------------------
-// Threads
+// Background work: a step run again and again beside the main thread's work
+// (the music's mixing step). Where there are threads it runs on a thread of
+// its own at the highest priority the platform grants, about every
+// period_ms; in the browser, which gives a page no threads, it runs from the
+// sound callback and after each flip, on the main thread.
+struct PlatformBackground;
+typedef void (*BackgroundStep)(void* user);
+// Null when it cannot be started.
+PlatformBackground* platform_background_start(BackgroundStep step, void* user, uint32_t period_ms);
+// Returns once the step has run for the last time; it never runs again.
+// Null is fine.
+void platform_background_stop(PlatformBackground* background);
+
+// ---------------------------------------------------------------------------
+// Threads (the backends with threads build the background work on them)
 
 struct PlatformThread;
 typedef void (*ThreadBody)(void* user);

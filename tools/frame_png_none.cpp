@@ -1,5 +1,5 @@
 // frame_png_none.cpp - the stand-in for the PNG writer where there is no
-// libpng (the Windows build): intro-capture then writes PPM frames only.
+// libpng (the Windows and browser builds): intro-capture then writes PPM frames only.
 #include "tools/frame_png.h"
 
 const bool PNG_FRAMES = false;

@@ -3,14 +3,16 @@
 # SDL; and, unless a sanitizer is on, it is linked statically: a render takes
 # milliseconds, and the dynamic loader's work at every start would be a good
 # part of them. Its files and its parts in processes of their own are the
-# system's: on Windows one process renders the whole file.
+# system's: on Windows and under node one process renders the whole file.
 if(WIN32)
   set(xmrender_system_sources tools/output_file_win32.cpp tools/render_parts_single.cpp tools/special_file_win32.cpp)
+elseif(EMSCRIPTEN)
+  set(xmrender_system_sources tools/output_file_posix.cpp tools/render_parts_single.cpp tools/special_file_posix.cpp)
 else()
   set(xmrender_system_sources tools/output_file_posix.cpp tools/render_parts_posix.cpp tools/special_file_posix.cpp)
 endif()
 add_executable(xmrender tools/xmrender.cpp tools/wav_file.cpp ${xmrender_system_sources})
 target_link_libraries(xmrender PRIVATE music platform_headless_core)
-if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize" AND NOT EMSCRIPTEN)
   target_link_options(xmrender PRIVATE -static)
 endif()

@@ -62,7 +62,7 @@ TEST(IntroMusic, TheIntroPlaysExactlyWhatXmrenderRenders) {
     ASSERT_GE(played.size(), size_t(FRAMES_PER_FLIP) * 2 * 300) << "five seconds of sound";
 
     std::string wav = std::string(BUILD_DIR) + "/intro_music_check.wav";
-    std::string command = std::string(BUILD_DIR) + "/xmrender " + SOURCE_DIR + "/assets/music.xm " + wav + " --seconds 6";
+    std::string command = std::string(XMRENDER_COMMAND) + " " + SOURCE_DIR + "/assets/music.xm " + wav + " --seconds 6";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<int16_t> rendered = read_wav_samples(wav);
     std::remove(wav.c_str());

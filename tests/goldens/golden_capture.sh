@@ -9,7 +9,8 @@
 # With --ppm the frames are recorded as PPM (the same pixels; the only format
 # of the Windows build), so their hashes are not those of the PNG goldens.
 # RUNNER, when set, is a program that runs INTRO_CAPTURE (build-windows/wine-run
-# for the Windows build under Wine).
+# for the Windows build under Wine, build-web-tests/node-run for the browser
+# build under node).
 #
 # A change of picture or sound is a deliberate update of the goldens:
 # scripts/update-goldens rewrites tests/goldens/capture.sha256.
@@ -19,7 +20,7 @@ if [ "$1" = "--ppm" ]; then
     shift
 fi
 CAPTURE="$1"
-[ -x "$CAPTURE" ] || { echo "usage: golden_capture.sh [--ppm] INTRO_CAPTURE [--check FILE]" >&2; exit 2; }
+{ [ -x "$CAPTURE" ] || { [ -n "$RUNNER" ] && [ -f "$CAPTURE" ]; }; } || { echo "usage: golden_capture.sh [--ppm] INTRO_CAPTURE [--check FILE]" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 

@@ -6,10 +6,11 @@
 #   golden_render.sh XMRENDER SONG --check FILE    compare it with FILE
 #
 # RUNNER, when set, is a program that runs XMRENDER (build-windows/wine-run
-# for the Windows build under Wine).
+# for the Windows build under Wine, build-web-tests/node-run for the browser
+# build under node).
 XMRENDER="$1"
 SONG="$2"
-[ -x "$XMRENDER" ] && [ -f "$SONG" ] || { echo "usage: golden_render.sh XMRENDER SONG [--check FILE]" >&2; exit 2; }
+{ [ -x "$XMRENDER" ] || { [ -n "$RUNNER" ] && [ -f "$XMRENDER" ]; }; } && [ -f "$SONG" ] || { echo "usage: golden_render.sh XMRENDER SONG [--check FILE]" >&2; exit 2; }
 # shellcheck disable=SC2086
 hash=$($RUNNER "$XMRENDER" "$SONG" - | sha256sum | cut -d' ' -f1) || exit 1
 line="$hash  music.xm rendered by xmrender"

@@ -1,0 +1,22 @@
+# The browser build's intro: intro.js and intro.wasm, with the page's own
+# files (index.html, page.js, wave_worklet.js) copied beside them, so the
+# build folder is the site. The intro's frame loop runs unchanged: the module
+# is suspended (asyncify) while a flip waits for the next animation frame,
+# and only the calls on that way are instrumented.
+add_executable(intro shell/main.cpp)
+target_link_libraries(intro PRIVATE intro_core music platform_web)
+target_link_options(intro PRIVATE
+  --js-library ${CMAKE_SOURCE_DIR}/platform/web/web_library.js
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame] -sASYNCIFY_IGNORE_INDIRECT=1
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
+set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
+set(web_page_copies)
+foreach(file index.html page.js wave_worklet.js)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${file} ${CMAKE_BINARY_DIR}/${file}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${file})
+  list(APPEND web_page_copies ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(web_page DEPENDS ${web_page_copies})
+add_dependencies(intro web_page)

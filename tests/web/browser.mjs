@@ -1,0 +1,42 @@
+// browser.mjs - the browser build's page served from 127.0.0.1 (a secure
+// context, so its sound goes through an AudioWorklet) and Debian's Chromium,
+// headless, driven by puppeteer-core (pinned by package-lock.json beside this
+// file; no browser is downloaded). For the end-to-end test, the page
+// benchmark and the screenshot.
+import puppeteer from 'puppeteer-core';
+import {existsSync} from 'node:fs';
+import {join} from 'node:path';
+import {serve} from '../../tools/serve_web.mjs';
+
+const CHROMIUM = '/usr/bin/chromium';
+
+// Serves folder and starts the browser: {browser, url, close()}. Throws with
+// a clear message when the folder holds no page or there is no Chromium.
+export async function openPage(folder) {
+  if (!folder || !existsSync(join(folder, 'index.html')) || !existsSync(join(folder, 'intro.wasm')))
+    throw new Error(`${folder} holds no page (index.html and intro.wasm; make web)`);
+  if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is not installed (scripts/setup web-test)`);
+  const server = await serve(folder, 0);
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      // Root in a container needs no sandbox. Without the autoplay policy the
+      // context may start suspended even after the click in some launches;
+      // these runs are about the page, not that policy.
+      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    });
+  } catch (error) {
+    server.close();
+    throw error;
+  }
+  return {
+    browser,
+    url: `http://127.0.0.1:${server.address().port}/`,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
