@@ -1,9 +1,0 @@
-// memory_limit_win32.cpp - Windows caps a process's memory only through a job
-// object, a cap that cannot be lifted again and that Wine accepts and ignores
-// (an allocation past it still succeeds there), so the cap is refused and the
-// tests that need an allocation to fail skip themselves.
-#include "tests/support/memory_limit.h"
-
-bool memory_limit_set(uint64_t) { return false; }
-
-void memory_limit_clear() {}
