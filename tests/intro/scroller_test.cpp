@@ -10,26 +10,12 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 enum { TEXT_W = 260, LINE = 5980 };
-
-// A back buffer of 240 rows `pitch` apart with a guard area behind it.
-struct Screen {
-    int32_t pitch;
-    std::vector<uint32_t> pixels;
-    Screen(int32_t row_pixels, uint32_t fill) : pitch(row_pixels), pixels(size_t(row_pixels) * 240 + 64, fill) {
-        screen_pitch = pitch;
-        text_line1_origin = 43 * pitch + 30;
-        text_line2_origin = 74 * pitch + 30;
-        back_pixels = pixels.data();
-    }
-    ~Screen() { back_pixels = nullptr; }
-    uint32_t& at(int x, int y) { return pixels[size_t(y) * pitch + x]; }
-    void fill(uint32_t value) { pixels.assign(pixels.size(), value); }
-};
 
 // A TEXT picture standing in for the real one while the test runs (the
 // shadow's first path offset is put back afterwards as well).
@@ -73,7 +59,7 @@ TEST(Scroller, MeasuresEachLineFromItsMarker) {
         {260, 130, 0}, // a first row without any black pixel
     };
     for (const Case& c : cases) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         text.marker(0, c.marker);
         text.marker(1, 5);
@@ -129,7 +115,7 @@ TEST(Scroller, StageSequence) {
          }},
     };
     for (const Case& c : cases) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         text.marker(0, 120);
         text.marker(1, 125);
@@ -157,7 +143,7 @@ TEST(Scroller, StageSequence) {
 TEST(Scroller, PairsCycleThroughThePicture) {
     // The biggest step the clock can give: the counters must not wrap.
     for (int32_t step : {200, 286331153}) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         start(0, 0);
         struct Pair {
@@ -195,7 +181,7 @@ TEST(Scroller, PairsCycleThroughThePicture) {
 }
 
 TEST(Scroller, TextAndShadowBlends) {
-    Screen screen(400, BACKGROUND);
+    BackBuffer screen(400, BACKGROUND);
     TextPicture text;
     text.marker(0, 32);
     text.at(0, 100, 5) = 0xABC84021u; // red 200, green 64, blue 33
@@ -216,7 +202,7 @@ TEST(Scroller, TextAndShadowBlends) {
 }
 
 TEST(Scroller, RevealOfA194PixelLineTakes97Frames) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     text.marker(0, 32);
     text.at(0, 33 + 191, 0) = 0x00FFFFFFu;
@@ -241,7 +227,7 @@ TEST(Scroller, RevealOfA194PixelLineTakes97Frames) {
 // When line 1 is gone, the text of line 2 starts its wipe one frame before
 // its shadow does.
 TEST(Scroller, ShadowTrailsTheTextAtTheWipesFirstStep) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     text.marker(0, 120);
     text.marker(1, 120);
@@ -272,7 +258,7 @@ TEST(Scroller, ShadowIsClippedToItsRow) {
     };
     const Case cases[] = {{320, 35, 33, 66}, {336, 35, 33, 66}, {320, -23, -18, 8}, {336, -23, -18, 8}};
     for (const Case& c : cases) {
-        Screen screen(c.pitch, BACKGROUND);
+        BackBuffer screen(c.pitch, BACKGROUND);
         TextPicture text;
         for (int line = 0; line < 2; line++)
             for (int i = 0; i < LINE; i++) text.pixels[line * LINE + i] = 0x00C0C0C0u;
@@ -294,7 +280,7 @@ TEST(Scroller, ShadowIsClippedToItsRow) {
 }
 
 TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     for (int line = 0; line < 2; line++)
         for (int i = 0; i < LINE; i++) text.pixels[line * LINE + i] = 0x00C0C0C0u;
@@ -309,7 +295,7 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
 }
 
 TEST(Scroller, WithoutItsPictureThePassWaits) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     text.memory.remove();
     start(0, 0);
