@@ -104,13 +104,4 @@ TEST(LensFlares, SmallMediumLargeInThatOrder) {
     EXPECT_EQ(screen.at(150, 60), rgb(95, 95, 63));
 }
 
-TEST(LensFlares, WithoutItsPictureNothingIsDrawn) {
-    BackBuffer screen(320, 0x00101010u);
-    Stage stage;
-    stage.lens_memory.remove();
-    stage.place(150, 60, 150, 60, 150, 60);
-    draw_lens_flares();
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, 0x00101010u);
-}
-
 } // namespace

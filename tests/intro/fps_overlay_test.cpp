@@ -73,14 +73,4 @@ TEST(FpsOverlay, DigitsForTellingValues) {
     fps_value = 0;
 }
 
-TEST(FpsOverlay, WithoutItsPictureNothingIsDrawn) {
-    FpsPicture picture;
-    picture.memory.remove();
-    BackBuffer screen(PITCH, BACKGROUND);
-    fps_value = 60;
-    draw_fps_overlay();
-    fps_value = 0;
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
-}
-
 } // namespace

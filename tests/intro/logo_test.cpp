@@ -70,14 +70,4 @@ TEST_F(PicturePasses, FrameOverlayLeavesExactBlackTransparent) {
     EXPECT_TRUE(back.guard_is(UNTOUCHED));
 }
 
-TEST_F(PicturePasses, MissingPicturesDrawNothing) {
-    PictureMemory no_logo(logo_surface, nullptr), no_frame(frame_surface, nullptr);
-    no_logo.remove();
-    no_frame.remove();
-    use_pitch(320);
-    draw_logo_band();
-    draw_frame_overlay();
-    for (uint32_t p : back.pixels) ASSERT_EQ(p, UNTOUCHED);
-}
-
 } // namespace

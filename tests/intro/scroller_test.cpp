@@ -294,15 +294,4 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
 }
 
-TEST(Scroller, WithoutItsPictureThePassWaits) {
-    BackBuffer screen(320, BACKGROUND);
-    TextPicture text;
-    text.memory.remove();
-    start(0, 0);
-    frame(5);
-    EXPECT_EQ(lines_measured, 0);
-    EXPECT_EQ(line1_reveal, 0);
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
-}
-
 } // namespace

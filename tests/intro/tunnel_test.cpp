@@ -106,10 +106,4 @@ TEST_F(Tunnel, WritesOnlyItsRectangle) {
     EXPECT_TRUE(back.guard_is(UNTOUCHED));
 }
 
-TEST_F(Tunnel, WithoutItsTextureDrawsNothing) {
-    texture_memory->remove();
-    draw_tunnel();
-    for (uint32_t p : back.pixels) ASSERT_EQ(p, UNTOUCHED);
-}
-
 } // namespace

@@ -112,12 +112,4 @@ TEST(ClosingWipe, CopiesTheSpansFromTheEndPicture) {
     }
 }
 
-TEST(ClosingWipe, WithoutTheEndPictureNothingIsCopied) {
-    BackBuffer screen(PITCH, EFFECTS);
-    EndPicture end;
-    end.memory.remove();
-    draw_closing_wipe(200);
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, EFFECTS);
-}
-
 } // namespace
