@@ -28,7 +28,7 @@ void scroller_from_its_start() {
     frame_step = 5;
     draw_text_scroller();
 }
-bool scroller_still_at_its_start() { return lines_measured == 0 && line1_reveal == 0; }
+bool scroller_still_at_its_start() { return lines_measured == 0 && text_lines[0].reveal == 0; }
 
 void fps_overlay_at_60() {
     fps_value = 60;

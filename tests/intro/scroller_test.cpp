@@ -65,11 +65,11 @@ TEST(Scroller, MeasuresEachLineFromItsMarker) {
         text.marker(1, 5);
         start(0, 0);
         frame(0);
-        EXPECT_EQ(line1_src, c.m) << c.marker;
-        EXPECT_EQ(line1_width, c.width) << c.marker;
-        EXPECT_EQ(line1_margin, c.m) << c.marker;
-        EXPECT_EQ(line2_src, LINE + 6);
-        EXPECT_EQ(line2_width, 248);
+        EXPECT_EQ(text_lines[0].src, c.m) << c.marker;
+        EXPECT_EQ(text_lines[0].width, c.width) << c.marker;
+        EXPECT_EQ(text_lines[0].margin, c.m) << c.marker;
+        EXPECT_EQ(text_lines[1].src, LINE + 6);
+        EXPECT_EQ(text_lines[1].width, 248);
         EXPECT_EQ(lines_measured, 1);
         EXPECT_EQ(pair_counter, 1);
     }
@@ -127,16 +127,16 @@ TEST(Scroller, StageSequence) {
                 done++;
             }
             SCOPED_TRACE(testing::Message() << "step " << c.frame_step << " frame " << check.frame);
-            EXPECT_EQ(line1_reveal, check.l1_reveal);
-            EXPECT_EQ(line2_reveal, check.l2_reveal);
-            EXPECT_EQ(line1_erase, check.l1_erase);
-            EXPECT_EQ(line2_erase, check.l2_erase);
+            EXPECT_EQ(text_lines[0].reveal, check.l1_reveal);
+            EXPECT_EQ(text_lines[1].reveal, check.l2_reveal);
+            EXPECT_EQ(text_lines[0].erase, check.l1_erase);
+            EXPECT_EQ(text_lines[1].erase, check.l2_erase);
             EXPECT_EQ(hold_before_erase, check.hold_before);
             EXPECT_EQ(hold_after_erase, check.hold_after);
         }
         EXPECT_EQ(pair_counter, 2);
-        EXPECT_EQ(line1_start, 2 * LINE);
-        EXPECT_EQ(line2_start, 3 * LINE);
+        EXPECT_EQ(text_lines[0].start, 2 * LINE);
+        EXPECT_EQ(text_lines[1].start, 3 * LINE);
     }
 }
 
@@ -153,11 +153,11 @@ TEST(Scroller, PairsCycleThroughThePicture) {
         for (int i = 0; i < 4000 && pairs.size() < 18; i++) {
             bool was_measured = lines_measured;
             frame(step);
-            if (!was_measured) pairs.push_back({pair_counter, line1_start, hold_before_erase});
-            ASSERT_GE(line1_reveal, 0);
-            ASSERT_GE(line2_reveal, 0);
-            ASSERT_GE(line1_erase, 0);
-            ASSERT_GE(line2_erase, 0);
+            if (!was_measured) pairs.push_back({pair_counter, text_lines[0].start, hold_before_erase});
+            ASSERT_GE(text_lines[0].reveal, 0);
+            ASSERT_GE(text_lines[1].reveal, 0);
+            ASSERT_GE(text_lines[0].erase, 0);
+            ASSERT_GE(text_lines[1].erase, 0);
         }
         ASSERT_EQ(pairs.size(), 18u);
         for (int i = 0; i < 16; i++) {
@@ -173,8 +173,8 @@ TEST(Scroller, PairsCycleThroughThePicture) {
         intro_reset(); // a fresh run starts the scroller over
         EXPECT_EQ(lines_measured, 0);
         EXPECT_EQ(pair_counter, 0);
-        EXPECT_EQ(line1_start, 0);
-        EXPECT_EQ(line2_reveal, 0);
+        EXPECT_EQ(text_lines[0].start, 0);
+        EXPECT_EQ(text_lines[1].reveal, 0);
         EXPECT_EQ(hold_before_erase, 100);
         EXPECT_EQ(hold_after_erase, 100);
     }
@@ -220,7 +220,7 @@ TEST(Scroller, RevealOfA194PixelLineTakes97Frames) {
         frame(0);
         EXPECT_EQ(screen.at(63 + 191, 43) != BACKGROUND, check.column_191) << check.frame;
         EXPECT_EQ(screen.at(63 + 193, 43) != BACKGROUND, check.column_193) << check.frame;
-        EXPECT_EQ(line2_reveal, check.line2_reveal) << check.frame;
+        EXPECT_EQ(text_lines[1].reveal, check.line2_reveal) << check.frame;
     }
 }
 
@@ -237,11 +237,11 @@ TEST(Scroller, ShadowTrailsTheTextAtTheWipesFirstStep) {
     do {
         frame(0);
         frames++;
-    } while (line1_erase < line1_width && frames < 1000);
-    ASSERT_EQ(line2_erase, 0);
+    } while (text_lines[0].erase < text_lines[0].width && frames < 1000);
+    ASSERT_EQ(text_lines[1].erase, 0);
     screen.fill(BACKGROUND);
     frame(0);
-    EXPECT_EQ(line2_erase, 2);
+    EXPECT_EQ(text_lines[1].erase, 2);
     EXPECT_EQ(screen.at(151, 74), BACKGROUND) << "the text's column 0 is wiped";
     EXPECT_NE(screen.at(151, 79), BACKGROUND) << "its shadow still shows";
     screen.fill(BACKGROUND);
@@ -290,7 +290,7 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
         frame(0);
         frames++;
     } while (lines_measured && frames < 1000);
-    EXPECT_EQ(line1_start, 2 * LINE) << "the pair ended";
+    EXPECT_EQ(text_lines[0].start, 2 * LINE) << "the pair ended";
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
 }
 
