@@ -46,7 +46,7 @@ assets: configure
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-THREADED_TESTS := music_tests shell_tests audio_tests reliability_tests
+THREADED_TESTS := music_tests shell_tests
 # The eight hours of playback run on one thread and take minutes under
 # ThreadSanitizer; AddressSanitizer runs them with the rest of the suite.
 TSAN_FILTER := --gtest_filter=-*EightHours*

@@ -31,8 +31,8 @@ inline void bench_fresh_machine(benchmark::State& state) {
 inline void bench_hold_text_pair() {
     scroller_reset();
     pair_counter = 1;
-    line1_start = 2 * 260 * 23;
-    line2_start = 3 * 260 * 23;
+    text_lines[0].start = 2 * 260 * 23;
+    text_lines[1].start = 3 * 260 * 23;
     frame_step = 1000; // one huge step completes both reveals
     draw_text_scroller();
     hold_before_erase = 1 << 30;

@@ -32,14 +32,18 @@ void draw_fps_overlay();    // the frame rate in the top-left corner
 extern bool frame_overlay_masked;
 
 // The text scroller's own state, advanced inside its pass once per call.
+// One line of the pair on show:
+struct TextLine {
+    int32_t start;  // picture element of the line's top-left pixel
+    int32_t src;    // picture element where its drawn part begins (set when measured)
+    int32_t width;  // columns drawn (set when measured)
+    int32_t margin; // columns from its screen origin to the drawn part (set when measured)
+    int32_t reveal; // columns revealed so far (never clamped)
+    int32_t erase;  // columns wiped away from the left
+};
+extern TextLine text_lines[2];    // the pair's first and second line
 extern int32_t lines_measured;    // the current pair has been measured
 extern int32_t pair_counter;      // pairs begun in this cycle through the text
-extern int32_t line1_start;       // picture element of the pair's first line
-extern int32_t line2_start;
-extern int32_t line1_src, line1_width, line1_margin; // set when measured
-extern int32_t line2_src, line2_width, line2_margin;
-extern int32_t line1_reveal, line2_reveal; // columns revealed so far (never clamped)
-extern int32_t line1_erase, line2_erase;   // columns wiped away from the left
 extern int32_t hold_before_erase; // frames to hold once line 2 is complete
 extern int32_t hold_after_erase;  // frames to pause once line 2 is wiped
 // Back to the first pair with the long opening holds, for a fresh run.

@@ -30,24 +30,15 @@ static const int32_t pair_limit = 16; // line pairs in the picture
 
 int32_t lines_measured = 0;
 int32_t pair_counter = 0;
-int32_t line1_start = 0;
-int32_t line2_start = LINE_ELEMENTS;
-int32_t line1_src = 0, line1_width = 0, line1_margin = 0;
-int32_t line2_src = 0, line2_width = 0, line2_margin = 0;
-int32_t line1_reveal = 0, line2_reveal = 0;
-int32_t line1_erase = 0, line2_erase = 0;
+TextLine text_lines[2] = {{0, 0, 0, 0, 0, 0}, {LINE_ELEMENTS, 0, 0, 0, 0, 0}};
 int32_t hold_before_erase = FIRST_HOLD;
 int32_t hold_after_erase = FIRST_HOLD;
 
 void scroller_reset() {
     lines_measured = 0;
     pair_counter = 0;
-    line1_start = 0;
-    line2_start = LINE_ELEMENTS;
-    line1_src = line1_width = line1_margin = 0;
-    line2_src = line2_width = line2_margin = 0;
-    line1_reveal = line2_reveal = 0;
-    line1_erase = line2_erase = 0;
+    text_lines[0] = TextLine{0, 0, 0, 0, 0, 0};
+    text_lines[1] = TextLine{LINE_ELEMENTS, 0, 0, 0, 0, 0};
     hold_before_erase = FIRST_HOLD;
     hold_after_erase = FIRST_HOLD;
 }
@@ -93,6 +84,33 @@ PIXEL_LOOPS static void draw_span(const uint32_t* picture, int32_t src, int32_t 
     }
 }
 
+// Where a line stands in its pair's life, and the columns [from, to) it shows.
+enum LineStage { LINE_REVEALING, LINE_SHOWN, LINE_WIPING, LINE_GONE };
+struct LineSpan {
+    LineStage stage;
+    int32_t from, to;
+};
+
+// Revealed from the left until reveal reaches the width, then whole until
+// the wipe begins, then wiped from the left until nothing is left.
+static LineSpan visible_span(const TextLine& line) {
+    if (line.reveal < line.width) return {LINE_REVEALING, 0, line.reveal};
+    if (line.erase == 0) return {LINE_SHOWN, 0, line.width};
+    if (line.erase < line.width) return {LINE_WIPING, line.erase, line.width};
+    return {LINE_GONE, 0, 0};
+}
+
+// Draws what line i of the pair shows, in one layer, `shift` pixels from
+// its place; returns the line's stage.
+template <int mode>
+static LineStage draw_line(const uint32_t* picture, int32_t i, int32_t shift) {
+    const TextLine& line = text_lines[i];
+    LineSpan span = visible_span(line);
+    int32_t origin = i == 0 ? text_line1_origin : text_line2_origin;
+    if (span.stage != LINE_GONE) draw_span<mode>(picture, line.src, origin + line.margin + shift, span.from, span.to);
+    return span.stage;
+}
+
 // Non-black pixels at the start of a line's first row, at most MARKER_SCAN_LIMIT.
 static int32_t marker_length(const uint32_t* picture, int32_t start) {
     int32_t k = 0;
@@ -101,32 +119,31 @@ static int32_t marker_length(const uint32_t* picture, int32_t start) {
 }
 
 // The drawn part of a line: centred in columns m .. 259 - m, m = marker + 1.
-static void measure_line(const uint32_t* picture, int32_t start, int32_t& src, int32_t& width, int32_t& margin) {
-    int32_t m = marker_length(picture, start) + 1;
-    src = start + m;
-    width = 2 * (TEXT_WIDTH / 2 - m);
-    margin = TEXT_WIDTH - width - m;
+static void measure_line(const uint32_t* picture, TextLine& line) {
+    int32_t m = marker_length(picture, line.start) + 1;
+    line.src = line.start + m;
+    line.width = 2 * (TEXT_WIDTH / 2 - m);
+    line.margin = TEXT_WIDTH - line.width - m;
 }
 
 static void measure_pair(const uint32_t* picture) {
     if (pair_counter == pair_limit) { // back to the top of the picture
-        line1_start = 0;
-        line2_start = LINE_ELEMENTS;
+        text_lines[0].start = 0;
+        text_lines[1].start = LINE_ELEMENTS;
         pair_counter = 0;
     }
     pair_counter++;
-    measure_line(picture, line1_start, line1_src, line1_width, line1_margin);
-    measure_line(picture, line2_start, line2_src, line2_width, line2_margin);
+    for (TextLine& line : text_lines) measure_line(picture, line);
     lines_measured = 1;
 }
 
 static void next_pair() {
-    line1_reveal = line2_reveal = 0;
-    line1_erase = line2_erase = 0;
+    for (TextLine& line : text_lines) {
+        line.reveal = line.erase = 0;
+        line.start += 2 * LINE_ELEMENTS;
+    }
     hold_before_erase = NEXT_HOLD;
     hold_after_erase = NEXT_HOLD;
-    line1_start += 2 * LINE_ELEMENTS;
-    line2_start += 2 * LINE_ELEMENTS;
     lines_measured = 0;
 }
 
@@ -135,52 +152,31 @@ void draw_text_scroller() {
     if (!picture) return; // no text this frame; the state waits
     if (!lines_measured) measure_pair(picture);
 
+    TextLine& first = text_lines[0];
+    TextLine& second = text_lines[1];
     int32_t step = 2 * animation_step(frame_step);
-    advance(line1_reveal, step);
-    bool line1_revealing = line1_reveal < line1_width;
-    if (!line1_revealing && line1_erase == 0) advance(line2_reveal, step);
-
-    int32_t line1_dest = text_line1_origin + line1_margin;
-    int32_t line2_dest = text_line2_origin + line2_margin;
+    advance(first.reveal, step);
+    // Line 2 waits while line 1 is revealed, and stops once line 1's wipe has begun.
+    bool first_revealing = first.reveal < first.width;
+    if (!first_revealing && first.erase == 0) advance(second.reveal, step);
+    int32_t lines_shown = first_revealing ? 1 : 2;
 
     // The shadow, displaced with the small flare.
     int32_t shift = path_offset[path_pos_a];
-    if (line1_revealing) {
-        draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, 0, line1_reveal);
-    } else {
-        if (line1_erase == 0) draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, 0, line1_width);
-        else if (line1_erase < line1_width)
-            draw_span<SHADOW_MODE>(picture, line1_src, line1_dest + shift, line1_erase, line1_width);
+    for (int32_t i = 0; i < lines_shown; i++) draw_line<SHADOW_MODE>(picture, i, shift);
 
-        if (line2_reveal < line2_width)
-            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, 0, line2_reveal);
-        else if (line2_erase == 0)
-            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, 0, line2_width);
-        else if (line2_erase < line2_width)
-            draw_span<SHADOW_MODE>(picture, line2_src, line2_dest + shift, line2_erase, line2_width);
-    }
-
-    // The text, in place; the stages move on here.
-    if (line1_revealing) {
-        draw_span<TEXT_MODE>(picture, line1_src, line1_dest, 0, line1_reveal);
-        picture_unlock(font_surface);
-        return;
-    }
-    if (line1_erase == 0) draw_span<TEXT_MODE>(picture, line1_src, line1_dest, 0, line1_width);
-    else if (line1_erase < line1_width) draw_span<TEXT_MODE>(picture, line1_src, line1_dest, line1_erase, line1_width);
-    else advance(line2_erase, step); // line 1 is gone: wipe line 2
-
-    if (line2_reveal < line2_width) {
-        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, 0, line2_reveal);
-    } else if (line2_erase == 0) {
-        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, 0, line2_width);
-        hold_before_erase--;
-        if (hold_before_erase <= 0) advance(line1_erase, step);
-    } else if (line2_erase < line2_width) {
-        draw_span<TEXT_MODE>(picture, line2_src, line2_dest, line2_erase, line2_width);
-    } else {
-        hold_after_erase--;
-        if (hold_after_erase == 0) next_pair();
+    // The text, in place; the stages move on here, each once its line is drawn.
+    LineStage first_stage = draw_line<TEXT_MODE>(picture, 0, 0);
+    if (first_stage != LINE_REVEALING) {
+        if (first_stage == LINE_GONE) advance(second.erase, step); // line 1 is gone: wipe line 2
+        LineStage second_stage = draw_line<TEXT_MODE>(picture, 1, 0);
+        if (second_stage == LINE_SHOWN) {
+            hold_before_erase--;
+            if (hold_before_erase <= 0) advance(first.erase, step);
+        } else if (second_stage == LINE_GONE) {
+            hold_after_erase--;
+            if (hold_after_erase == 0) next_pair();
+        }
     }
     picture_unlock(font_surface);
 }

@@ -1,6 +1,6 @@
 // Picture loading: the bitmap decoder on small fixtures and damaged input,
-// the luminance byte, the load order with its failure texts, and the
-// committed pictures read back through the same decoder the intro uses.
+// the luminance byte, and the load order with its failure texts. The
+// committed pictures themselves are checked in tests/assets.
 #include <gtest/gtest.h>
 
 #include <algorithm>

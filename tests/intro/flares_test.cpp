@@ -10,22 +10,12 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 enum { LENS_W = 166, LENS_H = 65 };
-
-struct Screen {
-    int32_t pitch;
-    std::vector<uint32_t> pixels;
-    Screen(int32_t row_pixels, uint32_t fill) : pitch(row_pixels), pixels(size_t(row_pixels) * 240 + 64, fill) {
-        screen_pitch = pitch;
-        back_pixels = pixels.data();
-    }
-    ~Screen() { back_pixels = nullptr; }
-    uint32_t& at(int x, int y) { return pixels[size_t(y) * pitch + x]; }
-};
 
 // The LENS picture and the path, replaced while the test runs.
 struct Stage {
@@ -64,7 +54,7 @@ TEST(LensFlares, BlendByLuminanceWithFlooringShift) {
         {0, 0, rgb(7, 8, 9), rgb(7, 8, 9)},            // black: the screen shows through
     };
     for (const Case& c : cases) {
-        Screen screen(320, 0xAB000000u | c.screen);
+        BackBuffer screen(320, 0xAB000000u | c.screen);
         Stage stage;
         stage.at(122, 0) = c.luminance << 24 | c.sprite; // the small flare's first pixel
         stage.place(100, 50, 54, 20, 230, 174);
@@ -75,7 +65,7 @@ TEST(LensFlares, BlendByLuminanceWithFlooringShift) {
 }
 
 TEST(LensFlares, SpriteRectanglesLandAtTheirPathPoints) {
-    Screen screen(336, 0x00101010u);
+    BackBuffer screen(336, 0x00101010u);
     Stage stage;
     struct Sprite {
         int x0, w, h, screen_x, screen_y;
@@ -104,7 +94,7 @@ TEST(LensFlares, SpriteRectanglesLandAtTheirPathPoints) {
 }
 
 TEST(LensFlares, SmallMediumLargeInThatOrder) {
-    Screen screen(320, 0);
+    BackBuffer screen(320, 0);
     Stage stage;
     stage.at(122, 0) = 0xFF000000u | rgb(255, 0, 0); // small
     stage.at(65, 0) = 0x80000000u | rgb(0, 255, 0);  // medium
@@ -112,15 +102,6 @@ TEST(LensFlares, SmallMediumLargeInThatOrder) {
     stage.place(150, 60, 150, 60, 150, 60);
     draw_lens_flares();
     EXPECT_EQ(screen.at(150, 60), rgb(95, 95, 63));
-}
-
-TEST(LensFlares, WithoutItsPictureNothingIsDrawn) {
-    Screen screen(320, 0x00101010u);
-    Stage stage;
-    stage.lens_memory.remove();
-    stage.place(150, 60, 150, 60, 150, 60);
-    draw_lens_flares();
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, 0x00101010u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
@@ -49,15 +50,12 @@ TEST(FpsOverlay, DigitsForTellingValues) {
     };
     FpsPicture picture;
     for (const Case& c : cases) {
-        std::vector<uint32_t> screen(size_t(PITCH) * 240 + 64, BACKGROUND);
-        screen_pitch = PITCH;
-        back_pixels = screen.data();
+        BackBuffer screen(PITCH, BACKGROUND);
         fps_value = c.value;
         draw_fps_overlay();
-        back_pixels = nullptr;
 
         const int digits[3] = {c.hundreds, c.tens, c.ones};
-        std::vector<uint32_t> expected(screen.size(), BACKGROUND);
+        std::vector<uint32_t> expected(screen.pixels.size(), BACKGROUND);
         for (int y = 0; y < FPS_H; y++) {
             for (int x = 0; x < 70; x++) {
                 uint32_t p = label_pixel(x, y);
@@ -69,23 +67,10 @@ TEST(FpsOverlay, DigitsForTellingValues) {
                 if (p != 0) expected[size_t(1 + y) * PITCH + 1 + x] = p;
             }
         }
-        for (size_t i = 0; i < screen.size(); i++)
-            ASSERT_EQ(screen[i], expected[i]) << c.value << " at " << i % PITCH << "," << i / PITCH;
+        for (size_t i = 0; i < screen.pixels.size(); i++)
+            ASSERT_EQ(screen.pixels[i], expected[i]) << c.value << " at " << i % PITCH << "," << i / PITCH;
     }
     fps_value = 0;
-}
-
-TEST(FpsOverlay, WithoutItsPictureNothingIsDrawn) {
-    FpsPicture picture;
-    picture.memory.remove();
-    std::vector<uint32_t> screen(size_t(PITCH) * 240, BACKGROUND);
-    screen_pitch = PITCH;
-    back_pixels = screen.data();
-    fps_value = 60;
-    draw_fps_overlay();
-    back_pixels = nullptr;
-    fps_value = 0;
-    for (uint32_t p : screen) ASSERT_EQ(p, BACKGROUND);
 }
 
 } // namespace

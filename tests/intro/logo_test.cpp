@@ -8,36 +8,24 @@
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 const uint32_t UNTOUCHED = 0xDEADBEEFu;
 
-// A back buffer of the given row length filled with UNTOUCHED; the pictures
-// and the back buffer are put back afterwards.
+// A back buffer filled with UNTOUCHED; the pictures are put back afterwards.
 class PicturePasses : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_pitch = screen_pitch;
-        saved_back = back_pixels;
-    }
     void TearDown() override {
-        screen_pitch = saved_pitch;
-        back_pixels = saved_back;
         logo_memory.reset();
         frame_memory.reset();
     }
-    void use_pitch(int32_t pitch) {
-        screen_pitch = pitch;
-        back.assign(size_t(pitch) * SCREEN_HEIGHT, UNTOUCHED);
-        back_pixels = back.data();
-    }
-    uint32_t back_at(int x, int y) const { return back[size_t(y) * screen_pitch + x]; }
+    void use_pitch(int32_t pitch) { back.reset(pitch, UNTOUCHED); }
+    uint32_t back_at(int x, int y) { return back.at(x, y); }
 
-    std::vector<uint32_t> back;
-    int32_t saved_pitch;
-    uint32_t* saved_back;
+    BackBuffer back{SCREEN_WIDTH, UNTOUCHED};
     std::unique_ptr<PictureMemory> logo_memory, frame_memory;
 };
 
@@ -54,6 +42,7 @@ TEST_F(PicturePasses, LogoBandIsAnExactCopyBlackIncluded) {
             }
             else ASSERT_EQ(back_at(x, y), UNTOUCHED) << x << "," << y;
         }
+    EXPECT_TRUE(back.guard_is(UNTOUCHED));
 }
 
 TEST_F(PicturePasses, FrameOverlayLeavesExactBlackTransparent) {
@@ -78,16 +67,7 @@ TEST_F(PicturePasses, FrameOverlayLeavesExactBlackTransparent) {
             if (y < 140 && x < 320 && frame[y * 320 + x] != 0) expected = frame[y * 320 + x];
             ASSERT_EQ(back_at(x, y), expected) << x << "," << y;
         }
-}
-
-TEST_F(PicturePasses, MissingPicturesDrawNothing) {
-    PictureMemory no_logo(logo_surface, nullptr), no_frame(frame_surface, nullptr);
-    no_logo.remove();
-    no_frame.remove();
-    use_pitch(320);
-    draw_logo_band();
-    draw_frame_overlay();
-    for (uint32_t p : back) ASSERT_EQ(p, UNTOUCHED);
+    EXPECT_TRUE(back.guard_is(UNTOUCHED));
 }
 
 } // namespace

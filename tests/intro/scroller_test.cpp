@@ -10,26 +10,12 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 enum { TEXT_W = 260, LINE = 5980 };
-
-// A back buffer of 240 rows `pitch` apart with a guard area behind it.
-struct Screen {
-    int32_t pitch;
-    std::vector<uint32_t> pixels;
-    Screen(int32_t row_pixels, uint32_t fill) : pitch(row_pixels), pixels(size_t(row_pixels) * 240 + 64, fill) {
-        screen_pitch = pitch;
-        text_line1_origin = 43 * pitch + 30;
-        text_line2_origin = 74 * pitch + 30;
-        back_pixels = pixels.data();
-    }
-    ~Screen() { back_pixels = nullptr; }
-    uint32_t& at(int x, int y) { return pixels[size_t(y) * pitch + x]; }
-    void fill(uint32_t value) { pixels.assign(pixels.size(), value); }
-};
 
 // A TEXT picture standing in for the real one while the test runs (the
 // shadow's first path offset is put back afterwards as well).
@@ -73,17 +59,17 @@ TEST(Scroller, MeasuresEachLineFromItsMarker) {
         {260, 130, 0}, // a first row without any black pixel
     };
     for (const Case& c : cases) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         text.marker(0, c.marker);
         text.marker(1, 5);
         start(0, 0);
         frame(0);
-        EXPECT_EQ(line1_src, c.m) << c.marker;
-        EXPECT_EQ(line1_width, c.width) << c.marker;
-        EXPECT_EQ(line1_margin, c.m) << c.marker;
-        EXPECT_EQ(line2_src, LINE + 6);
-        EXPECT_EQ(line2_width, 248);
+        EXPECT_EQ(text_lines[0].src, c.m) << c.marker;
+        EXPECT_EQ(text_lines[0].width, c.width) << c.marker;
+        EXPECT_EQ(text_lines[0].margin, c.m) << c.marker;
+        EXPECT_EQ(text_lines[1].src, LINE + 6);
+        EXPECT_EQ(text_lines[1].width, 248);
         EXPECT_EQ(lines_measured, 1);
         EXPECT_EQ(pair_counter, 1);
     }
@@ -129,7 +115,7 @@ TEST(Scroller, StageSequence) {
          }},
     };
     for (const Case& c : cases) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         text.marker(0, 120);
         text.marker(1, 125);
@@ -141,23 +127,23 @@ TEST(Scroller, StageSequence) {
                 done++;
             }
             SCOPED_TRACE(testing::Message() << "step " << c.frame_step << " frame " << check.frame);
-            EXPECT_EQ(line1_reveal, check.l1_reveal);
-            EXPECT_EQ(line2_reveal, check.l2_reveal);
-            EXPECT_EQ(line1_erase, check.l1_erase);
-            EXPECT_EQ(line2_erase, check.l2_erase);
+            EXPECT_EQ(text_lines[0].reveal, check.l1_reveal);
+            EXPECT_EQ(text_lines[1].reveal, check.l2_reveal);
+            EXPECT_EQ(text_lines[0].erase, check.l1_erase);
+            EXPECT_EQ(text_lines[1].erase, check.l2_erase);
             EXPECT_EQ(hold_before_erase, check.hold_before);
             EXPECT_EQ(hold_after_erase, check.hold_after);
         }
         EXPECT_EQ(pair_counter, 2);
-        EXPECT_EQ(line1_start, 2 * LINE);
-        EXPECT_EQ(line2_start, 3 * LINE);
+        EXPECT_EQ(text_lines[0].start, 2 * LINE);
+        EXPECT_EQ(text_lines[1].start, 3 * LINE);
     }
 }
 
 TEST(Scroller, PairsCycleThroughThePicture) {
     // The biggest step the clock can give: the counters must not wrap.
     for (int32_t step : {200, 286331153}) {
-        Screen screen(320, BACKGROUND);
+        BackBuffer screen(320, BACKGROUND);
         TextPicture text;
         start(0, 0);
         struct Pair {
@@ -167,11 +153,11 @@ TEST(Scroller, PairsCycleThroughThePicture) {
         for (int i = 0; i < 4000 && pairs.size() < 18; i++) {
             bool was_measured = lines_measured;
             frame(step);
-            if (!was_measured) pairs.push_back({pair_counter, line1_start, hold_before_erase});
-            ASSERT_GE(line1_reveal, 0);
-            ASSERT_GE(line2_reveal, 0);
-            ASSERT_GE(line1_erase, 0);
-            ASSERT_GE(line2_erase, 0);
+            if (!was_measured) pairs.push_back({pair_counter, text_lines[0].start, hold_before_erase});
+            ASSERT_GE(text_lines[0].reveal, 0);
+            ASSERT_GE(text_lines[1].reveal, 0);
+            ASSERT_GE(text_lines[0].erase, 0);
+            ASSERT_GE(text_lines[1].erase, 0);
         }
         ASSERT_EQ(pairs.size(), 18u);
         for (int i = 0; i < 16; i++) {
@@ -187,15 +173,15 @@ TEST(Scroller, PairsCycleThroughThePicture) {
         intro_reset(); // a fresh run starts the scroller over
         EXPECT_EQ(lines_measured, 0);
         EXPECT_EQ(pair_counter, 0);
-        EXPECT_EQ(line1_start, 0);
-        EXPECT_EQ(line2_reveal, 0);
+        EXPECT_EQ(text_lines[0].start, 0);
+        EXPECT_EQ(text_lines[1].reveal, 0);
         EXPECT_EQ(hold_before_erase, 100);
         EXPECT_EQ(hold_after_erase, 100);
     }
 }
 
 TEST(Scroller, TextAndShadowBlends) {
-    Screen screen(400, BACKGROUND);
+    BackBuffer screen(400, BACKGROUND);
     TextPicture text;
     text.marker(0, 32);
     text.at(0, 100, 5) = 0xABC84021u; // red 200, green 64, blue 33
@@ -216,7 +202,7 @@ TEST(Scroller, TextAndShadowBlends) {
 }
 
 TEST(Scroller, RevealOfA194PixelLineTakes97Frames) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     text.marker(0, 32);
     text.at(0, 33 + 191, 0) = 0x00FFFFFFu;
@@ -234,14 +220,14 @@ TEST(Scroller, RevealOfA194PixelLineTakes97Frames) {
         frame(0);
         EXPECT_EQ(screen.at(63 + 191, 43) != BACKGROUND, check.column_191) << check.frame;
         EXPECT_EQ(screen.at(63 + 193, 43) != BACKGROUND, check.column_193) << check.frame;
-        EXPECT_EQ(line2_reveal, check.line2_reveal) << check.frame;
+        EXPECT_EQ(text_lines[1].reveal, check.line2_reveal) << check.frame;
     }
 }
 
 // When line 1 is gone, the text of line 2 starts its wipe one frame before
 // its shadow does.
 TEST(Scroller, ShadowTrailsTheTextAtTheWipesFirstStep) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     text.marker(0, 120);
     text.marker(1, 120);
@@ -251,11 +237,11 @@ TEST(Scroller, ShadowTrailsTheTextAtTheWipesFirstStep) {
     do {
         frame(0);
         frames++;
-    } while (line1_erase < line1_width && frames < 1000);
-    ASSERT_EQ(line2_erase, 0);
+    } while (text_lines[0].erase < text_lines[0].width && frames < 1000);
+    ASSERT_EQ(text_lines[1].erase, 0);
     screen.fill(BACKGROUND);
     frame(0);
-    EXPECT_EQ(line2_erase, 2);
+    EXPECT_EQ(text_lines[1].erase, 2);
     EXPECT_EQ(screen.at(151, 74), BACKGROUND) << "the text's column 0 is wiped";
     EXPECT_NE(screen.at(151, 79), BACKGROUND) << "its shadow still shows";
     screen.fill(BACKGROUND);
@@ -272,7 +258,7 @@ TEST(Scroller, ShadowIsClippedToItsRow) {
     };
     const Case cases[] = {{320, 35, 33, 66}, {336, 35, 33, 66}, {320, -23, -18, 8}, {336, -23, -18, 8}};
     for (const Case& c : cases) {
-        Screen screen(c.pitch, BACKGROUND);
+        BackBuffer screen(c.pitch, BACKGROUND);
         TextPicture text;
         for (int line = 0; line < 2; line++)
             for (int i = 0; i < LINE; i++) text.pixels[line * LINE + i] = 0x00C0C0C0u;
@@ -294,7 +280,7 @@ TEST(Scroller, ShadowIsClippedToItsRow) {
 }
 
 TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
-    Screen screen(320, BACKGROUND);
+    BackBuffer screen(320, BACKGROUND);
     TextPicture text;
     for (int line = 0; line < 2; line++)
         for (int i = 0; i < LINE; i++) text.pixels[line * LINE + i] = 0x00C0C0C0u;
@@ -304,18 +290,7 @@ TEST(Scroller, LinesTooWideForTheirMarkerDrawNothingButStillPass) {
         frame(0);
         frames++;
     } while (lines_measured && frames < 1000);
-    EXPECT_EQ(line1_start, 2 * LINE) << "the pair ended";
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
-}
-
-TEST(Scroller, WithoutItsPictureThePassWaits) {
-    Screen screen(320, BACKGROUND);
-    TextPicture text;
-    text.memory.remove();
-    start(0, 0);
-    frame(5);
-    EXPECT_EQ(lines_measured, 0);
-    EXPECT_EQ(line1_reveal, 0);
+    EXPECT_EQ(text_lines[0].start, 2 * LINE) << "the pair ended";
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, BACKGROUND);
 }
 

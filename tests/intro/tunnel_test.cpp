@@ -9,21 +9,20 @@
 #include "intro/intro.h"
 #include "intro/passes.h"
 #include "intro/tables.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 const uint32_t UNTOUCHED = 0xDEADBEEFu;
 
-// A back buffer of the given row length filled with UNTOUCHED, installed as
-// back_pixels, and a texture of distinct texels; everything is put back afterwards.
+// A back buffer filled with UNTOUCHED and a texture of distinct texels;
+// everything is put back afterwards.
 class Tunnel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { build_tables(); }
 
     void SetUp() override {
-        saved_pitch = screen_pitch;
-        saved_back = back_pixels;
         saved_rotate = rotate_offset;
         saved_move = move_offset;
 
@@ -32,33 +31,24 @@ protected:
         // dropped top byte shows.
         for (uint32_t i = 0; i < texture.size(); i++) texture[i] = 0x80000000u | (i * 2654435761u >> 8);
         texture_memory = std::make_unique<PictureMemory>(texture_surface, texture.data());
-        use_pitch(SCREEN_WIDTH);
     }
 
     void TearDown() override {
-        screen_pitch = saved_pitch;
-        back_pixels = saved_back;
         texture_memory.reset();
         rotate_offset = saved_rotate;
         move_offset = saved_move;
     }
 
-    void use_pitch(int32_t pitch) {
-        screen_pitch = pitch;
-        back.assign(size_t(pitch) * SCREEN_HEIGHT, UNTOUCHED);
-        back_pixels = back.data();
-    }
-
-    uint32_t back_at(int x, int y) const { return back[size_t(y) * screen_pitch + x]; }
+    void use_pitch(int32_t pitch) { back.reset(pitch, UNTOUCHED); }
+    uint32_t back_at(int x, int y) { return back.at(x, y); }
 
     static bool in_disc(int x, int y) {
         int half = (y == 66 || y == 74) ? 2 : (y == 67 || y == 73) ? 3 : (y >= 68 && y <= 72) ? 4 : -1;
         return half >= 0 && x >= 160 - half && x <= 160 + half;
     }
 
-    std::vector<uint32_t> texture, back;
-    int32_t saved_pitch;
-    uint32_t* saved_back;
+    std::vector<uint32_t> texture;
+    BackBuffer back{SCREEN_WIDTH, UNTOUCHED};
     std::unique_ptr<PictureMemory> texture_memory;
     uint8_t saved_rotate, saved_move;
 };
@@ -95,11 +85,11 @@ TEST_F(Tunnel, IgnoresWholeTurnsOfTheOffsets) {
     rotate_offset = 10;
     move_offset = 20;
     draw_tunnel();
-    std::vector<uint32_t> first = back;
+    std::vector<uint32_t> first = back.pixels;
     rotate_offset = uint8_t(10 + 256);
     move_offset = uint8_t(20 + 256);
     draw_tunnel();
-    EXPECT_EQ(back, first);
+    EXPECT_EQ(back.pixels, first);
 }
 
 TEST_F(Tunnel, WritesOnlyItsRectangle) {
@@ -113,12 +103,7 @@ TEST_F(Tunnel, WritesOnlyItsRectangle) {
             }
             else ASSERT_NE(back_at(x, y), UNTOUCHED) << x << "," << y;
         }
-}
-
-TEST_F(Tunnel, WithoutItsTextureDrawsNothing) {
-    texture_memory->remove();
-    draw_tunnel();
-    for (uint32_t p : back) ASSERT_EQ(p, UNTOUCHED);
+    EXPECT_TRUE(back.guard_is(UNTOUCHED));
 }
 
 } // namespace

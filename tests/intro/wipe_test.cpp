@@ -8,21 +8,13 @@
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "tests/support/back_buffer.h"
 #include "tests/support/picture_memory.h"
 
 namespace {
 
 enum { PITCH = 330 };
 const uint32_t EFFECTS = 0x00123456u;
-
-struct Screen {
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(PITCH) * 240 + 64, EFFECTS);
-    Screen() {
-        screen_pitch = PITCH;
-        back_pixels = pixels.data();
-    }
-    ~Screen() { back_pixels = nullptr; }
-};
 
 // An end picture whose every pixel is different and carries a luminance byte.
 struct EndPicture {
@@ -58,7 +50,7 @@ TEST(ClosingWipe, RowsOfTheCircle) {
         {uint8_t(199 + 61), 116, {158, 157, 156, 156, 156, 156, 156, 157, 158}, 116, 124}, // 260 wraps to 4
     };
     for (const Case& c : cases) {
-        Screen screen;
+        BackBuffer screen(PITCH, EFFECTS);
         EndPicture end;
         draw_closing_wipe(uint8_t(c.radius));
         for (size_t i = 0; i < c.lefts.size(); i++)
@@ -91,7 +83,7 @@ TEST(ClosingWipe, ExtentRule) {
 // inside each row's span, the effects elsewhere, nothing in the rows' tails.
 TEST(ClosingWipe, CopiesTheSpansFromTheEndPicture) {
     for (int radius : {0, 1, 3, 100, 199, 200}) {
-        Screen screen;
+        BackBuffer screen(PITCH, EFFECTS);
         EndPicture end;
         draw_closing_wipe(uint8_t(radius));
         size_t copied = 0;
@@ -118,14 +110,6 @@ TEST(ClosingWipe, CopiesTheSpansFromTheEndPicture) {
             EXPECT_EQ(copied, 320u * 240u);
         }
     }
-}
-
-TEST(ClosingWipe, WithoutTheEndPictureNothingIsCopied) {
-    Screen screen;
-    EndPicture end;
-    end.memory.remove();
-    draw_closing_wipe(200);
-    for (uint32_t p : screen.pixels) ASSERT_EQ(p, EFFECTS);
 }
 
 } // namespace

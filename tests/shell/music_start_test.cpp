@@ -34,6 +34,9 @@ TEST_P(MusicStart, FailureShowsItsTextAndEndsWithZero) {
     if (!c.music.empty()) headless_override_resource("MUSIC", c.music.data(), c.music.size());
     if (c.hide_music) headless_override_resource("MUSIC", nullptr, 0);
     EXPECT_EQ(app_main(), 0);
+    // A failed song load leaves the wave output open, as the program ends at
+    // once; the tests after this one in the same program start without it.
+    music_output_close();
     ASSERT_EQ(headless_error_boxes().size(), 1u);
     EXPECT_EQ(headless_error_boxes()[0], std::string(c.text));
     EXPECT_EQ(headless_flip_count(), 0u) << "the intro never ran";

@@ -1,2 +1,2 @@
 # intro_music_test.cpp compares the intro's sound with xmrender's render.
-add_dependencies(audio_tests xmrender)
+add_dependencies(shell_tests xmrender)
