@@ -8,7 +8,8 @@
 //                  the resource stream over the embedded bytes
 //   loader.cpp     song_load / song_free: the song model filled from a file
 //   output.cpp     wave output, song_play / song_stop, the mixing step and
-//                  the block fill (fill_block, float_to_pcm16)
+//                  the block fill (fill_block)
+//   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
 //   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
 //   check.cpp      song_check: what a song uses that playback leaves out
 //   channel.cpp    the per-track playing state (channel_states)
