@@ -24,7 +24,6 @@ static const int32_t PATTERN_HEADER_BYTES = 9;
 static const int32_t INSTRUMENT_REST_BYTES = 212; // instrument offsets 29 to 240
 static const int32_t SAMPLE_HEADER_BYTES = 40;
 static const int32_t MISSING_PATTERN_ROWS = 64;
-static const int16_t LOWEST_TEMPO = 32; // the lowest the song's own tempo command can set
 static const uint16_t ENVELOPE_MAX_VALUE = 64;
 
 static Instrument make_silent_instrument() {

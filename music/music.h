@@ -10,7 +10,9 @@
 //   output.cpp     wave output, song_play / song_stop, the mixing step and
 //                  the block fill (fill_block)
 //   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
-//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
+//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column;
+//                  the tempo (song_set_bpm) and the song's length up to its
+//                  loop (song_frames_until_loop)
 //   check.cpp      song_check: what a song uses that playback leaves out
 //   channel.cpp    the per-track playing state (channel_states)
 //   envelope.cpp   envelope_step: the panning envelope walk
@@ -83,6 +85,9 @@ enum { SONG_LINEAR_FREQUENCIES = 1 };
 enum { NOTE_KEY_OFF = 255 };
 enum { LOOP_NONE = 1, LOOP_FORWARD = 2, LOOP_PINGPONG = 4 };
 enum { ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4 };
+// The lowest tempo the song's own tempo command sets (smaller values set the
+// speed); a tempo below 1 becomes it.
+static const int32_t LOWEST_TEMPO = 32;
 
 // Limits the loader enforces; a file beyond them is refused.
 enum {
@@ -250,6 +255,10 @@ void process_row(Song* song);
 void process_tick(Song* song);
 void apply_volume_column(ChannelState* channel, uint8_t volume);
 void start_instrument(ChannelState* channel, const Sample* sample);
+// Sets the tempo and with it the frames a tick lasts at the output's rate.
+void song_set_bpm(Song* song, int32_t bpm);
+// The song back at its start, its channels and the voices silent.
+void song_rewind(Song* song);
 
 // ---------------------------------------------------------------------------
 // Envelopes
@@ -349,7 +358,7 @@ bool song_stop(Song* song);
 int64_t song_frames_until_loop(Song* song, int64_t limit);
 // Spins while the mixing step is inside a block.
 void wait_while_mixing();
-void song_set_bpm(Song* song, int32_t bpm);
+bool music_output_is_open();
 
 // Blocks in the ring.
 int32_t ring_block_count();

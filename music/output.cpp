@@ -25,7 +25,6 @@ static const uint32_t MIXING_POLL_MS = 5;
 static const int32_t MIX_BUFFER_ALIGN = 16;
 static const int32_t MIX_BUFFER_SPARE = 256;
 static const int32_t BYTES_PER_FRAME = 4;
-static const int32_t LOWEST_TEMPO = 32;
 
 int32_t mix_rate = 0;
 int32_t block_length = 0;
@@ -53,6 +52,7 @@ static std::atomic<uint32_t> device_handled_bytes{0};
 int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
 int32_t ring_write_block() { return write_block.load(); }
 uint64_t music_frames_mixed() { return frames_mixed; }
+bool music_output_is_open() { return output_open; }
 
 // ---------------------------------------------------------------------------
 // Opening and closing
@@ -83,17 +83,7 @@ void music_output_close() {
 }
 
 // ---------------------------------------------------------------------------
-// Tempo and the block fill
-
-void song_set_bpm(Song* song, int32_t bpm) {
-    if (bpm < 1) bpm = LOWEST_TEMPO;
-    song->bpm = bpm;
-    double frames = static_cast<double>(1000.0f) / (bpm * static_cast<double>(0.4f)) * mix_rate *
-                    static_cast<double>(0.001f);
-    song->samples_per_tick = static_cast<int32_t>(frames);
-    // A tick always lasts at least one frame, so the fill always moves on.
-    if (song->samples_per_tick < 1) song->samples_per_tick = 1;
-}
+// The block fill
 
 // Runs the song over one block's frames: its tick operation whenever a
 // tick's worth of frames has gone by, and the voices for the frames in
@@ -169,29 +159,12 @@ static void release_mix_buffer() {
     mix_buffer = nullptr;
 }
 
-// The song back at its start, its channels and the voices silent.
-static void reset_playback_state(Song* song) {
-    song->speed = song->default_speed;
-    song->global_volume = song->initial_global_volume;
-    song->next_row = -1;
-    song->next_order = -1;
-    song->row = 0;
-    song->order = 0;
-    song->tick = 0;
-    song->samples_left_in_tick = 0;
-    song->restart_count = 0;
-    song_set_bpm(song, song->default_bpm);
-    // A new song never finds voices still pointing at another song's samples.
-    mixer_reset_voices();
-    channel_states_reset(song);
-}
-
 // Everything song_play does up to starting the device: reset, the blocks
 // before first_block run without mixing, prefill.
 static bool prepare_playback(Song* song, int64_t first_block) {
     song_stop(song);
     if (!output_open) return false;
-    reset_playback_state(song);
+    song_rewind(song);
     playing_song = song;
 
     size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
@@ -252,25 +225,4 @@ bool song_stop(Song* song) {
     }
     playing_song = nullptr;
     return true;
-}
-
-int64_t song_frames_until_loop(Song* song, int64_t limit) {
-    if (!song) return -1;
-    song_stop(song);
-    if (!output_open) return -1;
-    reset_playback_state(song);
-    // The ticks fall where the block fill puts them: tick n starts after the
-    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
-    // after it ran. The order and row the sequencer moves to depend on the
-    // pattern data alone, never on what the mixer does with the voices.
-    int64_t frames = 0;
-    int32_t restarts = song->restart_count;
-    while (frames < limit) {
-        song_tick(song);
-        if (song->restart_count > restarts) break;
-        frames += song->samples_per_tick;
-    }
-    // The next play starts from silence again.
-    reset_playback_state(song);
-    return frames < limit ? frames : limit;
 }
