@@ -276,7 +276,9 @@ void voice_update(ChannelState* channel, Sample* sample, const Song* song);
 // ---------------------------------------------------------------------------
 // Mixer
 
-enum { MIX_VOICES = 256, MIXED_VOICES = 64 };
+// Channel i drives voice i or its partner i + 32 (a new note while the old
+// one still sounds), so 64 voices are all there are to mix.
+enum { MIXED_VOICES = 2 * MAX_CHANNELS };
 enum { DIRECTION_FORWARD = 1, DIRECTION_BACKWARD = 2 };
 
 struct MixChannel {
@@ -301,7 +303,7 @@ struct MixChannel {
     int32_t ramp_remaining;
 };
 
-extern MixChannel mix_channels[MIX_VOICES];
+extern MixChannel mix_channels[MIXED_VOICES];
 extern int32_t ramp_length;
 extern float ramp_step_scale;
 
@@ -309,9 +311,9 @@ extern float ramp_step_scale;
 void mixer_set_rate(int32_t rate);
 // Zeroes all voices, each keeping its own index and moving forward.
 void mixer_reset_voices();
-// Adds voices 0..63 over frames stereo float frames starting at buffer.
+// Adds every voice over frames stereo float frames starting at buffer.
 void mix_voices(float* buffer, int32_t frames);
-// Moves voices 0..63 on by frames frames exactly as mix_voices would (the
+// Moves every voice on by frames frames exactly as mix_voices would (the
 // same positions, loop turns, stops and ramp states afterwards) without
 // mixing them: a render can start partway into a song.
 void advance_voices(int32_t frames);
