@@ -66,10 +66,7 @@ static const PatternCell* current_row(const Song* song) {
 
 static void step_panning_envelope(ChannelState* channel, const Instrument* instrument) {
     if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->pan_done) return;
-    envelope_step(channel, &channel->pan_tick, &channel->pan_point, &channel->pan_accumulator, &channel->pan_value,
-                  &channel->pan_slope, &channel->pan_done, instrument->panning_envelope_flags,
-                  instrument->panning_point_count, instrument->panning_envelope, instrument->panning_loop_end,
-                  instrument->panning_loop_start, instrument->panning_sustain, UPDATE_PANNING);
+    envelope_step(channel, panning_envelope_of(instrument), panning_walk_of(channel), UPDATE_PANNING);
 }
 
 static void fade_out(ChannelState* channel, const Instrument* instrument) {
