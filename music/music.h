@@ -48,6 +48,7 @@ struct StreamCallbacks {
 
 struct SongStream {
     void* handle;
+    StreamCallbacks operations; // what the stream reads through
 };
 
 // The handle of the resource stream: the bytes of one embedded resource.
@@ -62,9 +63,15 @@ enum { SEEK_FROM_START = 0, SEEK_FROM_HERE = 1, SEEK_FROM_END = 2 };
 // Installs the five operations; when any one is missing, none is installed.
 void set_stream_callbacks(StreamOpen open, StreamClose close, StreamRead read, StreamSeek seek,
                           StreamTell tell);
+// Installs the resource stream: songs are then loaded by the names of the
+// embedded resources.
+void use_resource_stream();
 bool stream_callbacks_installed();
 
 SongStream* stream_open(const char* name);
+// A stream over bytes in memory (the resource stream's reads and seeks over
+// them), whatever operations are installed.
+SongStream* stream_open_memory(const uint8_t* data, size_t size);
 void stream_close(SongStream* stream);
 void stream_read(void* destination, int32_t byte_count, SongStream* stream);
 void stream_seek(SongStream* stream, int32_t offset, int32_t mode);
@@ -193,6 +200,9 @@ extern Instrument silent_instrument;
 // Loads the module stored under name through the stream operations; null
 // when it cannot be opened or read (song_load_error says why).
 Song* song_load(const char* name, SampleReadCallback sample_read_callback);
+// Loads the module held in size bytes at data; the bytes are needed only
+// during the call. Null when it cannot be read (song_load_error says why).
+Song* song_load_from_memory(const uint8_t* data, size_t size);
 // Why the last song_load failed, one line; "" after a success.
 const char* song_load_error();
 bool read_module(Song* song, SongStream* stream);
@@ -353,6 +363,8 @@ int32_t mixer_use_vectors(int32_t bits);
 // Audio output and the mixing step
 
 enum { MIN_MIX_RATE = 8000, MAX_MIX_RATE = 192000 };
+// How much sound the ring holds ahead of the device, in milliseconds.
+static const int32_t DEFAULT_BUFFER_MS = 1000;
 
 extern int32_t mix_rate;
 extern int32_t block_length;
@@ -362,9 +374,13 @@ extern int16_t* ring_samples;
 extern float* mix_buffer;
 extern Song* playing_song;
 
-// Opens wave output at rate Hz (MIN_MIX_RATE..MAX_MIX_RATE); false when the
-// stream operations are not installed or no device can be had.
-bool music_output_open(int32_t rate);
+// Opens wave output at rate Hz (MIN_MIX_RATE..MAX_MIX_RATE) with a ring of
+// buffer_ms milliseconds (20 at the least; a tool that plays the
+// device itself needs only a few blocks); false when the stream operations
+// are not installed or no device can be had.
+bool music_output_open(int32_t rate, int32_t buffer_ms = DEFAULT_BUFFER_MS);
+// Frames in one block of the ring; 0 before the output is opened.
+int32_t music_block_length();
 void music_output_close();
 // Prefills the ring with the song's start, starts the device and the mixing
 // step in the background. False when no song is given, the output is not
@@ -401,6 +417,12 @@ bool music_output_caught_up();
 // Frames mixed since the song started playing; during a tick, the frame
 // at which that tick begins.
 uint64_t music_frames_mixed();
+// The frame at which the playing song first went back from its last order
+// to its restart position (counted like music_frames_mixed); -1 while it
+// has not.
+int64_t music_loop_frame();
+// True from song_play until song_stop.
+bool music_playing();
 
 void fill_block();
 void float_to_pcm16(int16_t* out, const float* in, int32_t frames);

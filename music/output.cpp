@@ -28,7 +28,7 @@ static const int32_t BYTES_PER_FRAME = 4;
 
 int32_t mix_rate = 0;
 int32_t block_length = 0;
-int32_t buffer_ms = 1000;
+int32_t buffer_ms = DEFAULT_BUFFER_MS;
 int32_t ring_length = 0;
 int16_t* ring_samples = nullptr;
 float* mix_buffer = nullptr;
@@ -40,6 +40,9 @@ static std::atomic<int32_t> write_block{0};
 static std::atomic<uint8_t> mixing_busy{0};
 static PlatformBackground* mixing = nullptr;
 static uint64_t frames_mixed = 0;
+// The frame at which the playing song first went back from its last order to
+// its restart position; -1 while it has not.
+static int64_t loop_frame = -1;
 
 // Where the device is inside the ring. Its byte count is 32 bits and wraps
 // after 2^32 bytes, which is not a whole number of rings; so the ring offset
@@ -52,17 +55,23 @@ static std::atomic<uint32_t> device_handled_bytes{0};
 int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
 int32_t ring_write_block() { return write_block.load(); }
 uint64_t music_frames_mixed() { return frames_mixed; }
+int64_t music_loop_frame() { return loop_frame; }
+int32_t music_block_length() { return block_length; }
 bool music_output_is_open() { return output_open; }
+bool music_playing() { return playing_song != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-bool music_output_open(int32_t rate) {
+bool music_output_open(int32_t rate, int32_t ring_ms) {
     if (!stream_callbacks_installed()) return false;
     if (playing_song) song_stop(playing_song);
     music_output_close();
     if (rate < MIN_MIX_RATE || rate > MAX_MIX_RATE) return false;
+    // The ring holds at least two blocks.
+    if (ring_ms < BLOCK_MS) return false;
     mix_rate = rate;
+    buffer_ms = ring_ms;
     if (!platform_wave_open(static_cast<uint32_t>(rate))) return false;
     output_open = true;
     block_length = (rate * BLOCK_MS / 1000 + 3) & ~3;
@@ -95,6 +104,7 @@ static void run_block(float* floats) {
     while (done < block_length) {
         if (left <= 0) {
             song->tick_callback(song);
+            if (loop_frame < 0 && song->restart_count > 0) loop_frame = static_cast<int64_t>(frames_mixed);
             left = song->samples_per_tick;
         }
         int32_t run = left < block_length - done ? left : block_length - done;
@@ -180,6 +190,7 @@ static bool prepare_playback(Song* song, int64_t first_block) {
     mix_buffer = reinterpret_cast<float*>(address);
 
     frames_mixed = 0;
+    loop_frame = -1;
     for (int64_t b = 0; b < first_block; b++) run_block(nullptr);
     write_block.store(0);
     do {

@@ -4,9 +4,8 @@
 // Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]
 //        xmrender --check IN.xm
 //
-// The song is read from disk through file-backed stream operations and
-// played through the same output ring, block fill and conversion the intro
-// uses, on the headless wave device: the device plays one block, the player
+// The song is read from disk into memory and loaded from there, and played
+// through the same output ring, block fill and conversion the intro uses, on the headless wave device: the device plays one block, the player
 // mixes again the block the device has finished, and what the device played
 // goes into the file. Without --seconds the render ends where the song first
 // goes back from its last order to its restart position, at most after 10
@@ -73,87 +72,42 @@ static void usage() {
 }
 
 // ---------------------------------------------------------------------------
-// File-backed stream operations
+// The song file
 
-struct FileStream {
-    FILE* file;
-    int64_t size;
-};
-
-static int open_errno = 0;
-
-static void* file_open(const char* name) {
-    FILE* file = fopen(name, "rb");
+// Reads the file at path whole into *data (calloc'd, *size bytes; a read that
+// falls short leaves zeros, as reads past a stream's end give). Returns 0, or
+// the errno that says why it cannot be read.
+static int read_song_file(const char* path, uint8_t** data, size_t* size) {
+    *data = nullptr;
+    *size = 0;
+    FILE* file = fopen(path, "rb");
     if (!file) {
         // Windows refuses to open a folder with "permission denied"; say what it is.
         int failure = errno;
         struct stat status;
-        open_errno = stat(name, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : failure;
-        return nullptr;
+        return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : failure;
     }
     struct stat status;
     int failure = fstat(fileno(file), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    if (failure) {
-        open_errno = failure;
-        fclose(file);
-        return nullptr;
+    int64_t length = -1;
+    if (!failure) {
+        if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
+        if (length < 0 || length > INT32_MAX || fseek(file, 0, SEEK_SET) != 0) failure = length > INT32_MAX ? EFBIG : errno;
     }
-    int64_t size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    if (size < 0 || size > INT32_MAX || fseek(file, 0, SEEK_SET) != 0) {
-        open_errno = size > INT32_MAX ? EFBIG : errno;
-        fclose(file);
-        return nullptr;
+    if (!failure) {
+        *data = static_cast<uint8_t*>(calloc(length > 0 ? static_cast<size_t>(length) : 1, 1));
+        if (!*data) failure = ENOMEM;
     }
-    FileStream* stream = static_cast<FileStream*>(calloc(1, sizeof(FileStream)));
-    if (!stream) {
-        open_errno = ENOMEM;
-        fclose(file);
-        return nullptr;
+    if (!failure) {
+        *size = static_cast<size_t>(length);
+        (void)!fread(*data, 1, *size, file);
     }
-    stream->file = file;
-    stream->size = size;
-    return stream;
-}
-
-static void file_close(void* handle) {
-    FileStream* stream = static_cast<FileStream*>(handle);
-    fclose(stream->file);
-    free(stream);
-}
-
-static void file_read(void* destination, int32_t byte_count, void* handle) {
-    FileStream* stream = static_cast<FileStream*>(handle);
-    if (byte_count > 0) (void)!fread(destination, 1, static_cast<size_t>(byte_count), stream->file);
-}
-
-static void file_seek(void* handle, int32_t offset, int32_t mode) {
-    FileStream* stream = static_cast<FileStream*>(handle);
-    int64_t position = ftell(stream->file);
-    if (mode == SEEK_FROM_START) position = offset;
-    else if (mode == SEEK_FROM_HERE) position += offset;
-    else if (mode == SEEK_FROM_END) position = stream->size + offset;
-    if (position > stream->size) position = stream->size;
-    if (position < 0) position = 0;
-    fseek(stream->file, static_cast<long>(position), SEEK_SET);
-}
-
-static int32_t file_tell(void* handle) {
-    return static_cast<int32_t>(ftell(static_cast<FileStream*>(handle)->file));
+    fclose(file);
+    return failure;
 }
 
 // ---------------------------------------------------------------------------
 // Rendering
-
-// The frame at which the song first went back to its restart position, -1
-// while it has not.
-static int64_t loop_frame = -1;
-
-static void render_tick(Song* song) {
-    int32_t restarts = song->restart_count;
-    song_tick(song);
-    if (loop_frame < 0 && song->restart_count > restarts) loop_frame = static_cast<int64_t>(music_frames_mixed());
-}
 
 // Blocks gathered before one write.
 static const int32_t BLOCKS_PER_WRITE = 32;
@@ -164,15 +118,15 @@ static const int32_t BLOCKS_PER_WRITE = 32;
 // when playback cannot start; *written is false when a write failed.
 static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out, bool* written) {
     *written = true;
-    loop_frame = -1;
-    song->tick_callback = render_tick;
     if (!song_play_from_block(song, first_block)) return -1;
+    const int32_t block_length = music_block_length();
     uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
     std::vector<int16_t> pending(static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE);
     size_t pending_frames = 0;
     int64_t played = 0;
     for (;;) {
         int64_t end = limit;
+        int64_t loop_frame = music_loop_frame();
         if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
         if (played >= end || !*written) break;
         // The device plays a whole block; what lies beyond the end is not kept.
@@ -215,7 +169,7 @@ static int render_part(void* user) {
     bool written = false;
     if (!file || !output_seek(file, WAV_HEADER_BYTES + part->first * WAV_FRAME_BYTES)) {
         failure = strerror(errno);
-    } else if (render(part->song, part->first / block_length, part->count, false, file, &written) < 0) {
+    } else if (render(part->song, part->first / music_block_length(), part->count, false, file, &written) < 0) {
         failure = "playback cannot start";
     } else if (!written) {
         failure = strerror(errno);
@@ -234,6 +188,7 @@ static int render_part(void* user) {
 static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
     const double unmixed_cost = 1.0 / 6.0;
     double time = frames * unmixed_cost / (1.0 - std::pow(1.0 - unmixed_cost, parts));
+    const int32_t block_length = music_block_length();
     std::vector<int64_t> starts;
     double start = 0;
     for (int32_t k = 0; k < parts; k++) {
@@ -250,9 +205,9 @@ static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
 // shortest_seconds, the first in this process and the others in processes of
 // their own. Returns the frames played, -1 when playback cannot start;
 // *written is false when a write or a part failed.
-static int64_t render_in_parts(Song* song, int64_t frames, int32_t jobs, int32_t shortest_seconds, FILE* out,
-                               const char* path, const char* shown_path, bool* written) {
-    int64_t shortest = static_cast<int64_t>(shortest_seconds) * mix_rate;
+static int64_t render_in_parts(Song* song, int32_t rate, int64_t frames, int32_t jobs, int32_t shortest_seconds,
+                               FILE* out, const char* path, const char* shown_path, bool* written) {
+    int64_t shortest = static_cast<int64_t>(shortest_seconds) * rate;
     int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
     if (parts < 2 || !PARTS_IN_PROCESSES) return render(song, 0, frames, false, out, written);
     std::vector<int64_t> starts = part_starts(frames, parts);
@@ -392,16 +347,20 @@ int main(int argc, char** argv) {
         limit = static_cast<int64_t>(frames);
     }
 
-    set_stream_callbacks(file_open, file_close, file_read, file_seek, file_tell);
-    buffer_ms = RING_MS;
-    if (!music_output_open(rate)) {
+    // The output opens only once a stream is installed; the song itself is
+    // read from memory.
+    use_resource_stream();
+    if (!music_output_open(rate, RING_MS)) {
         fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", rate);
         return 1;
     }
-    open_errno = 0;
-    Song* song = song_load(in_path, nullptr);
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    int read_failure = read_song_file(in_path, &bytes, &size);
+    Song* song = read_failure ? nullptr : song_load_from_memory(bytes, size);
+    free(bytes);
     if (!song) {
-        const char* why = open_errno ? strerror(open_errno) : song_load_error();
+        const char* why = read_failure ? strerror(read_failure) : song_load_error();
         fprintf(stderr, "xmrender: %s: %s\n", in_path, why);
         music_output_close();
         return 1;
@@ -463,7 +422,7 @@ int main(int argc, char** argv) {
         ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
         if (ok && in_parts) {
             int32_t shortest = jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
-            frames = render_in_parts(song, frames, jobs, shortest, out, temp_path.c_str(), out_path, &written);
+            frames = render_in_parts(song, rate, frames, jobs, shortest, out, temp_path.c_str(), out_path, &written);
         } else if (ok) {
             frames = render(song, 0, frames, header_at >= 0, out, &written);
         }

@@ -23,7 +23,7 @@ void note_sample_bits(void*, int32_t, int32_t bits, int32_t, int32_t) { loaded_s
 
 Song* load_intro_song(SampleReadCallback callback = nullptr) {
     headless_reset();
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     return song_load("MUSIC", callback);
 }
 

@@ -29,7 +29,7 @@ struct OutputFixture : ::testing::Test {
     Song* song = nullptr;
     void SetUp() override {
         headless_reset();
-        install_resource_stream();
+        use_resource_stream();
         ASSERT_TRUE(music_output_open(44100));
     }
     void TearDown() override {
@@ -59,7 +59,7 @@ TEST(OutputSizes, FromTheRate) {
     struct Case {
         int32_t rate, block, ring, ramp;
     } cases[] = {{22050, 444, 44400, 64}, {44100, 884, 88400, 128}, {48000, 960, 96000, 139}};
-    install_resource_stream();
+    use_resource_stream();
     for (const Case& c : cases) {
         ASSERT_TRUE(music_output_open(c.rate));
         EXPECT_EQ(block_length, c.block) << c.rate;
@@ -72,17 +72,26 @@ TEST(OutputSizes, FromTheRate) {
         music_output_close();
         EXPECT_FALSE(headless_wave_is_open());
     }
+    // A shorter ring: the same blocks, fewer of them.
+    ASSERT_TRUE(music_output_open(44100, 100));
+    EXPECT_EQ(music_block_length(), 884);
+    EXPECT_EQ(ring_length, 8840);
+    EXPECT_EQ(ring_block_count(), 10);
+    ASSERT_TRUE(music_output_open(44100));
+    EXPECT_EQ(ring_block_count(), 100);
+    music_output_close();
 }
 
 TEST(OutputSizes, OpenFailsWithoutADeviceOrAUsableRate) {
     headless_reset();
-    install_resource_stream();
+    use_resource_stream();
     headless_fail_step(FAIL_WAVE_OPEN);
     EXPECT_FALSE(music_output_open(44100));
     headless_reset();
     EXPECT_FALSE(music_output_open(0));
     EXPECT_FALSE(music_output_open(-44100));
     EXPECT_FALSE(music_output_open(MAX_MIX_RATE + 1));
+    EXPECT_FALSE(music_output_open(44100, 19)); // not even one block
     EXPECT_FALSE(headless_wave_is_open());
 }
 
@@ -192,6 +201,7 @@ TEST_F(OutputFixture, TheSequencerAloneFindsTheFrameWherePlaybackLoops) {
     ASSERT_TRUE(song_play_without_thread(song));
     std::vector<int16_t> first = play_blocks(200);
     ASSERT_GE(loop_seen_at, 0);
+    EXPECT_EQ(music_loop_frame(), loop_seen_at); // the player notes it too
     // Two orders of 20 rows at speed 6: 7 rows at 121 BPM (911 frames a
     // tick), then 13 + 20 at 150 (735); then back from the last order.
     EXPECT_EQ(loop_seen_at, 7 * 6 * 911 + 33 * 6 * 735);
@@ -348,17 +358,11 @@ TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
     GTEST_SKIP() << "the sanitizers reserve memory beyond any address-space limit";
 #else
     ASSERT_TRUE(music_output_open(44100));
-    int32_t old_buffer_ms = buffer_ms;
-    buffer_ms = 100000; // a ring of about 35 MB and its 70 MB float image
-    ASSERT_TRUE(music_output_open(44100));
+    ASSERT_TRUE(music_output_open(44100, 100000)); // a ring of about 35 MB and its 70 MB float image
     // far below what the process already holds
-    if (!memory_limit_set(64ull << 20)) {
-        buffer_ms = old_buffer_ms;
-        GTEST_SKIP() << "this system cannot cap a process's memory";
-    }
+    if (!memory_limit_set(64ull << 20)) GTEST_SKIP() << "this system cannot cap a process's memory";
     bool played = song_play(song);
     memory_limit_clear();
-    buffer_ms = old_buffer_ms;
     EXPECT_FALSE(played);
     EXPECT_EQ(playing_song, nullptr);
     EXPECT_EQ(mix_buffer, nullptr);
