@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 #include "tests/music/xm_writer.h"
 

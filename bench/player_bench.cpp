@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the loop end, finishes at the last point, holds at the sustain point while
 // the key is down, and otherwise sets up the straight segment to the next
 // point in 16.16 fixed point. The sequencer steps the panning envelope only.
-#include "music/music.h"
+#include "music/internal.h"
 
 Envelope panning_envelope_of(const Instrument* instrument) {
     return Envelope{instrument->panning_envelope, instrument->panning_point_count,

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
 static const int32_t SIGNATURE_LENGTH = 17;

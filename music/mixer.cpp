@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 // Every product is rounded before it is added: the compiler must not fuse a
 // multiplication and an addition into one operation, which C++ would allow

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/platform.h"
 
 static const int32_t BLOCK_MS = 20;

@@ -12,7 +12,7 @@
 // run without mixing, also gives the song's length up to its first loop.
 #include <cmath>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 enum {
     EFFECT_ARPEGGIO = 0,

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/platform.h"
 
 static StreamCallbacks installed = {};

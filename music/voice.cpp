@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 // Each channel owns the voice of its own number and the one MAX_CHANNELS above it.
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;

@@ -142,8 +142,8 @@ TEST(IntroSong, RenderedByThePlayerItKeepsHeadroomAndNeverFallsSilent) {
     ASSERT_TRUE(music_output_open(RATE));
     headless_wave_keep_played(true);
     ASSERT_TRUE(song_play_without_thread(song));
-    uint32_t step = uint32_t(block_length) * 4;
-    for (int64_t played = 0; played < frames; played += block_length) {
+    uint32_t step = uint32_t(music_block_length()) * 4;
+    for (int64_t played = 0; played < frames; played += music_block_length()) {
         headless_wave_advance(step);
         mix_pending_blocks();
     }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 namespace {
 

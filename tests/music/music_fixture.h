@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 #include "tests/music/xm_writer.h"
 
