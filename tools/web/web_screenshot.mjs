@@ -1,12 +1,12 @@
 // web_screenshot.mjs - the browser build's page as headless Chromium shows it
 // a few seconds after the start, as a PNG (the README's picture of it).
-//   node tools/web_screenshot.mjs BUILD_WEB_FOLDER OUT.png [SECONDS]
+//   node tools/web/web_screenshot.mjs BUILD_WEB_FOLDER OUT.png [SECONDS]
 // puppeteer-core comes from tests/web (make web-driver).
-import {openPage} from '../tests/web/browser.mjs';
+import {openPage} from '../../tests/web/browser.mjs';
 
 const [folder, out, seconds = '4'] = process.argv.slice(2);
 if (!folder || !out || !(Number(seconds) >= 0)) {
-  console.error('usage: node tools/web_screenshot.mjs BUILD_WEB_FOLDER OUT.png [SECONDS]');
+  console.error('usage: node tools/web/web_screenshot.mjs BUILD_WEB_FOLDER OUT.png [SECONDS]');
   process.exit(2);
 }
 let opened;

@@ -3,7 +3,7 @@
 // sound through an AudioWorklet. Files only: no listing, nothing outside the
 // folder.
 //
-//   node tools/serve_web.mjs FOLDER [PORT]     (PORT 0: any free port; the
+//   node tools/web/serve_web.mjs FOLDER [PORT]     (PORT 0: any free port; the
 //                                               URL is printed on a line of its own)
 import {createServer} from 'node:http';
 import {readFile, stat} from 'node:fs/promises';
@@ -48,7 +48,7 @@ export function serve(folder, port = 0) {
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [folder, port = '8000'] = process.argv.slice(2);
   if (!folder) {
-    console.error('usage: node tools/serve_web.mjs FOLDER [PORT]');
+    console.error('usage: node tools/web/serve_web.mjs FOLDER [PORT]');
     process.exit(2);
   }
   try {
