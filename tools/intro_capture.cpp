@@ -30,7 +30,7 @@
 #include "tools/capture_audio.h"
 #include "tools/capture_system.h"
 #include "tools/frame_png.h"
-#include "tools/wav_file.h"
+#include "tools/common/wav_file.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 # (PPM frames only there); the video needs ffmpeg run as a program of its own, which only
 # the POSIX build does.
 if(WIN32)
-  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp tools/wav_file.cpp
-                 tools/frame_png_none.cpp tools/capture_system_win32.cpp tools/special_file_win32.cpp)
-  target_link_libraries(intro-capture PRIVATE intro_core music platform_headless)
+  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp
+                 tools/frame_png_none.cpp tools/capture_system_win32.cpp)
+  target_link_libraries(intro-capture PRIVATE tools_common intro_core music platform_headless)
 elseif(EMSCRIPTEN)
   # The browser build's, run under node by its tests: no libpng there either.
-  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp tools/wav_file.cpp
-                 tools/frame_png_none.cpp tools/capture_system_node.cpp tools/special_file_posix.cpp)
-  target_link_libraries(intro-capture PRIVATE intro_core music platform_headless)
+  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp
+                 tools/frame_png_none.cpp tools/capture_system_node.cpp)
+  target_link_libraries(intro-capture PRIVATE tools_common intro_core music platform_headless)
 else()
   find_package(PNG REQUIRED)
-  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp tools/wav_file.cpp
-                 tools/frame_png.cpp tools/capture_system_posix.cpp tools/special_file_posix.cpp)
-  target_link_libraries(intro-capture PRIVATE intro_core music platform_headless PNG::PNG)
+  add_executable(intro-capture tools/intro_capture.cpp tools/capture_audio.cpp
+                 tools/frame_png.cpp tools/capture_system_posix.cpp)
+  target_link_libraries(intro-capture PRIVATE tools_common intro_core music platform_headless PNG::PNG)
 endif()

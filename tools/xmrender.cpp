@@ -40,7 +40,7 @@
 #include "platform/headless/headless.h"
 #include "tools/output_file.h"
 #include "tools/render_parts.h"
-#include "tools/wav_file.h"
+#include "tools/common/wav_file.h"
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;

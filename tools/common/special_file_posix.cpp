@@ -1,6 +1,6 @@
 // special_file_posix.cpp - on POSIX systems a device (/dev/null) or a named
 // pipe is anything there that is neither a regular file nor a folder.
-#include "tools/wav_file.h"
+#include "tools/common/wav_file.h"
 
 #include <sys/stat.h>
 

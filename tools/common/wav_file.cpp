@@ -1,7 +1,7 @@
 // wav_file.cpp - writes 16-bit stereo PCM as a WAV file, complete or not at all.
 // What counts as a device is the system's (special_file_posix.cpp,
 // special_file_win32.cpp).
-#include "tools/wav_file.h"
+#include "tools/common/wav_file.h"
 
 #include <bit>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9, in any case and with any
 // extension, in any folder) and the paths of the device namespace (\\.\,
 // where the named pipes are, \\.\pipe\NAME); stat does not see them.
-#include "tools/wav_file.h"
+#include "tools/common/wav_file.h"
 
 #include <cctype>
 #include <sys/stat.h>
