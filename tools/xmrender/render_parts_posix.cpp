@@ -1,6 +1,6 @@
 // render_parts_posix.cpp - a part of a render in a process of its own: a fork
 // of the renderer, which holds the loaded song and the open output already.
-#include "tools/render_parts.h"
+#include "tools/xmrender/render_parts.h"
 
 #include <cerrno>
 #include <sys/wait.h>

@@ -2,7 +2,7 @@
 // mingw-w64): standard output starts in text mode, which would turn every
 // byte 10 of the sound into 13 10, so it is switched to binary; mkstemp there
 // opens in binary mode; 64-bit places go through _fseeki64.
-#include "tools/output_file.h"
+#include "tools/xmrender/output_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

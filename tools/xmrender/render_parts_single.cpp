@@ -1,6 +1,6 @@
 // render_parts_single.cpp - for systems without fork (Windows): no part runs
 // apart, and xmrender renders the whole file in its own process.
-#include "tools/render_parts.h"
+#include "tools/xmrender/render_parts.h"
 
 const bool PARTS_IN_PROCESSES = false;
 

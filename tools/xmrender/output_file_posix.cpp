@@ -1,7 +1,7 @@
 // output_file_posix.cpp - xmrender's output files on POSIX systems (Linux):
 // bytes are bytes everywhere, mkstemp makes the temporary file, and the
 // file's status flags tell an appended output.
-#include "tools/output_file.h"
+#include "tools/xmrender/output_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

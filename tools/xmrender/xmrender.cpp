@@ -38,9 +38,9 @@
 
 #include "music/music.h"
 #include "platform/headless/headless.h"
-#include "tools/output_file.h"
-#include "tools/render_parts.h"
 #include "tools/common/wav_file.h"
+#include "tools/xmrender/output_file.h"
+#include "tools/xmrender/render_parts.h"
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
