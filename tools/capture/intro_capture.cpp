@@ -27,9 +27,9 @@
 #include "platform/flip_pacing.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
-#include "tools/capture_audio.h"
-#include "tools/capture_system.h"
-#include "tools/frame_png.h"
+#include "tools/capture/capture_audio.h"
+#include "tools/capture/capture_system.h"
+#include "tools/capture/frame_png.h"
 #include "tools/common/wav_file.h"
 
 namespace {

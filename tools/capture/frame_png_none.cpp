@@ -1,6 +1,6 @@
 // frame_png_none.cpp - the stand-in for the PNG writer where there is no
 // libpng (the Windows and browser builds): intro-capture then writes PPM frames only.
-#include "tools/frame_png.h"
+#include "tools/capture/frame_png.h"
 
 const bool PNG_FRAMES = false;
 

@@ -4,7 +4,7 @@
 // refills each block after the device has played it. Waiting after every
 // advance until the thread has caught up keeps every block mixed before its
 // next turn, so what is kept is the same on a fast or a slow machine.
-#include "tools/capture_audio.h"
+#include "tools/capture/capture_audio.h"
 
 #include "music/music.h"
 #include "platform/headless/headless.h"

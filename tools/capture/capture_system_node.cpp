@@ -1,7 +1,7 @@
 // capture_system_node.cpp - intro-capture's folder check in the browser
 // build's intro-capture, run under node for its tests: access(2) reaches the
 // machine's files; starting programs is not there, so --video is refused.
-#include "tools/capture_system.h"
+#include "tools/capture/capture_system.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // capture_system_win32.cpp - intro-capture's folder check on Windows. It runs
 // no other program there (the video needs ffmpeg, which is run on Linux).
-#include "tools/capture_system.h"
+#include "tools/capture/capture_system.h"
 
 #include <io.h>
 

@@ -1,5 +1,5 @@
 // frame_png.cpp - frames as PNG files, through libpng.
-#include "tools/frame_png.h"
+#include "tools/capture/frame_png.h"
 
 #include <png.h>
 

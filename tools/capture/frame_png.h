@@ -1,5 +1,5 @@
 // frame_png.h - one 320 x 240 frame as an RGB PNG file. The writer is linked
-// in where libpng is there (png_frames.cpp); without it (the Windows build)
+// in where libpng is there (frame_png.cpp); without it (the Windows build)
 // PNG_FRAMES is false and PPM is the only frame format. Both formats hold
 // the same rows.
 #pragma once

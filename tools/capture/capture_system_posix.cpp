@@ -1,6 +1,6 @@
 // capture_system_posix.cpp - intro-capture's folder check and program runs on
 // POSIX systems: access(2), and posix_spawnp with waitpid.
-#include "tools/capture_system.h"
+#include "tools/capture/capture_system.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
