@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 uint8_t to_byte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 

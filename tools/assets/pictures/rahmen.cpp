@@ -8,7 +8,7 @@
 // engraved groove, and a bevel at the screen's edges.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

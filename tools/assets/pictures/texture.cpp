@@ -4,7 +4,7 @@
 // plates are placed on a 256-periodic grid and all noise repeats every 256.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

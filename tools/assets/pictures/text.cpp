@@ -10,7 +10,7 @@
 // lines get the longest marker used, 100, and so a short quiet pass.
 #include <cstdio>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // band's top rows continue the steel of the bezel above it.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

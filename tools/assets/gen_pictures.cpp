@@ -7,7 +7,7 @@
 // depends on nothing else: run twice, it writes the same bytes.
 #include <cstdio>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -3,7 +3,7 @@
 // (angle around, inverse distance along), darkening toward the vanishing point.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 const int SIZE = 32;

@@ -7,7 +7,7 @@
 // any background; everything else is exact black (transparent).
 #include <cstdio>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // dark glow with a few sparkles, and a short closing line beneath it.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

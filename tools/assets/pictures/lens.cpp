@@ -6,7 +6,7 @@
 // by its luminance; everything outside the sprites is exact black.
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 std::string font_folder = "/usr/share/fonts/truetype/dejavu";
 

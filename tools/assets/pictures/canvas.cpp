@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/pictures/pictures.h"
+#include "tools/assets/pictures/pictures.h"
 
 Canvas make_canvas(int width, int height, Rgb fill) {
     Canvas canvas;
