@@ -286,186 +286,234 @@ static void gather_check_line(const char* line, void* lines) {
 }
 
 static const int CHECK_FOUND_STATUS = 3;
+static const int USAGE_STATUS = 2;
+static const int FAILURE_STATUS = 1;
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     const char* in_path = nullptr;
     const char* out_path = nullptr;
     int32_t rate = DEFAULT_RATE;
-    double seconds = 0;
-    int32_t jobs = default_jobs();
+    double seconds = 0; // 0: until the song loops
+    int64_t limit = 0;  // frames at most
+    int32_t jobs = 1;
     bool jobs_given = false;
     bool check = false;
     bool quiet = false;
+};
+
+// Reads the command line into *options. Returns -1 when the render can go
+// on, otherwise the exit status, after saying what is wrong.
+static int parse_options(int argc, char** argv, Options* options) {
+    options->jobs = default_jobs();
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
-            if (!parse_rate(argv[++i], &rate)) {
+            if (!parse_rate(argv[++i], &options->rate)) {
                 fprintf(stderr, "xmrender: bad rate \"%s\"\n", argv[i]);
                 usage();
-                return 2;
+                return USAGE_STATUS;
             }
         } else if (arg == "--seconds" && i + 1 < argc) {
-            if (!parse_seconds(argv[++i], &seconds)) {
+            if (!parse_seconds(argv[++i], &options->seconds)) {
                 fprintf(stderr, "xmrender: bad length \"%s\"\n", argv[i]);
                 usage();
-                return 2;
+                return USAGE_STATUS;
             }
         } else if (arg == "--jobs" && i + 1 < argc) {
-            if (!parse_jobs(argv[++i], &jobs)) {
+            if (!parse_jobs(argv[++i], &options->jobs)) {
                 fprintf(stderr, "xmrender: bad number of jobs \"%s\"\n", argv[i]);
                 usage();
-                return 2;
+                return USAGE_STATUS;
             }
-            jobs_given = true;
+            options->jobs_given = true;
         } else if (arg == "--check") {
-            check = true;
+            options->check = true;
         } else if (arg == "--quiet") {
-            quiet = true;
+            options->quiet = true;
         } else if (arg.size() > 1 && arg[0] == '-' ) {
             usage();
-            return 2;
-        } else if (!in_path) {
-            in_path = argv[i];
-        } else if (!out_path) {
-            out_path = argv[i];
+            return USAGE_STATUS;
+        } else if (!options->in_path) {
+            options->in_path = argv[i];
+        } else if (!options->out_path) {
+            options->out_path = argv[i];
         } else {
             usage();
-            return 2;
+            return USAGE_STATUS;
         }
     }
-    if (!in_path || (!out_path && !check) || (check && out_path)) {
+    if (!options->in_path || (!options->out_path && !options->check) || (options->check && options->out_path)) {
         usage();
-        return 2;
+        return USAGE_STATUS;
     }
-    int64_t limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(rate);
-    if (seconds > 0) {
-        double frames = std::round(seconds * rate);
+    options->limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(options->rate);
+    if (options->seconds > 0) {
+        double frames = std::round(options->seconds * options->rate);
         if (frames < 1 || frames * WAV_FRAME_BYTES > 0xFFFFFFFFu - 36) {
-            fprintf(stderr, "xmrender: %g seconds do not fit a WAV file\n", seconds);
-            return 2;
+            fprintf(stderr, "xmrender: %g seconds do not fit a WAV file\n", options->seconds);
+            return USAGE_STATUS;
         }
-        limit = static_cast<int64_t>(frames);
+        options->limit = static_cast<int64_t>(frames);
     }
+    return -1;
+}
 
+// Opens the player's output and loads the song from the file; null after
+// saying why not (the output is then closed again).
+static Song* open_player(const Options& options) {
     // The output opens only once a stream is installed; the song itself is
     // read from memory.
     use_resource_stream();
-    if (!music_output_open(rate, RING_MS)) {
-        fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", rate);
-        return 1;
+    if (!music_output_open(options.rate, RING_MS)) {
+        fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", options.rate);
+        return nullptr;
     }
     uint8_t* bytes = nullptr;
     size_t size = 0;
-    int read_failure = read_song_file(in_path, &bytes, &size);
+    int read_failure = read_song_file(options.in_path, &bytes, &size);
     Song* song = read_failure ? nullptr : song_load_from_memory(bytes, size);
     free(bytes);
     if (!song) {
         const char* why = read_failure ? strerror(read_failure) : song_load_error();
-        fprintf(stderr, "xmrender: %s: %s\n", in_path, why);
+        fprintf(stderr, "xmrender: %s: %s\n", options.in_path, why);
         music_output_close();
-        return 1;
     }
-    if (check) {
-        // The list goes to standard output: it is what was asked for.
-        int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
-        if (!found) printf("%s plays as written\n", in_path);
-        song_free(song);
-        music_output_close();
-        return found ? CHECK_FOUND_STATUS : 0;
-    }
-    if (!quiet) {
-        std::string lines;
-        if (song_check(song, gather_check_line, &lines))
-            fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s", in_path, lines.c_str());
-    }
+    return song;
+}
 
-    bool to_stdout = strcmp(out_path, "-") == 0;
-    // A device or a named pipe is written in place, like standard output.
-    bool in_place = !to_stdout && is_special_file(out_path);
-    std::string temp_path;
-    FILE* out = stdout;
-    if (in_place) {
-        out = fopen(out_path, "wb");
-        if (!out) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
-            song_free(song);
-            music_output_close();
-            return 1;
-        }
-    } else if (!to_stdout) {
-        out = output_create_temporary(out_path, &temp_path);
-        if (!out) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
-            song_free(song);
-            music_output_close();
-            return 1;
-        }
-    } else if (!output_make_stdout_binary()) {
-        fprintf(stderr, "xmrender: standard output cannot be switched to binary: %s\n", strerror(errno));
-        song_free(song);
-        music_output_close();
-        return 1;
-    }
-
-    // The header holds the length. With --seconds it is known; otherwise the
-    // render runs until the song loops, and the header is written again
-    // afterwards where the output allows it. Where it does not (a pipe), the
-    // sequencer alone first runs through the song to find the loop.
-    // A file of our own is rendered in parts; its length is then found first.
-    bool ok = true;
-    bool written = true;
-    int64_t frames = limit;
-    bool in_parts = !temp_path.empty() && jobs > 1;
-    int64_t header_at = seconds > 0 || in_parts ? -1 : output_rewritable_position(out);
-    if (seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, limit);
-    if (frames >= 0) {
-        ok = write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames));
-        if (ok && in_parts) {
-            int32_t shortest = jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
-            frames = render_in_parts(song, rate, frames, jobs, shortest, out, temp_path.c_str(), out_path, &written);
-        } else if (ok) {
-            frames = render(song, 0, frames, header_at >= 0, out, &written);
-        }
-    }
-    if (frames < 0) {
-        fprintf(stderr, "xmrender: %s: playback cannot start\n", in_path);
-        song_free(song);
-        music_output_close();
-        if (out != stdout) fclose(out);
-        if (!temp_path.empty()) remove(temp_path.c_str());
-        return 1;
-    }
-    ok = ok && written;
-    if (ok && header_at >= 0) {
-        // Back to the header with the real length, then on to the end of the sound.
-        int64_t end_at = header_at + WAV_HEADER_BYTES + frames * WAV_FRAME_BYTES;
-        ok = output_seek(out, header_at) &&
-             write_wav_header(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(frames)) &&
-             output_seek(out, end_at);
-    }
+static void close_player(Song* song) {
     song_free(song);
     music_output_close();
-    ok = fflush(out) == 0 && ok;
-    if (!to_stdout) {
-        ok = fclose(out) == 0 && ok;
-        std::string why = part_failure ? part_failure : strerror(errno);
-        // A file under its temporary name takes the real one only when
-        // complete, and replaces what had that name (which C's rename does
-        // not do everywhere).
-        std::error_code renamed;
-        if (ok && !temp_path.empty()) {
-            std::filesystem::rename(temp_path, out_path, renamed);
-            ok = !renamed;
-            if (renamed) why = renamed.message();
-        }
-        if (!ok) {
-            fprintf(stderr, "xmrender: %s: %s\n", out_path, why.c_str());
-            if (!temp_path.empty()) remove(temp_path.c_str());
-            return 1;
-        }
-    } else if (!ok) {
-        fprintf(stderr, "xmrender: cannot write to standard output: %s\n", strerror(errno));
-        return 1;
+}
+
+// --check: the list goes to standard output, as it is what was asked for.
+// Returns the exit status.
+static int list_what_is_not_played(Song* song, const char* in_path) {
+    int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
+    if (!found) printf("%s plays as written\n", in_path);
+    close_player(song);
+    return found ? CHECK_FOUND_STATUS : 0;
+}
+
+static void warn_about_what_is_not_played(Song* song, const char* in_path) {
+    std::string lines;
+    if (song_check(song, gather_check_line, &lines))
+        fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s", in_path, lines.c_str());
+}
+
+// Where the WAV goes: standard output, a device or named pipe written in
+// place, or a file written under a temporary name (temp_path) and renamed
+// when complete.
+struct Output {
+    FILE* file = stdout;
+    bool to_stdout = false;
+    std::string temp_path;
+};
+
+// Opens the output for out_path; false after saying why not.
+static bool open_output(const char* out_path, Output* out) {
+    out->to_stdout = strcmp(out_path, "-") == 0;
+    // A device or a named pipe is written in place, like standard output.
+    bool in_place = !out->to_stdout && is_special_file(out_path);
+    if (in_place) {
+        out->file = fopen(out_path, "wb");
+    } else if (!out->to_stdout) {
+        out->file = output_create_temporary(out_path, &out->temp_path);
+    } else if (!output_make_stdout_binary()) {
+        fprintf(stderr, "xmrender: standard output cannot be switched to binary: %s\n", strerror(errno));
+        return false;
     }
-    return 0;
+    if (!out->file) {
+        fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Writes the header and the sound. The header holds the length. With
+// --seconds it is known; otherwise the render runs until the song loops, and
+// the header is written again afterwards where the output allows it. Where
+// it does not (a pipe), the sequencer alone first runs through the song to
+// find the loop. A file of our own is rendered in parts; its length is then
+// found first. Returns the frames written, -1 when playback cannot start;
+// *ok is false when a write failed.
+static int64_t write_song(Song* song, const Options& options, const Output& out, const char* out_path, bool* ok) {
+    *ok = true;
+    bool written = true;
+    int64_t frames = options.limit;
+    uint32_t rate = static_cast<uint32_t>(options.rate);
+    bool in_parts = !out.temp_path.empty() && options.jobs > 1;
+    int64_t header_at = options.seconds > 0 || in_parts ? -1 : output_rewritable_position(out.file);
+    if (options.seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, options.limit);
+    if (frames >= 0) {
+        *ok = write_wav_header(out.file, rate, static_cast<uint32_t>(frames));
+        if (*ok && in_parts) {
+            int32_t shortest = options.jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
+            frames = render_in_parts(song, options.rate, frames, options.jobs, shortest, out.file, out.temp_path.c_str(),
+                                     out_path, &written);
+        } else if (*ok) {
+            frames = render(song, 0, frames, header_at >= 0, out.file, &written);
+        }
+    }
+    if (frames < 0) return -1;
+    *ok = *ok && written;
+    if (*ok && header_at >= 0) {
+        // Back to the header with the real length, then on to the end of the sound.
+        int64_t end_at = header_at + WAV_HEADER_BYTES + frames * WAV_FRAME_BYTES;
+        *ok = output_seek(out.file, header_at) && write_wav_header(out.file, rate, static_cast<uint32_t>(frames)) &&
+              output_seek(out.file, end_at);
+    }
+    return frames;
+}
+
+// Flushes and closes the output; a file under its temporary name takes the
+// real one only when complete, and replaces what had that name (which C's
+// rename does not do everywhere). Returns the exit status, after saying
+// what went wrong.
+static int finish_output(Output* out, const char* out_path, bool ok) {
+    ok = fflush(out->file) == 0 && ok;
+    if (out->to_stdout) {
+        if (ok) return 0;
+        fprintf(stderr, "xmrender: cannot write to standard output: %s\n", strerror(errno));
+        return FAILURE_STATUS;
+    }
+    ok = fclose(out->file) == 0 && ok;
+    std::string why = part_failure ? part_failure : strerror(errno);
+    std::error_code renamed;
+    if (ok && !out->temp_path.empty()) {
+        std::filesystem::rename(out->temp_path, out_path, renamed);
+        ok = !renamed;
+        if (renamed) why = renamed.message();
+    }
+    if (ok) return 0;
+    fprintf(stderr, "xmrender: %s: %s\n", out_path, why.c_str());
+    if (!out->temp_path.empty()) remove(out->temp_path.c_str());
+    return FAILURE_STATUS;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    int status = parse_options(argc, argv, &options);
+    if (status >= 0) return status;
+    Song* song = open_player(options);
+    if (!song) return FAILURE_STATUS;
+    if (options.check) return list_what_is_not_played(song, options.in_path);
+    if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);
+
+    Output out;
+    if (!open_output(options.out_path, &out)) {
+        close_player(song);
+        return FAILURE_STATUS;
+    }
+    bool ok = true;
+    int64_t frames = write_song(song, options, out, options.out_path, &ok);
+    close_player(song);
+    if (frames < 0) {
+        fprintf(stderr, "xmrender: %s: playback cannot start\n", options.in_path);
+        if (out.file != stdout) fclose(out.file);
+        if (!out.temp_path.empty()) remove(out.temp_path.c_str());
+        return FAILURE_STATUS;
+    }
+    return finish_output(&out, options.out_path, ok);
 }
