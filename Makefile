@@ -134,7 +134,7 @@ web:
 	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)"
 
 serve-web: web
-	@node tools/serve_web.mjs $(WEB_BUILD) 8000
+	@node tools/web/serve_web.mjs $(WEB_BUILD) 8000
 
 # puppeteer-core, pinned by tests/web/package-lock.json; it drives Debian's
 # Chromium and downloads no browser.

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 #include "tests/music/xm_writer.h"
 
@@ -56,7 +56,7 @@ XmSong typical_song() {
 
 void BM_RenderEightChannels(benchmark::State& state) {
     headless_reset(0);
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     if (!music_output_open(RATE)) {
         state.SkipWithError("no wave output");
         return;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -19,7 +19,7 @@ const int64_t LONGEST_SONG_FRAMES = int64_t(600) * RATE;
 // embedded resources; false (and the benchmark is skipped) when it cannot.
 bool open_player(benchmark::State& state) {
     headless_reset(0);
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     if (!music_output_open(RATE)) {
         state.SkipWithError("the wave output did not open");
         return false;

@@ -1,8 +1,8 @@
 // xm_fuzz.cpp - feeds arbitrary bytes to the XM loader and, when they load,
 // plays the start of the song through the same block fill the intro uses.
 //
-// The bytes reach the loader through the resource stream, as the intro's own
-// song does: the headless backend serves them under the name "FUZZ".
+// The bytes are loaded from memory, through the same reads and seeks the
+// resource stream gives the intro's own song.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,19 +19,17 @@ static const int32_t REFILLED_BLOCKS = 8;
 
 static bool set_up() {
     headless_reset(0);
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
-    buffer_ms = RING_MS;
-    return music_output_open(RATE);
+    use_resource_stream();
+    return music_output_open(RATE, RING_MS);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = set_up();
     if (!ready) return 0;
-    headless_override_resource("FUZZ", data, size);
-    Song* song = song_load("FUZZ", nullptr);
+    Song* song = song_load_from_memory(data, size);
     if (!song) return 0;
     if (song_play_without_thread(song)) {
-        const uint32_t block_bytes = uint32_t(block_length) * 4;
+        const uint32_t block_bytes = uint32_t(music_block_length()) * 4;
         for (int32_t i = 0; i < REFILLED_BLOCKS; i++) {
             headless_wave_advance(block_bytes);
             mix_pending_blocks();

@@ -6,7 +6,7 @@
 // first channel_count records.
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 ChannelState channel_states[MAX_CHANNELS];
 

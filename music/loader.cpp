@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
 static const int32_t SIGNATURE_LENGTH = 17;
@@ -24,7 +24,6 @@ static const int32_t PATTERN_HEADER_BYTES = 9;
 static const int32_t INSTRUMENT_REST_BYTES = 212; // instrument offsets 29 to 240
 static const int32_t SAMPLE_HEADER_BYTES = 40;
 static const int32_t MISSING_PATTERN_ROWS = 64;
-static const int16_t LOWEST_TEMPO = 32; // the lowest the song's own tempo command can set
 static const uint16_t ENVELOPE_MAX_VALUE = 64;
 
 static Instrument make_silent_instrument() {
@@ -400,14 +399,16 @@ static void free_song_memory(Song* song) {
     free(song);
 }
 
-Song* song_load(const char* name, SampleReadCallback sample_read_callback) {
+// Reads the song from an open stream (which it closes); null, with the
+// reason kept, when it cannot.
+static Song* load_from(SongStream* stream, SampleReadCallback sample_read_callback) {
     load_error_text[0] = 0;
     Song* song = static_cast<Song*>(calloc(1, sizeof(Song)));
     if (!song) {
+        stream_close(stream);
         fail("out of memory");
         return nullptr;
     }
-    SongStream* stream = stream_open(name);
     if (!stream) {
         free(song);
         fail("cannot be opened");
@@ -423,6 +424,12 @@ Song* song_load(const char* name, SampleReadCallback sample_read_callback) {
     load_error_text[0] = 0;
     return song;
 }
+
+Song* song_load(const char* name, SampleReadCallback sample_read_callback) {
+    return load_from(stream_open(name), sample_read_callback);
+}
+
+Song* song_load_from_memory(const uint8_t* data, size_t size) { return load_from(stream_open_memory(data, size), nullptr); }
 
 bool song_free(Song* song) {
     if (!song) return false;

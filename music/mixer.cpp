@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 // Every product is rounded before it is added: the compiler must not fuse a
 // multiplication and an addition into one operation, which C++ would allow
@@ -32,7 +32,7 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-MixChannel mix_channels[MIX_VOICES];
+MixChannel mix_channels[MIXED_VOICES];
 int32_t ramp_length = 128;
 float ramp_step_scale = 1.0f / 128.0f;
 
@@ -53,7 +53,7 @@ void mixer_set_rate(int32_t rate) {
 
 void mixer_reset_voices() {
     memset(mix_channels, 0, sizeof mix_channels);
-    for (int32_t i = 0; i < MIX_VOICES; i++) {
+    for (int32_t i = 0; i < MIXED_VOICES; i++) {
         mix_channels[i].index = i;
         mix_channels[i].direction = DIRECTION_FORWARD;
     }

@@ -1,24 +1,30 @@
-// music.h - the music player: an Extended Module (XM) player that mixes in
-// floating point and plays 16-bit stereo through the platform's looping wave
-// device.
+// music.h - the music player's public face: an Extended Module (XM) player
+// that mixes in floating point and plays 16-bit stereo through the
+// platform's looping wave device. The intro, the tools and the tests call
+// what is here; the records of the sequencer, the channels and the mixer are
+// in music/internal.h, which only music/ and its tests include.
 //
 // One player per process; all of its state is module-level. The pieces, in
-// the order a ring block flows through them:
-//   stream.cpp     the five stream operations the loader reads through, and
-//                  the resource stream over the embedded bytes
+// the order a song and then a ring block flow through them:
+//   stream.cpp     the five stream operations the loader reads through, the
+//                  resource stream over the embedded bytes, and a stream over
+//                  bytes in memory
 //   loader.cpp     song_load / song_free: the song model filled from a file
-//   output.cpp     wave output, song_play / song_stop, the mixing step and
-//                  the block fill (fill_block, float_to_pcm16)
-//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column
 //   check.cpp      song_check: what a song uses that playback leaves out
+//   output.cpp     wave output and its ring, song_play / song_stop, the
+//                  mixing step and the block fill (fill_block)
+//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column;
+//                  the tempo (song_set_bpm) and the song's length up to its
+//                  loop (song_frames_until_loop)
 //   channel.cpp    the per-track playing state (channel_states)
 //   envelope.cpp   envelope_step: the panning envelope walk
 //   voice.cpp      voice_update: channel state into mixer voice settings
 //   mixer.cpp      mix_voices: the voices into the float buffer
+//   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
 //
-// Calling order: set_stream_callbacks, music_output_open, song_load,
-// song_play; at the end song_free (which stops the playback), then
-// music_output_close.
+// Calling order: a stream (use_resource_stream, or set_stream_callbacks),
+// music_output_open, song_load (or song_load_from_memory), song_play; at the
+// end song_free (which stops the playback), then music_output_close.
 #pragma once
 
 #include <cstddef>
@@ -35,45 +41,15 @@ typedef void (*StreamRead)(void* destination, int32_t byte_count, void* handle);
 typedef void (*StreamSeek)(void* handle, int32_t offset, int32_t mode);
 typedef int32_t (*StreamTell)(void* handle);
 
-struct StreamCallbacks {
-    StreamOpen open;
-    StreamClose close;
-    StreamRead read;
-    StreamSeek seek;
-    StreamTell tell;
-};
-
-struct SongStream {
-    void* handle;
-};
-
-// The handle of the resource stream: the bytes of one embedded resource.
-struct ResourceStream {
-    int32_t size;
-    int32_t position;
-    const uint8_t* data;
-};
-
 enum { SEEK_FROM_START = 0, SEEK_FROM_HERE = 1, SEEK_FROM_END = 2 };
 
-// Installs the five operations; when any one is missing, none is installed.
+// Installs the five operations song_load reads through; when any one is
+// missing, none is installed (and the output does not open).
 void set_stream_callbacks(StreamOpen open, StreamClose close, StreamRead read, StreamSeek seek,
                           StreamTell tell);
-bool stream_callbacks_installed();
-
-SongStream* stream_open(const char* name);
-void stream_close(SongStream* stream);
-void stream_read(void* destination, int32_t byte_count, SongStream* stream);
-void stream_seek(SongStream* stream, int32_t offset, int32_t mode);
-int32_t stream_tell(SongStream* stream);
-
-// The resource stream: reads an embedded resource by name. A name without a
-// resource opens as an empty stream.
-void* resource_open(const char* name);
-void resource_close(void* stream);
-void resource_read(void* destination, int32_t byte_count, void* stream);
-void resource_seek(void* stream, int32_t offset, int32_t mode);
-int32_t resource_tell(void* stream);
+// Installs the resource stream: songs are then loaded by the names of the
+// embedded resources.
+void use_resource_stream();
 
 // ---------------------------------------------------------------------------
 // Song model
@@ -151,6 +127,9 @@ typedef void (*TickCallback)(Song* song);
 typedef void (*SampleReadCallback)(void* buffer, int32_t byte_count, int32_t bits,
                                    int32_t instrument_index, int32_t sample_index);
 
+// A loaded song. The fields from samples_left_in_tick to samples_per_tick,
+// and from global_volume on, are its playback state: the player writes them
+// while the song plays, callers only read them.
 struct Song {
     Pattern* patterns;
     Instrument* instruments;
@@ -187,9 +166,11 @@ extern Instrument silent_instrument;
 // Loads the module stored under name through the stream operations; null
 // when it cannot be opened or read (song_load_error says why).
 Song* song_load(const char* name, SampleReadCallback sample_read_callback);
+// Loads the module held in size bytes at data; the bytes are needed only
+// during the call. Null when it cannot be read (song_load_error says why).
+Song* song_load_from_memory(const uint8_t* data, size_t size);
 // Why the last song_load failed, one line; "" after a success.
 const char* song_load_error();
-bool read_module(Song* song, SongStream* stream);
 // Stops the playback (whichever song plays) and frees the song.
 bool song_free(Song* song);
 
@@ -202,158 +183,39 @@ typedef void (*SongCheckReport)(const char* line, void* user);
 int32_t song_check(const Song* song, SongCheckReport report, void* user);
 
 // ---------------------------------------------------------------------------
-// Channel state
-
-enum {
-    UPDATE_FREQUENCY = 1,
-    UPDATE_VOLUME = 2,
-    UPDATE_PANNING = 4,
-    UPDATE_TRIGGER = 8,
-    UPDATE_REWIND = 0x20,
-};
-
-struct MixChannel;
-
-struct ChannelState {
-    uint8_t note;
-    uint8_t update_flags;
-    MixChannel* mix_channel;
-    int32_t period;
-    int32_t volume;
-    int32_t panning;
-    int32_t period_offset;
-    int32_t key_volume;
-    int32_t pan_tick;
-    int32_t pan_point;
-    int32_t pan_accumulator;
-    int32_t pan_value;
-    int32_t pan_slope;
-    uint8_t pan_done;
-    int32_t fadeout_volume;
-    uint8_t key_off;
-    uint8_t instrument;
-    int32_t target_period;
-    int32_t offset_memory;
-};
-
-extern ChannelState channel_states[MAX_CHANNELS];
-
-// Zeroes the song's channels and links channel i to voice i.
-void channel_states_reset(const Song* song);
-
-// ---------------------------------------------------------------------------
-// Sequencer
-
-void song_tick(Song* song);
-void process_row(Song* song);
-void process_tick(Song* song);
-void apply_volume_column(ChannelState* channel, uint8_t volume);
-void start_instrument(ChannelState* channel, const Sample* sample);
-
-// ---------------------------------------------------------------------------
-// Envelopes
-
-void envelope_step(ChannelState* channel, int32_t* tick, int32_t* point, int32_t* accumulator,
-                   int32_t* value, int32_t* slope, uint8_t* done, uint8_t flags, uint8_t point_count,
-                   const EnvelopePoint* points, uint8_t loop_end, uint8_t loop_start, uint8_t sustain,
-                   uint8_t update_flag);
-
-// ---------------------------------------------------------------------------
-// Voice update
-
-void voice_update(ChannelState* channel, Sample* sample, const Song* song);
-
-// ---------------------------------------------------------------------------
-// Mixer
-
-enum { MIX_VOICES = 256, MIXED_VOICES = 64 };
-enum { DIRECTION_FORWARD = 1, DIRECTION_BACKWARD = 2 };
-
-struct MixChannel {
-    int32_t index;
-    int32_t volume;
-    int32_t panning;
-    int32_t start_offset;
-    Sample* sample;
-    int32_t left_volume;
-    int32_t right_volume;
-    int32_t position;
-    uint32_t position_frac;
-    uint32_t increment_frac;
-    int32_t increment;
-    int32_t direction;
-    int32_t ramp_left_target;
-    int32_t ramp_right_target;
-    int32_t current_left;
-    int32_t current_right;
-    float ramp_left_step;
-    float ramp_right_step;
-    int32_t ramp_remaining;
-};
-
-extern MixChannel mix_channels[MIX_VOICES];
-extern int32_t ramp_length;
-extern float ramp_step_scale;
-
-// Sets the ramp constants from the mixing rate.
-void mixer_set_rate(int32_t rate);
-// Zeroes all voices, each keeping its own index and moving forward.
-void mixer_reset_voices();
-// Adds voices 0..63 over frames stereo float frames starting at buffer.
-void mix_voices(float* buffer, int32_t frames);
-// Moves voices 0..63 on by frames frames exactly as mix_voices would (the
-// same positions, loop turns, stops and ramp states afterwards) without
-// mixing them: a render can start partway into a song.
-void advance_voices(int32_t frames);
-// The mixer's frame loops use vectors of up to bits bits (128: the baseline
-// instructions; 256 and 512 where the processor has them), with the same
-// result bit for bit whatever the width. By default the widest there are.
-// Returns the width used.
-int32_t mixer_use_vectors(int32_t bits);
-
-// ---------------------------------------------------------------------------
-// Audio output and the mixing step
+// Output and playback
 
 enum { MIN_MIX_RATE = 8000, MAX_MIX_RATE = 192000 };
+// How much sound the ring holds ahead of the device, in milliseconds.
+static const int32_t DEFAULT_BUFFER_MS = 1000;
 
-extern int32_t mix_rate;
-extern int32_t block_length;
-extern int32_t buffer_ms;
-extern int32_t ring_length;
-extern int16_t* ring_samples;
-extern float* mix_buffer;
-extern Song* playing_song;
-
-// Opens wave output at rate Hz (MIN_MIX_RATE..MAX_MIX_RATE); false when the
-// stream operations are not installed or no device can be had.
-bool music_output_open(int32_t rate);
+// Opens wave output at rate Hz (MIN_MIX_RATE..MAX_MIX_RATE) with a ring of
+// buffer_ms milliseconds (20 at the least; a tool that plays the device
+// itself needs only a few blocks); false when the stream operations are not
+// installed or no device can be had.
+bool music_output_open(int32_t rate, int32_t buffer_ms = DEFAULT_BUFFER_MS);
 void music_output_close();
+// Frames in one block of the ring; 0 before the output is opened.
+int32_t music_block_length();
+
 // Prefills the ring with the song's start, starts the device and the mixing
 // step in the background. False when no song is given, the output is not
 // open, or memory, the device or the background step cannot be had.
 bool song_play(Song* song);
-// The same without the background step: the caller moves the device on and calls
-// mix_pending_blocks itself (the offline renderer does).
+// The same without the background step: the caller moves the device on and
+// calls mix_pending_blocks itself (the offline renderer does).
 bool song_play_without_thread(Song* song);
-// The same from block first_block of the song on (blocks of block_length
-// frames from its start): the blocks before it run through the sequencer and
-// the voices without being mixed, so every block from there on is bit for
-// bit the one a play from the start gives. False also for a negative block.
+// The same from block first_block of the song on (blocks of
+// music_block_length frames from its start): the blocks before it run
+// through the sequencer and the voices without being mixed, so every block
+// from there on is bit for bit the one a play from the start gives. False
+// also for a negative block.
 bool song_play_from_block(Song* song, int64_t first_block);
+// Stops the playback, whichever song plays; false when no song is given.
 bool song_stop(Song* song);
-// Frames from the song's start until it first goes back from its last order
-// to its restart position, at most limit; -1 without a song or an open
-// output. Runs the sequencer alone, without mixing (a playing song is
-// stopped) and leaves the song at its start.
-int64_t song_frames_until_loop(Song* song, int64_t limit);
-// Spins while the mixing step is inside a block.
-void wait_while_mixing();
-void song_set_bpm(Song* song, int32_t bpm);
+// True from song_play until song_stop.
+bool music_playing();
 
-// Blocks in the ring.
-int32_t ring_block_count();
-// The next block fill_block mixes.
-int32_t ring_write_block();
 // Reads the device position and mixes every block it has finished playing.
 // The mixing step itself; returns the blocks mixed.
 int32_t mix_pending_blocks();
@@ -363,6 +225,12 @@ bool music_output_caught_up();
 // Frames mixed since the song started playing; during a tick, the frame
 // at which that tick begins.
 uint64_t music_frames_mixed();
-
-void fill_block();
-void float_to_pcm16(int16_t* out, const float* in, int32_t frames);
+// The frame at which the playing song first went back from its last order
+// to its restart position (counted like music_frames_mixed); -1 while it
+// has not.
+int64_t music_loop_frame();
+// Frames from the song's start until it first goes back from its last order
+// to its restart position, at most limit; -1 without a song or an open
+// output. Runs the sequencer alone, without mixing (a playing song is
+// stopped) and leaves the song at its start.
+int64_t song_frames_until_loop(Song* song, int64_t limit);

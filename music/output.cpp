@@ -16,13 +16,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/platform.h"
 
 static const int32_t BLOCK_MS = 20;
@@ -30,11 +25,10 @@ static const uint32_t MIXING_POLL_MS = 5;
 static const int32_t MIX_BUFFER_ALIGN = 16;
 static const int32_t MIX_BUFFER_SPARE = 256;
 static const int32_t BYTES_PER_FRAME = 4;
-static const int32_t LOWEST_TEMPO = 32;
 
 int32_t mix_rate = 0;
 int32_t block_length = 0;
-int32_t buffer_ms = 1000;
+int32_t buffer_ms = DEFAULT_BUFFER_MS;
 int32_t ring_length = 0;
 int16_t* ring_samples = nullptr;
 float* mix_buffer = nullptr;
@@ -46,6 +40,9 @@ static std::atomic<int32_t> write_block{0};
 static std::atomic<uint8_t> mixing_busy{0};
 static PlatformBackground* mixing = nullptr;
 static uint64_t frames_mixed = 0;
+// The frame at which the playing song first went back from its last order to
+// its restart position; -1 while it has not.
+static int64_t loop_frame = -1;
 
 // Where the device is inside the ring. Its byte count is 32 bits and wraps
 // after 2^32 bytes, which is not a whole number of rings; so the ring offset
@@ -58,16 +55,23 @@ static std::atomic<uint32_t> device_handled_bytes{0};
 int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
 int32_t ring_write_block() { return write_block.load(); }
 uint64_t music_frames_mixed() { return frames_mixed; }
+int64_t music_loop_frame() { return loop_frame; }
+int32_t music_block_length() { return block_length; }
+bool music_output_is_open() { return output_open; }
+bool music_playing() { return playing_song != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-bool music_output_open(int32_t rate) {
+bool music_output_open(int32_t rate, int32_t ring_ms) {
     if (!stream_callbacks_installed()) return false;
     if (playing_song) song_stop(playing_song);
     music_output_close();
     if (rate < MIN_MIX_RATE || rate > MAX_MIX_RATE) return false;
+    // The ring holds at least two blocks.
+    if (ring_ms < BLOCK_MS) return false;
     mix_rate = rate;
+    buffer_ms = ring_ms;
     if (!platform_wave_open(static_cast<uint32_t>(rate))) return false;
     output_open = true;
     block_length = (rate * BLOCK_MS / 1000 + 3) & ~3;
@@ -88,57 +92,7 @@ void music_output_close() {
 }
 
 // ---------------------------------------------------------------------------
-// Tempo and the block fill
-
-void song_set_bpm(Song* song, int32_t bpm) {
-    if (bpm < 1) bpm = LOWEST_TEMPO;
-    song->bpm = bpm;
-    double frames = static_cast<double>(1000.0f) / (bpm * static_cast<double>(0.4f)) * mix_rate *
-                    static_cast<double>(0.001f);
-    song->samples_per_tick = static_cast<int32_t>(frames);
-    // A tick always lasts at least one frame, so the fill always moves on.
-    if (song->samples_per_tick < 1) song->samples_per_tick = 1;
-}
-
-// Adding and taking away 1.5 x 2^23 rounds a float of magnitude up to 2^22 to
-// the nearest integer, halfway cases to the even one (the float's own
-// rounding does it), without a library call per sample; the clip follows in
-// integers. Mixed values stay far inside that range: 64 voices at the highest
-// voice volume reach about 4.18 million, and beyond 2^22 the rounding may be
-// off by one only where the clip decides anyway.
-static const float ROUND_TO_INTEGER = 12582912.0f;
-
-void float_to_pcm16(int16_t* out, const float* in, int32_t frames) {
-    if (frames < 1 || !out || !in) return;
-    int32_t count = frames * 2;
-    int32_t i = 0;
-#if defined(__SSE2__)
-    // Eight at a time: the conversion rounds to the nearest integer, halfway
-    // cases to the even one (the processor's rounding, never changed here),
-    // and the packing clips to 16 bits; for every value the mixer can make
-    // (far below 2^31) that is the same as the loop below.
-    for (; i + 8 <= count; i += 8) {
-        __m128i low = _mm_cvtps_epi32(_mm_loadu_ps(in + i));
-        __m128i high = _mm_cvtps_epi32(_mm_loadu_ps(in + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
-    }
-#elif defined(__wasm_simd128__)
-    // The same in the browser's vectors: rounded to the nearest integer,
-    // halfway cases to the even one, converted, and clipped to 16 bits by
-    // the packing.
-    for (; i + 8 <= count; i += 8) {
-        v128_t low = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i)));
-        v128_t high = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(wasm_v128_load(in + i + 4)));
-        wasm_v128_store(out + i, wasm_i16x8_narrow_i32x4(low, high));
-    }
-#endif
-    for (; i < count; i++) {
-        int32_t value = static_cast<int32_t>((in[i] + ROUND_TO_INTEGER) - ROUND_TO_INTEGER);
-        value = value < 32767 ? value : 32767;
-        value = value > -32768 ? value : -32768;
-        out[i] = static_cast<int16_t>(value);
-    }
-}
+// The block fill
 
 // Runs the song over one block's frames: its tick operation whenever a
 // tick's worth of frames has gone by, and the voices for the frames in
@@ -150,6 +104,7 @@ static void run_block(float* floats) {
     while (done < block_length) {
         if (left <= 0) {
             song->tick_callback(song);
+            if (loop_frame < 0 && song->restart_count > 0) loop_frame = static_cast<int64_t>(frames_mixed);
             left = song->samples_per_tick;
         }
         int32_t run = left < block_length - done ? left : block_length - done;
@@ -214,29 +169,12 @@ static void release_mix_buffer() {
     mix_buffer = nullptr;
 }
 
-// The song back at its start, its channels and the voices silent.
-static void reset_playback_state(Song* song) {
-    song->speed = song->default_speed;
-    song->global_volume = song->initial_global_volume;
-    song->next_row = -1;
-    song->next_order = -1;
-    song->row = 0;
-    song->order = 0;
-    song->tick = 0;
-    song->samples_left_in_tick = 0;
-    song->restart_count = 0;
-    song_set_bpm(song, song->default_bpm);
-    // A new song never finds voices still pointing at another song's samples.
-    mixer_reset_voices();
-    channel_states_reset(song);
-}
-
 // Everything song_play does up to starting the device: reset, the blocks
 // before first_block run without mixing, prefill.
 static bool prepare_playback(Song* song, int64_t first_block) {
     song_stop(song);
     if (!output_open) return false;
-    reset_playback_state(song);
+    song_rewind(song);
     playing_song = song;
 
     size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
@@ -252,6 +190,7 @@ static bool prepare_playback(Song* song, int64_t first_block) {
     mix_buffer = reinterpret_cast<float*>(address);
 
     frames_mixed = 0;
+    loop_frame = -1;
     for (int64_t b = 0; b < first_block; b++) run_block(nullptr);
     write_block.store(0);
     do {
@@ -297,25 +236,4 @@ bool song_stop(Song* song) {
     }
     playing_song = nullptr;
     return true;
-}
-
-int64_t song_frames_until_loop(Song* song, int64_t limit) {
-    if (!song) return -1;
-    song_stop(song);
-    if (!output_open) return -1;
-    reset_playback_state(song);
-    // The ticks fall where the block fill puts them: tick n starts after the
-    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
-    // after it ran. The order and row the sequencer moves to depend on the
-    // pattern data alone, never on what the mixer does with the voices.
-    int64_t frames = 0;
-    int32_t restarts = song->restart_count;
-    while (frames < limit) {
-        song_tick(song);
-        if (song->restart_count > restarts) break;
-        frames += song->samples_per_tick;
-    }
-    // The next play starts from silence again.
-    reset_playback_state(song);
-    return frames < limit ? frames : limit;
 }

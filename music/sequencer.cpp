@@ -7,9 +7,12 @@
 // volume and panning slides and the arpeggio. On every tick each channel's
 // panning envelope moves on and the voice update pushes the changes into the
 // channel's mixer voice. Every other effect is read with its cell and ignored.
+//
+// The tempo sets how many output frames a tick lasts; the sequencer alone,
+// run without mixing, also gives the song's length up to its first loop.
 #include <cmath>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 enum {
     EFFECT_ARPEGGIO = 0,
@@ -23,7 +26,6 @@ enum {
 
 static const int32_t LINEAR_TOP_PERIOD = 7680;
 static const int32_t PERIOD_PER_SEMITONE = 64;
-static const int32_t LOWEST_TEMPO_COMMAND = 32;
 // Songs without linear frequencies: the period of C-4 (finetune 0) in the
 // Amiga table scaled by four, which plays at 14317056 / 1712 Hz.
 static const double AMIGA_MIDDLE_PERIOD = 1712.0;
@@ -64,10 +66,7 @@ static const PatternCell* current_row(const Song* song) {
 
 static void step_panning_envelope(ChannelState* channel, const Instrument* instrument) {
     if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->pan_done) return;
-    envelope_step(channel, &channel->pan_tick, &channel->pan_point, &channel->pan_accumulator, &channel->pan_value,
-                  &channel->pan_slope, &channel->pan_done, instrument->panning_envelope_flags,
-                  instrument->panning_point_count, instrument->panning_envelope, instrument->panning_loop_end,
-                  instrument->panning_loop_start, instrument->panning_sustain, UPDATE_PANNING);
+    envelope_step(channel, panning_envelope_of(instrument), panning_walk_of(channel), UPDATE_PANNING);
 }
 
 static void fade_out(ChannelState* channel, const Instrument* instrument) {
@@ -149,7 +148,7 @@ static void apply_tick0_effect(Song* song, ChannelState* channel, const PatternC
         channel->update_flags |= UPDATE_VOLUME;
         break;
     case EFFECT_SPEED_TEMPO:
-        if (cell->param < LOWEST_TEMPO_COMMAND) song->speed = cell->param;
+        if (cell->param < LOWEST_TEMPO) song->speed = cell->param;
         else song_set_bpm(song, cell->param);
         break;
     default:
@@ -249,4 +248,54 @@ void song_tick(Song* song) {
     }
     song->tick += 1;
     if (song->tick >= song->speed) song->tick = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tempo, the song's start and its length
+
+void song_set_bpm(Song* song, int32_t bpm) {
+    if (bpm < 1) bpm = LOWEST_TEMPO;
+    song->bpm = bpm;
+    double frames = static_cast<double>(1000.0f) / (bpm * static_cast<double>(0.4f)) * mix_rate *
+                    static_cast<double>(0.001f);
+    song->samples_per_tick = static_cast<int32_t>(frames);
+    // A tick always lasts at least one frame, so the fill always moves on.
+    if (song->samples_per_tick < 1) song->samples_per_tick = 1;
+}
+
+void song_rewind(Song* song) {
+    song->speed = song->default_speed;
+    song->global_volume = song->initial_global_volume;
+    song->next_row = -1;
+    song->next_order = -1;
+    song->row = 0;
+    song->order = 0;
+    song->tick = 0;
+    song->samples_left_in_tick = 0;
+    song->restart_count = 0;
+    song_set_bpm(song, song->default_bpm);
+    // A new song never finds voices still pointing at another song's samples.
+    mixer_reset_voices();
+    channel_states_reset(song);
+}
+
+int64_t song_frames_until_loop(Song* song, int64_t limit) {
+    if (!song) return -1;
+    song_stop(song);
+    if (!music_output_is_open()) return -1;
+    song_rewind(song);
+    // The ticks fall where the block fill puts them: tick n starts after the
+    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
+    // after it ran. The order and row the sequencer moves to depend on the
+    // pattern data alone, never on what the mixer does with the voices.
+    int64_t frames = 0;
+    int32_t restarts = song->restart_count;
+    while (frames < limit) {
+        song_tick(song);
+        if (song->restart_count > restarts) break;
+        frames += song->samples_per_tick;
+    }
+    // The next play starts from silence again.
+    song_rewind(song);
+    return frames < limit ? frames : limit;
 }

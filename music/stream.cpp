@@ -1,13 +1,16 @@
 // stream.cpp - the five stream operations the loader reads through, and the
 // resource stream the intro installs: reads over the bytes of an embedded
-// resource, shortened at its end, seeks kept inside it.
+// resource, shortened at its end, seeks kept inside it. A song in memory is
+// read the same way, through a resource stream over its bytes.
 #include <cstdlib>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/platform.h"
 
 static StreamCallbacks installed = {};
+
+static void* resource_stream_over(const uint8_t* data, size_t size);
 
 void set_stream_callbacks(StreamOpen open, StreamClose close, StreamRead read, StreamSeek seek,
                           StreamTell tell) {
@@ -18,6 +21,10 @@ void set_stream_callbacks(StreamOpen open, StreamClose close, StreamRead read, S
     }
 }
 
+void use_resource_stream() {
+    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+}
+
 bool stream_callbacks_installed() {
     return installed.open && installed.close && installed.read && installed.seek && installed.tell;
 }
@@ -26,6 +33,7 @@ SongStream* stream_open(const char* name) {
     if (!stream_callbacks_installed()) return nullptr;
     SongStream* stream = static_cast<SongStream*>(calloc(1, sizeof(SongStream)));
     if (!stream) return nullptr;
+    stream->operations = installed;
     stream->handle = installed.open(name);
     if (!stream->handle) {
         free(stream);
@@ -36,34 +44,51 @@ SongStream* stream_open(const char* name) {
 
 void stream_close(SongStream* stream) {
     if (!stream) return;
-    installed.close(stream->handle);
+    stream->operations.close(stream->handle);
     free(stream);
 }
 
 void stream_read(void* destination, int32_t byte_count, SongStream* stream) {
-    if (stream) installed.read(destination, byte_count, stream->handle);
+    if (stream) stream->operations.read(destination, byte_count, stream->handle);
 }
 
 void stream_seek(SongStream* stream, int32_t offset, int32_t mode) {
-    if (stream) installed.seek(stream->handle, offset, mode);
+    if (stream) stream->operations.seek(stream->handle, offset, mode);
 }
 
-int32_t stream_tell(SongStream* stream) { return stream ? installed.tell(stream->handle) : 0; }
+int32_t stream_tell(SongStream* stream) { return stream ? stream->operations.tell(stream->handle) : 0; }
+
+SongStream* stream_open_memory(const uint8_t* data, size_t size) {
+    SongStream* stream = static_cast<SongStream*>(calloc(1, sizeof(SongStream)));
+    if (!stream) return nullptr;
+    stream->operations = StreamCallbacks{nullptr, resource_close, resource_read, resource_seek, resource_tell};
+    stream->handle = resource_stream_over(data, size);
+    if (!stream->handle) {
+        free(stream);
+        return nullptr;
+    }
+    return stream;
+}
 
 // ---------------------------------------------------------------------------
 // The resource stream
 
-void* resource_open(const char* name) {
+// Bytes too many for the 32-bit position open as empty, like a missing resource.
+static void* resource_stream_over(const uint8_t* data, size_t size) {
     ResourceStream* stream = static_cast<ResourceStream*>(calloc(1, sizeof(ResourceStream)));
     if (!stream) return nullptr;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    // A resource too large for the 32-bit position opens as empty, like a missing one.
-    if (name && platform_resource_find(name, &data, &size) && size <= INT32_MAX) {
+    if (data && size <= INT32_MAX) {
         stream->data = data;
         stream->size = static_cast<int32_t>(size);
     }
     return stream;
+}
+
+void* resource_open(const char* name) {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!name || !platform_resource_find(name, &data, &size)) data = nullptr;
+    return resource_stream_over(data, size);
 }
 
 void resource_close(void* stream) { free(stream); }

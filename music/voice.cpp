@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "music/music.h"
+#include "music/internal.h"
 
-static const int32_t PARTNER_DISTANCE = 32;
+// Each channel owns the voice of its own number and the one MAX_CHANNELS above it.
+static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 static const int64_t AMIGA_CLOCK = 14317056;
 

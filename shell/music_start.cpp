@@ -13,7 +13,7 @@ static Song* intro_song = nullptr;
 
 bool start_music() {
     // The stream operations come first: the output refuses to open without them.
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     if (!music_output_open(MUSIC_RATE)) return fatal_error("No sound support detected!");
     intro_song = song_load("MUSIC", nullptr);
     // The output stays open after this failure; the program ends anyway.

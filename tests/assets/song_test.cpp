@@ -23,7 +23,7 @@ void note_sample_bits(void*, int32_t, int32_t bits, int32_t, int32_t) { loaded_s
 
 Song* load_intro_song(SampleReadCallback callback = nullptr) {
     headless_reset();
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     return song_load("MUSIC", callback);
 }
 
@@ -142,8 +142,8 @@ TEST(IntroSong, RenderedByThePlayerItKeepsHeadroomAndNeverFallsSilent) {
     ASSERT_TRUE(music_output_open(RATE));
     headless_wave_keep_played(true);
     ASSERT_TRUE(song_play_without_thread(song));
-    uint32_t step = uint32_t(block_length) * 4;
-    for (int64_t played = 0; played < frames; played += block_length) {
+    uint32_t step = uint32_t(music_block_length()) * 4;
+    for (int64_t played = 0; played < frames; played += music_block_length()) {
         headless_wave_advance(step);
         mix_pending_blocks();
     }

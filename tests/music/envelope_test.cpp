@@ -1,10 +1,11 @@
-// Tests for the envelope walk: slopes and exact points, sustain, loop, and
-// envelopes whose x values do not increase.
+// Tests for the envelope walk: slopes and exact points, sustain, loop,
+// envelopes whose x values do not increase, and which fields the sequencer
+// hands it for the panning envelope.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ struct Walk {
     // One step; returns the value handed to the voice update.
     int32_t step() {
         channel.update_flags = 0;
-        envelope_step(&channel, &channel.pan_tick, &channel.pan_point, &channel.pan_accumulator,
-                      &channel.pan_value, &channel.pan_slope, &channel.pan_done, flags, count, points,
-                      loop_end, loop_start, sustain, UPDATE_PANNING);
+        Envelope envelope = {points, count, flags, sustain, loop_start, loop_end};
+        envelope_step(&channel, envelope, panning_walk_of(&channel), UPDATE_PANNING);
         EXPECT_TRUE(channel.update_flags & UPDATE_PANNING);
         return channel.pan_value;
     }
@@ -100,6 +100,33 @@ TEST(Envelope, XValuesThatDoNotIncreaseStillFinish) {
         EXPECT_EQ(walk.channel.pan_done, 1) << c.what;
         EXPECT_EQ(walk.channel.pan_value, c.last_value) << c.what;
     }
+}
+
+TEST(Envelope, TheSequencerWalksTheInstrumentsPanningEnvelopeInTheChannelsPanFields) {
+    Instrument instrument = {};
+    instrument.panning_envelope[0] = {0, 10};
+    instrument.volume_envelope[0] = {0, 50}; // never walked
+    instrument.panning_point_count = 3;
+    instrument.panning_envelope_flags = ENVELOPE_ON | ENVELOPE_LOOP;
+    instrument.panning_sustain = 4;
+    instrument.panning_loop_start = 5;
+    instrument.panning_loop_end = 6;
+    Envelope envelope = panning_envelope_of(&instrument);
+    EXPECT_EQ(envelope.points, instrument.panning_envelope);
+    EXPECT_EQ(envelope.point_count, 3);
+    EXPECT_EQ(envelope.flags, ENVELOPE_ON | ENVELOPE_LOOP);
+    EXPECT_EQ(envelope.sustain, 4);
+    EXPECT_EQ(envelope.loop_start, 5);
+    EXPECT_EQ(envelope.loop_end, 6);
+
+    ChannelState channel = {};
+    EnvelopeWalk walk = panning_walk_of(&channel);
+    EXPECT_EQ(walk.tick, &channel.pan_tick);
+    EXPECT_EQ(walk.point, &channel.pan_point);
+    EXPECT_EQ(walk.accumulator, &channel.pan_accumulator);
+    EXPECT_EQ(walk.value, &channel.pan_value);
+    EXPECT_EQ(walk.slope, &channel.pan_slope);
+    EXPECT_EQ(walk.done, &channel.pan_done);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Tests for the module loader: the header and its limits, patterns and
 // cells, instruments and envelopes, samples with their loops, decoding and
-// guard frames, the sample-read callback, and damaged files.
+// guard frames, the sample-read callback, damaged files, and songs loaded
+// from memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/music/music_fixture.h"
@@ -321,6 +323,45 @@ TEST(Loader, AFileCutShortPlaysWhatItHas) {
     EXPECT_EQ(partial->instruments[0].samples[0]->length, 1000u);
     EXPECT_EQ(partial->instruments[2].sample_count, 0);
     EXPECT_EQ(partial->instruments[2].samples[0], &silent_sample);
+}
+
+TEST(Loader, ASongInMemoryLoadsAsByNameWhateverStreamIsInstalled) {
+    XmSample looped;
+    looped.stored = {1, 2, 3, 4, 5, 6};
+    looped.type = 2; // ping-pong
+    looped.loop_start = 1;
+    looped.loop_length = 3;
+    XmSong xm = song_with_sample(looped);
+    cell_at(xm, 0, 5, 2) = XmCell{49, 1, 0x30, 0x0F, 3};
+    std::vector<uint8_t> bytes = xm_bytes(xm);
+    Loaded by_name(load_bytes(bytes));
+    ASSERT_NE(by_name.song, nullptr);
+    set_stream_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    Loaded in_memory(song_load_from_memory(bytes.data(), bytes.size()));
+    use_resource_stream();
+    ASSERT_NE(in_memory.song, nullptr) << song_load_error();
+    EXPECT_EQ(in_memory->channel_count, by_name->channel_count);
+    EXPECT_EQ(in_memory->pattern_slots, by_name->pattern_slots);
+    EXPECT_EQ(in_memory->tick_callback, by_name->tick_callback);
+    const Pattern& a = in_memory->patterns[0];
+    const Pattern& b = by_name->patterns[0];
+    ASSERT_EQ(a.rows, b.rows);
+    EXPECT_EQ(memcmp(a.cells, b.cells, sizeof(PatternCell) * a.rows * in_memory->channel_count), 0);
+    const Sample* sa = in_memory->instruments[0].samples[0];
+    const Sample* sb = by_name->instruments[0].samples[0];
+    ASSERT_EQ(sa->length, sb->length);
+    EXPECT_EQ(sa->loop_mode, LOOP_PINGPONG);
+    EXPECT_EQ(memcmp(sa->data, sb->data, sizeof(int16_t) * (sa->length + 1)), 0); // with the guard frame
+
+    // Damaged or too many bytes are refused with a reason, as by name.
+    bytes[3] = 'x';
+    EXPECT_EQ(song_load_from_memory(bytes.data(), bytes.size()), nullptr);
+    EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    bytes[3] = 'e';
+    // Beyond the 32-bit position the bytes read as an empty stream, never touched.
+    EXPECT_EQ(song_load_from_memory(bytes.data(), static_cast<size_t>(INT32_MAX) + 1), nullptr);
+    EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    EXPECT_EQ(song_load_from_memory(nullptr, 0), nullptr);
 }
 
 TEST(Loader, EveryCutOfAFileLoadsOrIsRefusedCleanly) {

@@ -30,7 +30,7 @@ struct PlaybackFixture : ::testing::Test {
     Song* song = nullptr;
     void SetUp() override {
         headless_reset();
-        install_resource_stream();
+        use_resource_stream();
         ASSERT_TRUE(music_output_open(RATE));
         song = load_xm(steady_song());
         ASSERT_NE(song, nullptr) << song_load_error();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 
 namespace {
 

@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "platform/headless/headless.h"
 #include "tests/music/xm_writer.h"
 
-inline void install_resource_stream() {
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
-}
-
 inline Song* load_bytes(const std::vector<uint8_t>& bytes, SampleReadCallback callback = nullptr) {
-    install_resource_stream();
+    use_resource_stream();
     headless_override_resource("TEST_SONG", bytes.data(), bytes.size());
     return song_load("TEST_SONG", callback);
 }

@@ -1,6 +1,7 @@
-// Tests for the audio output: sizes from the rate, tick length, conversion,
-// the block fill with ticks across blocks, the mixing thread and its stop,
-// the wrap of the device's byte count, and playing a second song.
+// Tests for the audio output: sizes from the rate and the ring length, the
+// block fill with ticks across blocks, the song's loop found while playing
+// and by the sequencer alone, the mixing thread and its stop, the wrap of the
+// device's byte count, and playing a second song.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct OutputFixture : ::testing::Test {
     Song* song = nullptr;
     void SetUp() override {
         headless_reset();
-        install_resource_stream();
+        use_resource_stream();
         ASSERT_TRUE(music_output_open(44100));
     }
     void TearDown() override {
@@ -59,7 +60,7 @@ TEST(OutputSizes, FromTheRate) {
     struct Case {
         int32_t rate, block, ring, ramp;
     } cases[] = {{22050, 444, 44400, 64}, {44100, 884, 88400, 128}, {48000, 960, 96000, 139}};
-    install_resource_stream();
+    use_resource_stream();
     for (const Case& c : cases) {
         ASSERT_TRUE(music_output_open(c.rate));
         EXPECT_EQ(block_length, c.block) << c.rate;
@@ -72,78 +73,27 @@ TEST(OutputSizes, FromTheRate) {
         music_output_close();
         EXPECT_FALSE(headless_wave_is_open());
     }
+    // A shorter ring: the same blocks, fewer of them.
+    ASSERT_TRUE(music_output_open(44100, 100));
+    EXPECT_EQ(music_block_length(), 884);
+    EXPECT_EQ(ring_length, 8840);
+    EXPECT_EQ(ring_block_count(), 10);
+    ASSERT_TRUE(music_output_open(44100));
+    EXPECT_EQ(ring_block_count(), 100);
+    music_output_close();
 }
 
 TEST(OutputSizes, OpenFailsWithoutADeviceOrAUsableRate) {
     headless_reset();
-    install_resource_stream();
+    use_resource_stream();
     headless_fail_step(FAIL_WAVE_OPEN);
     EXPECT_FALSE(music_output_open(44100));
     headless_reset();
     EXPECT_FALSE(music_output_open(0));
     EXPECT_FALSE(music_output_open(-44100));
     EXPECT_FALSE(music_output_open(MAX_MIX_RATE + 1));
+    EXPECT_FALSE(music_output_open(44100, 19)); // not even one block
     EXPECT_FALSE(headless_wave_is_open());
-}
-
-TEST(OutputSizes, TickLengthFromTheTempo) {
-    Song song = {};
-    for (int32_t rate : {11025, 22050, 44100, 48000}) {
-        mix_rate = rate;
-        for (int32_t bpm = 1; bpm <= 255; bpm++) {
-            song_set_bpm(&song, bpm);
-            EXPECT_EQ(song.samples_per_tick, rate * 5 / (2 * bpm)) << rate << " " << bpm;
-            EXPECT_EQ(song.bpm, bpm);
-        }
-    }
-    mix_rate = 44100;
-    song_set_bpm(&song, 121);
-    EXPECT_EQ(song.samples_per_tick, 911);
-    song_set_bpm(&song, 0); // only a damaged song can ask for it: the lowest tempo
-    EXPECT_EQ(song.samples_per_tick, 3445);
-}
-
-TEST(OutputSizes, FloatToPcm16RoundsToEvenAndClips) {
-    float in[] = {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 32767.6f, -40000.0f, 40000.0f, -32768.4f, 3.49f};
-    int16_t expected[] = {0, 2, 2, 0, -2, 32767, -32768, 32767, -32768, 3};
-    int16_t out[10] = {};
-    float_to_pcm16(out, in, 5);
-    for (int32_t i = 0; i < 10; i++) EXPECT_EQ(out[i], expected[i]) << in[i];
-    // Every half step and a spread of other values agree with rounding to nearest even.
-    for (int32_t twice = -65600; twice <= 65600; twice++) {
-        for (float nudge : {0.0f, 0.001f, -0.001f, 0.2499f}) {
-            float value[2] = {twice * 0.5f + nudge, -(twice * 0.5f + nudge)};
-            int16_t pcm[2];
-            float_to_pcm16(pcm, value, 1);
-            for (int32_t side = 0; side < 2; side++) {
-                float clipped = std::fmin(32767.0f, std::fmax(-32768.0f, value[side]));
-                ASSERT_EQ(pcm[side], static_cast<int16_t>(std::nearbyint(clipped))) << value[side];
-            }
-        }
-    }
-    // The same values converted many at once (whole blocks go through eight at
-    // a time), with the largest sums 64 voices can make and beyond.
-    std::vector<float> many;
-    for (int32_t twice = -65600; twice <= 65600; twice++) {
-        for (float nudge : {0.0f, 0.001f, -0.001f, 0.2499f}) many.push_back(twice * 0.5f + nudge);
-    }
-    for (float big : {2097152.5f, 4194303.0f, 4194304.0f, 9999999.0f, 1.0e9f}) {
-        many.push_back(big);
-        many.push_back(-big);
-    }
-    many.push_back(0.5f); // an odd count leaves a tail after the groups of eight
-    std::vector<int16_t> pcm(many.size() + 1, 7);
-    float_to_pcm16(pcm.data(), many.data(), static_cast<int32_t>(many.size() / 2));
-    for (size_t i = 0; i + 1 < many.size(); i++) {
-        float clipped = std::fmin(32767.0f, std::fmax(-32768.0f, many[i]));
-        ASSERT_EQ(pcm[i], static_cast<int16_t>(std::nearbyint(clipped))) << many[i] << " at " << i;
-    }
-    EXPECT_EQ(pcm[many.size() - 1], 7); // beyond the frames asked for
-    int16_t untouched[2] = {7, 7};
-    float_to_pcm16(untouched, in, 0);
-    float_to_pcm16(nullptr, in, 1);
-    float_to_pcm16(untouched, nullptr, 1);
-    EXPECT_EQ(untouched[0], 7);
 }
 
 std::vector<uint64_t> tick_frames;
@@ -192,6 +142,7 @@ TEST_F(OutputFixture, TheSequencerAloneFindsTheFrameWherePlaybackLoops) {
     ASSERT_TRUE(song_play_without_thread(song));
     std::vector<int16_t> first = play_blocks(200);
     ASSERT_GE(loop_seen_at, 0);
+    EXPECT_EQ(music_loop_frame(), loop_seen_at); // the player notes it too
     // Two orders of 20 rows at speed 6: 7 rows at 121 BPM (911 frames a
     // tick), then 13 + 20 at 150 (735); then back from the last order.
     EXPECT_EQ(loop_seen_at, 7 * 6 * 911 + 33 * 6 * 735);
@@ -348,17 +299,11 @@ TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
     GTEST_SKIP() << "the sanitizers reserve memory beyond any address-space limit";
 #else
     ASSERT_TRUE(music_output_open(44100));
-    int32_t old_buffer_ms = buffer_ms;
-    buffer_ms = 100000; // a ring of about 35 MB and its 70 MB float image
-    ASSERT_TRUE(music_output_open(44100));
+    ASSERT_TRUE(music_output_open(44100, 100000)); // a ring of about 35 MB and its 70 MB float image
     // far below what the process already holds
-    if (!memory_limit_set(64ull << 20)) {
-        buffer_ms = old_buffer_ms;
-        GTEST_SKIP() << "this system cannot cap a process's memory";
-    }
+    if (!memory_limit_set(64ull << 20)) GTEST_SKIP() << "this system cannot cap a process's memory";
     bool played = song_play(song);
     memory_limit_clear();
-    buffer_ms = old_buffer_ms;
     EXPECT_FALSE(played);
     EXPECT_EQ(playing_song, nullptr);
     EXPECT_EQ(mix_buffer, nullptr);

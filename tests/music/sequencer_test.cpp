@@ -1,6 +1,7 @@
 // Tests for the row and tick sequencer: ticks and rows, speed and tempo, the
 // volume column, arpeggio, sample offset, key-off, portamento, odd notes and
-// instruments, Amiga periods, the order advance and the restart.
+// instruments, Amiga periods, the order advance and the restart, and the
+// tick length the tempo gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +275,23 @@ TEST_F(SequencerFixture, PanningEnvelopeMovesThePanning) {
     }
     EXPECT_EQ(pans, (std::vector<int32_t>{128, 160, 192, 224, 255, 255}));
     EXPECT_EQ(channel().pan_done, 1);
+}
+
+TEST(Tempo, TickLengthFromTheTempo) {
+    Song song = {};
+    for (int32_t rate : {11025, 22050, 44100, 48000}) {
+        mix_rate = rate;
+        for (int32_t bpm = 1; bpm <= 255; bpm++) {
+            song_set_bpm(&song, bpm);
+            EXPECT_EQ(song.samples_per_tick, rate * 5 / (2 * bpm)) << rate << " " << bpm;
+            EXPECT_EQ(song.bpm, bpm);
+        }
+    }
+    mix_rate = 44100;
+    song_set_bpm(&song, 121);
+    EXPECT_EQ(song.samples_per_tick, 911);
+    song_set_bpm(&song, 0); // only a damaged song can ask for it: the lowest tempo
+    EXPECT_EQ(song.samples_per_tick, 3445);
 }
 
 } // namespace

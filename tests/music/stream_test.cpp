@@ -11,13 +11,13 @@ namespace {
 void* open_nothing(const char*) { return nullptr; }
 
 TEST(Stream, AnIncompleteSetInstallsNothingAndOutputDoesNotOpen) {
-    install_resource_stream();
+    use_resource_stream();
     EXPECT_TRUE(stream_callbacks_installed());
     set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, nullptr);
     EXPECT_FALSE(stream_callbacks_installed());
     EXPECT_EQ(stream_open("ANY"), nullptr);
     EXPECT_FALSE(music_output_open(44100));
-    install_resource_stream();
+    use_resource_stream();
 }
 
 TEST(Stream, NoStreamReadsAndTellsNothing) {
@@ -32,7 +32,7 @@ TEST(Stream, NoStreamReadsAndTellsNothing) {
 TEST(Stream, AnOpenThatFailsGivesNoStream) {
     set_stream_callbacks(open_nothing, resource_close, resource_read, resource_seek, resource_tell);
     EXPECT_EQ(stream_open("ANY"), nullptr);
-    install_resource_stream();
+    use_resource_stream();
 }
 
 struct ResourceBytes {
@@ -87,7 +87,7 @@ TEST(Stream, AMissingResourceOpensEmpty) {
     EXPECT_EQ(byte, 9);
     EXPECT_EQ(resource_tell(stream), 0);
     resource_close(stream);
-    install_resource_stream();
+    use_resource_stream();
     EXPECT_EQ(song_load("HIDDEN", nullptr), nullptr);
     EXPECT_STREQ(song_load_error(), "not an Extended Module");
 }

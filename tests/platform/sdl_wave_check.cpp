@@ -143,7 +143,7 @@ TEST(SdlWave, WithThePlayerItPlaysTheSongAsXmrenderRendersIt) {
     // on a sound card, with a second of slack.
     use_driver("disk", "10");
     std::remove(DISK_FILE.c_str());
-    set_stream_callbacks(resource_open, resource_close, resource_read, resource_seek, resource_tell);
+    use_resource_stream();
     ASSERT_TRUE(music_output_open(44100));
     Song* song = song_load("MUSIC", nullptr);
     ASSERT_NE(song, nullptr);

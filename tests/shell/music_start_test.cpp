@@ -41,7 +41,7 @@ TEST_P(MusicStart, FailureShowsItsTextAndEndsWithZero) {
     EXPECT_EQ(headless_error_boxes()[0], std::string(c.text));
     EXPECT_EQ(headless_flip_count(), 0u) << "the intro never ran";
     EXPECT_FALSE(headless_window_exists());
-    EXPECT_EQ(playing_song, nullptr) << "nothing plays";
+    EXPECT_FALSE(music_playing()) << "nothing plays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +60,7 @@ struct SeenWhileRunning {
 void look_at_the_music(const uint32_t*, int32_t, uint32_t flip_index, void* user) {
     SeenWhileRunning* seen = static_cast<SeenWhileRunning*>(user);
     if (flip_index == 10) {
-        seen->playing = playing_song != nullptr;
+        seen->playing = music_playing();
         seen->device_open = headless_wave_is_open();
     }
 }
@@ -77,7 +77,7 @@ TEST(MusicStop, ThePlayingSongIsStoppedAndTheDeviceClosedBeforeTheEnd) {
         EXPECT_TRUE(headless_error_boxes().empty());
         EXPECT_TRUE(seen.playing) << "the song plays during the intro";
         EXPECT_TRUE(seen.device_open);
-        EXPECT_EQ(playing_song, nullptr) << "the mixing thread has been stopped";
+        EXPECT_FALSE(music_playing()) << "the mixing thread has been stopped";
         EXPECT_FALSE(headless_wave_is_open()) << "the wave device has been closed";
         headless_set_flip_hook(nullptr, nullptr);
     }

@@ -32,7 +32,7 @@ TEST_P(StartUpDestroy, EndsCleanlyWithoutDrawing) {
                                    &heart_surface, &fps_surface}) {
         EXPECT_EQ(picture->surface, nullptr) << "a picture is left allocated";
     }
-    EXPECT_EQ(playing_song, nullptr);
+    EXPECT_FALSE(music_playing());
     EXPECT_FALSE(headless_wave_is_open());
 }
 

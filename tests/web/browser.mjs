@@ -6,7 +6,7 @@
 import puppeteer from 'puppeteer-core';
 import {existsSync} from 'node:fs';
 import {join} from 'node:path';
-import {serve} from '../../tools/serve_web.mjs';
+import {serve} from '../../tools/web/serve_web.mjs';
 
 const CHROMIUM = '/usr/bin/chromium';
 

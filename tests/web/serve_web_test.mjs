@@ -8,7 +8,7 @@ import {mkdtempSync, mkdirSync, writeFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {request} from 'node:http';
-import {serve} from '../../tools/serve_web.mjs';
+import {serve} from '../../tools/web/serve_web.mjs';
 
 // A raw GET, so the path reaches the server exactly as written here.
 function get(port, path) {

@@ -1,6 +1,6 @@
 # The build's song check: the intro's song passes; a file the player refuses
 # fails with the file and the player's reason. Called by ctest with
-# -DXMRENDER=... -DCHECK=tools/check_song.cmake -DSONG=assets/music.xm -DOUT=...
+# -DXMRENDER=... -DCHECK=tools/assets/check_song.cmake -DSONG=assets/music.xm -DOUT=...
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -DXMRENDER=${XMRENDER} -DSONG=${SONG} -DSTAMP=${OUT}/good.checked -P ${CHECK}

@@ -1,0 +1,225 @@
+// internal.h - the music player's inside: the stream the loader reads
+// through, the channel table and the sequencer, the envelope walk, the voice
+// update, the mixer's voices and the output ring. Only music/ and its tests
+// (and its benchmarks) include it; everything else calls music/music.h.
+//
+// Playback state has one writer: the thread that fills the ring (the caller
+// of song_play during the prefill, the mixing step afterwards).
+#pragma once
+
+#include "music/music.h"
+
+// The lowest tempo the song's own tempo command sets (smaller values set the
+// speed); a tempo below 1 becomes it.
+static const int32_t LOWEST_TEMPO = 32;
+
+// ---------------------------------------------------------------------------
+// Song stream
+
+struct StreamCallbacks {
+    StreamOpen open;
+    StreamClose close;
+    StreamRead read;
+    StreamSeek seek;
+    StreamTell tell;
+};
+
+struct SongStream {
+    void* handle;
+    StreamCallbacks operations; // what the stream reads through
+};
+
+// The handle of the resource stream: the bytes of one embedded resource.
+struct ResourceStream {
+    int32_t size;
+    int32_t position;
+    const uint8_t* data;
+};
+
+bool stream_callbacks_installed();
+
+SongStream* stream_open(const char* name);
+// A stream over bytes in memory (the resource stream's reads and seeks over
+// them), whatever operations are installed.
+SongStream* stream_open_memory(const uint8_t* data, size_t size);
+void stream_close(SongStream* stream);
+void stream_read(void* destination, int32_t byte_count, SongStream* stream);
+void stream_seek(SongStream* stream, int32_t offset, int32_t mode);
+int32_t stream_tell(SongStream* stream);
+
+// The resource stream: reads an embedded resource by name. A name without a
+// resource opens as an empty stream.
+void* resource_open(const char* name);
+void resource_close(void* stream);
+void resource_read(void* destination, int32_t byte_count, void* stream);
+void resource_seek(void* stream, int32_t offset, int32_t mode);
+int32_t resource_tell(void* stream);
+
+// The loader's work once the stream is open.
+bool read_module(Song* song, SongStream* stream);
+
+// ---------------------------------------------------------------------------
+// Channel state
+
+enum {
+    UPDATE_FREQUENCY = 1,
+    UPDATE_VOLUME = 2,
+    UPDATE_PANNING = 4,
+    UPDATE_TRIGGER = 8,
+    UPDATE_REWIND = 0x20,
+};
+
+struct MixChannel;
+
+struct ChannelState {
+    uint8_t note;
+    uint8_t update_flags;
+    MixChannel* mix_channel;
+    int32_t period;
+    int32_t volume;
+    int32_t panning;
+    int32_t period_offset;
+    int32_t key_volume;
+    int32_t pan_tick;
+    int32_t pan_point;
+    int32_t pan_accumulator;
+    int32_t pan_value;
+    int32_t pan_slope;
+    uint8_t pan_done;
+    int32_t fadeout_volume;
+    uint8_t key_off;
+    uint8_t instrument;
+    int32_t target_period;
+    int32_t offset_memory;
+};
+
+extern ChannelState channel_states[MAX_CHANNELS];
+
+// Zeroes the song's channels and links channel i to voice i.
+void channel_states_reset(const Song* song);
+
+// ---------------------------------------------------------------------------
+// Sequencer
+
+void song_tick(Song* song);
+void process_row(Song* song);
+void process_tick(Song* song);
+void apply_volume_column(ChannelState* channel, uint8_t volume);
+void start_instrument(ChannelState* channel, const Sample* sample);
+// Sets the tempo and with it the frames a tick lasts at the output's rate.
+void song_set_bpm(Song* song, int32_t bpm);
+// The song back at its start, its channels and the voices silent.
+void song_rewind(Song* song);
+
+// ---------------------------------------------------------------------------
+// Envelopes
+
+// One envelope of an instrument as the walk reads it: its points, how many
+// are in use, its flags (ENVELOPE_ON, ENVELOPE_SUSTAIN, ENVELOPE_LOOP) and
+// its sustain and loop points (point indices).
+struct Envelope {
+    const EnvelopePoint* points;
+    uint8_t point_count;
+    uint8_t flags;
+    uint8_t sustain;
+    uint8_t loop_start;
+    uint8_t loop_end;
+};
+
+// Where a channel keeps its walk along one envelope: the step reads and
+// writes these fields of the channel in place (for the panning envelope
+// pan_tick, pan_point, pan_accumulator, pan_value, pan_slope, pan_done).
+struct EnvelopeWalk {
+    int32_t* tick;        // the envelope clock
+    int32_t* point;       // the point the clock heads for
+    int32_t* accumulator; // the value in 16.16 fixed point
+    int32_t* value;       // the value handed to the voice update
+    int32_t* slope;       // change of accumulator per tick, 16.16
+    uint8_t* done;        // the last point has been reached
+};
+
+// The instrument's panning envelope, and the channel's walk along it.
+Envelope panning_envelope_of(const Instrument* instrument);
+EnvelopeWalk panning_walk_of(ChannelState* channel);
+
+// One tick of the walk; ORs update_flag into the channel's update_flags.
+void envelope_step(ChannelState* channel, const Envelope& envelope, const EnvelopeWalk& walk, uint8_t update_flag);
+
+// ---------------------------------------------------------------------------
+// Voice update
+
+void voice_update(ChannelState* channel, Sample* sample, const Song* song);
+
+// ---------------------------------------------------------------------------
+// Mixer
+
+// Channel i drives voice i or its partner i + 32 (a new note while the old
+// one still sounds), so 64 voices are all there are to mix.
+enum { MIXED_VOICES = 2 * MAX_CHANNELS };
+enum { DIRECTION_FORWARD = 1, DIRECTION_BACKWARD = 2 };
+
+struct MixChannel {
+    int32_t index;
+    int32_t volume;
+    int32_t panning;
+    int32_t start_offset;
+    Sample* sample;
+    int32_t left_volume;
+    int32_t right_volume;
+    int32_t position;
+    uint32_t position_frac;
+    uint32_t increment_frac;
+    int32_t increment;
+    int32_t direction;
+    int32_t ramp_left_target;
+    int32_t ramp_right_target;
+    int32_t current_left;
+    int32_t current_right;
+    float ramp_left_step;
+    float ramp_right_step;
+    int32_t ramp_remaining;
+};
+
+extern MixChannel mix_channels[MIXED_VOICES];
+extern int32_t ramp_length;
+extern float ramp_step_scale;
+
+// Sets the ramp constants from the mixing rate.
+void mixer_set_rate(int32_t rate);
+// Zeroes all voices, each keeping its own index and moving forward.
+void mixer_reset_voices();
+// Adds every voice over frames stereo float frames starting at buffer.
+void mix_voices(float* buffer, int32_t frames);
+// Moves every voice on by frames frames exactly as mix_voices would (the
+// same positions, loop turns, stops and ramp states afterwards) without
+// mixing them: a render can start partway into a song.
+void advance_voices(int32_t frames);
+// The mixer's frame loops use vectors of up to bits bits (128: the baseline
+// instructions; 256 and 512 where the processor has them), with the same
+// result bit for bit whatever the width. By default the widest there are.
+// Returns the width used.
+int32_t mixer_use_vectors(int32_t bits);
+
+// ---------------------------------------------------------------------------
+// Audio output and the mixing step
+
+extern int32_t mix_rate;
+extern int32_t block_length;
+extern int32_t buffer_ms;
+extern int32_t ring_length;
+extern int16_t* ring_samples;
+extern float* mix_buffer;
+extern Song* playing_song;
+
+bool music_output_is_open();
+// Spins while the mixing step is inside a block.
+void wait_while_mixing();
+// Blocks in the ring.
+int32_t ring_block_count();
+// The next block fill_block mixes.
+int32_t ring_write_block();
+// Mixes the block write_block and moves on to the next.
+void fill_block();
+// The mixed floats of frames stereo frames into 16-bit samples, rounded to
+// the nearest integer (halfway cases to the even one) and clipped.
+void float_to_pcm16(int16_t* out, const float* in, int32_t frames);

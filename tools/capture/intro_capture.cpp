@@ -1,0 +1,298 @@
+// intro-capture - records the real intro, frame by frame, on the headless backend.
+//
+//   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm]
+//                 [--video FILE.mp4 [--scale K]]
+//
+// It simulates a display refreshing at F Hz: the clock moves on 1000/F ms
+// per vertical blank and the wave device by the sound of 1/F second, the
+// fraction carried to the next blank, and the flips are paced to 60 a second
+// as on a real display (below 60 Hz every blank shows a frame). So a capture
+// at --fps 144 gives the frames of one at --fps 60 in the same time.
+// Every flipped frame is written as DIR/frame-NNNNNN.png (320 x 240 RGB), or
+// with --ppm as DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what
+// the device played as DIR/audio.wav. With --video, ffmpeg turns both into an
+// H.264/AAC video at the frames' own rate (F, at most 60), scaled K times
+// nearest-neighbour. The same arguments give the same bytes. A build without
+// libpng (Windows) writes PPM frames only, and one that cannot run other
+// programs makes no video.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/flip_pacing.h"
+#include "platform/headless/headless.h"
+#include "shell/shell.h"
+#include "tools/capture/capture_audio.h"
+#include "tools/capture/capture_system.h"
+#include "tools/capture/frame_png.h"
+#include "tools/common/wav_file.h"
+
+namespace {
+
+struct KeyPress {
+    uint32_t frame;
+    uint32_t key;
+};
+
+struct Options {
+    std::string out_dir;
+    uint32_t frames = 0; // 0: until the intro ends
+    uint32_t fps = 60;
+    std::vector<KeyPress> keys;
+    std::string video;
+    uint32_t scale = 3;
+    bool ppm = false; // frames as PPM instead of PNG
+};
+
+const uint32_t SOUND_RATE = 44100;
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm] "
+                 "[--video FILE.mp4 [--scale K]]\n"
+                 "  KEY is one of escape, space, left, right, up, down; the key is pressed before FRAME.\n"
+                 "  Without --frames the capture runs until the intro ends, which needs an escape key.\n"
+                 "  --ppm writes the frames as binary PPM (frame-NNNNNN.ppm) instead of PNG.\n");
+}
+
+bool parse_number(const char* text, uint32_t low, uint32_t high, uint32_t* value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno || *end || text[0] == '-' || v < low || v > high) return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+bool parse_key(const char* text, KeyPress* press) {
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    std::string frame(text, colon);
+    if (!parse_number(frame.c_str(), 0, 100000000, &press->frame)) return false;
+    struct Name {
+        const char* name;
+        uint32_t code;
+    };
+    static const Name names[] = {{"escape", KEY_ESCAPE}, {"space", KEY_SPACE}, {"left", KEY_LEFT},
+                                 {"right", KEY_RIGHT},   {"up", KEY_UP},       {"down", KEY_DOWN}};
+    for (const Name& n : names)
+        if (std::strcmp(colon + 1, n.name) == 0) {
+            press->key = n.code;
+            return true;
+        }
+    return false;
+}
+
+// Parses the arguments; false (after saying why) when they do not make sense.
+bool parse_options(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--ppm") {
+            options->ppm = true;
+            continue;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = true;
+        if (arg == "--out" && value) options->out_dir = value;
+        else if (arg == "--frames" && value) ok = parse_number(value, 1, 10000000, &options->frames);
+        else if (arg == "--fps" && value) ok = parse_number(value, 1, 1000, &options->fps);
+        else if (arg == "--scale" && value) ok = parse_number(value, 1, 16, &options->scale);
+        else if (arg == "--video" && value) options->video = value;
+        else if (arg == "--key" && value) {
+            KeyPress press;
+            ok = parse_key(value, &press);
+            if (ok) options->keys.push_back(press);
+            else std::fprintf(stderr, "intro-capture: bad key \"%s\": expected FRAME:KEY with KEY one of escape, space, left, right, up, down\n", value);
+        } else {
+            std::fprintf(stderr, "intro-capture: unknown or incomplete argument \"%s\"\n", arg.c_str());
+            ok = false;
+        }
+        if (!ok) {
+            if (arg != "--key") std::fprintf(stderr, "intro-capture: bad value for %s\n", arg.c_str());
+            return false;
+        }
+        i++;
+    }
+    if (options->out_dir.empty()) {
+        std::fprintf(stderr, "intro-capture: --out DIR is required\n");
+        return false;
+    }
+    if (!options->ppm && !PNG_FRAMES) {
+        std::fprintf(stderr, "intro-capture: this build writes no PNG frames (it has no libpng); use --ppm\n");
+        return false;
+    }
+    bool has_escape = false;
+    for (const KeyPress& press : options->keys) has_escape |= press.key == KEY_ESCAPE;
+    if (!options->frames && !has_escape) {
+        std::fprintf(stderr, "intro-capture: without --frames the intro only ends after an escape key (--key FRAME:escape)\n");
+        return false;
+    }
+    return true;
+}
+
+struct Capture {
+    const Options* options;
+    std::string error; // the first failure; the capture stops writing after it
+    uint32_t frames_written = 0;
+    uint64_t sound_frames = 0; // frames of sound played so far
+};
+
+// Encodes one frame as a binary PPM (P6, 320 x 240, 8 bits per channel)
+// into an open file.
+bool encode_ppm(FILE* file, const uint32_t* pixels, int32_t row_bytes) {
+    static const char HEADER[] = "P6\n320 240\n255\n";
+    if (std::fwrite(HEADER, 1, sizeof HEADER - 1, file) != sizeof HEADER - 1) return false;
+    std::vector<uint8_t> row(320 * 3);
+    const int32_t pitch = row_bytes / 4;
+    for (int y = 0; y < 240; y++) {
+        frame_rgb_row(pixels, pitch, y, row.data());
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
+    }
+    return true;
+}
+
+// Writes one frame as a PNG or PPM file: to a temporary name, then renamed
+// (over a frame of an earlier capture, which C's rename does not replace
+// everywhere).
+bool write_frame(const std::string& path, bool ppm, const uint32_t* pixels, int32_t row_bytes, std::string* error) {
+    std::string temp = path + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    bool ok = ppm ? encode_ppm(file, pixels, row_bytes) : encode_png(file, pixels, row_bytes);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        *error = "cannot write " + temp + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        std::remove(temp.c_str());
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temp, path, renamed);
+    if (renamed) {
+        *error = "cannot rename " + temp + " to " + path + ": " + renamed.message();
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user) {
+    Capture* capture = static_cast<Capture*>(user);
+    const Options& options = *capture->options;
+    // The sound up to the end of this frame's time on screen: from the
+    // blank it was shown at, one blank on a slow display, else the 1/60 s
+    // the flips are paced to. A fraction of a sound frame waits for the next.
+    const uint64_t shown = flip_pacing_rate(options.fps); // frames a second
+    const uint64_t blank = headless_blank_count() - 1;
+    uint64_t due = (blank * shown + options.fps) * SOUND_RATE / (uint64_t(options.fps) * shown);
+    capture_audio_advance(uint32_t(due - capture->sound_frames) * 4);
+    capture->sound_frames = due;
+
+    if (!capture->error.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06u.%s", flip_index, options.ppm ? "ppm" : "png");
+    if (write_frame(options.out_dir + name, options.ppm, pixels, row_bytes, &capture->error)) capture->frames_written++;
+}
+
+// Runs ffmpeg with the frames and the sound; no shell is involved.
+bool make_video(const Options& options, std::string* error) {
+    std::string fps = std::to_string(flip_pacing_rate(options.fps)); // the frames a second shown
+    std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
+    std::string frames = options.out_dir + (options.ppm ? "/frame-%06d.ppm" : "/frame-%06d.png");
+    std::string audio = options.out_dir + "/audio.wav";
+    // A device or named pipe is written in place; a file under a temporary name.
+    const bool in_place = is_special_file(options.video);
+    std::string temp = in_place ? options.video : options.video + ".tmp.mp4";
+    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps, "-i", frames, "-i", audio,
+                                     "-vf", scale, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
+                                     "-c:a", "aac", "-b:a", "192k", "-shortest", temp};
+    int status = capture_run_program(args);
+    if (status == -1) {
+        *error = "ffmpeg is not installed (apt-get install ffmpeg)";
+        return false;
+    }
+    if (status != 0) {
+        if (status == 127) *error = "ffmpeg is not installed (apt-get install ffmpeg)";
+        else *error = "ffmpeg failed to make " + options.video;
+        if (!in_place) std::remove(temp.c_str());
+        return false;
+    }
+    if (!in_place && std::rename(temp.c_str(), options.video.c_str()) != 0) {
+        *error = "cannot rename " + temp + " to " + options.video + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, &options)) {
+        usage();
+        return 2;
+    }
+    if (!options.video.empty() && !CAPTURE_RUNS_PROGRAMS) {
+        std::fprintf(stderr, "intro-capture: this build makes no video (it cannot run ffmpeg); "
+                             "record the frames and the sound, then run ffmpeg on them\n");
+        return 1;
+    }
+    if (!options.video.empty() && !capture_program_found("ffmpeg")) {
+        std::fprintf(stderr, "intro-capture: ffmpeg is not installed (apt-get install ffmpeg)\n");
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directory(options.out_dir, made);
+    if (made) {
+        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), made.message().c_str());
+        return 1;
+    }
+    if (!capture_folder_writable(options.out_dir)) {
+        std::fprintf(stderr, "intro-capture: folder %s is not writable\n", options.out_dir.c_str());
+        return 1;
+    }
+
+    headless_reset(0);
+    headless_set_refresh(options.fps);
+    for (const KeyPress& press : options.keys) headless_script({press.frame, SCRIPT_KEY, press.key});
+    // The capture ends the run by closing the window after the last frame.
+    if (options.frames) headless_script({options.frames, SCRIPT_DESTROY, 0});
+    Capture capture;
+    capture.options = &options;
+    headless_set_flip_hook(on_flip, &capture);
+    capture_audio_start();
+
+    int status = app_main();
+    std::vector<int16_t> sound = capture_audio_finish();
+    if (status != 1) {
+        for (const std::string& text : headless_error_boxes())
+            std::fprintf(stderr, "intro-capture: the intro could not start: %s\n", text.c_str());
+        return 1;
+    }
+    if (!capture.error.empty()) {
+        std::fprintf(stderr, "intro-capture: %s\n", capture.error.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!write_wav_file(options.out_dir + "/audio.wav", sound.data(), sound.size() / 2, SOUND_RATE, &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.video.empty() && !make_video(options, &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("intro-capture: %u frames and %.2f s of sound in %s\n", capture.frames_written,
+                double(sound.size() / 2) / SOUND_RATE, options.out_dir.c_str());
+    return 0;
+}

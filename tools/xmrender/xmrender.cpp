@@ -1,0 +1,519 @@
+// xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
+// intro's own music player.
+//
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]
+//        xmrender --check IN.xm
+//
+// The song is read from disk into memory and loaded from there, and played
+// through the same output ring, block fill and conversion the intro uses, on the headless wave device: the device plays one block, the player
+// mixes again the block the device has finished, and what the device played
+// goes into the file. Without --seconds the render ends where the song first
+// goes back from its last order to its restart position, at most after 10
+// minutes; the song is rendered once and the header, written first, gets its
+// length afterwards (on a pipe, which cannot go back, the sequencer first runs
+// alone through the song to find the loop). OUT "-" writes to standard
+// output; a file is written under a temporary name and renamed, so it is
+// complete or absent; a device or named pipe (/dev/null, a FIFO) is written
+// in place and stays what it is.
+//
+// A file is rendered in parts by several processes at once (--jobs; by
+// default one per processor, as many as give parts of 40 seconds at the
+// least): each process starts its part at a block boundary, runs the song up
+// to there through the sequencer and the voices without mixing, and writes
+// its part at its place in the file. Every part is
+// bit for bit what one process playing from the start gives, so the file is
+// the same whatever the number of parts. Where processes cannot be started
+// that way (Windows), the file is rendered in one process.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "music/music.h"
+#include "platform/headless/headless.h"
+#include "tools/common/wav_file.h"
+#include "tools/xmrender/output_file.h"
+#include "tools/xmrender/render_parts.h"
+
+static const int32_t DEFAULT_RATE = 44100;
+static const int32_t LONGEST_SONG_SECONDS = 600;
+static const int32_t MOST_JOBS = 16;
+// A part shorter than this is not worth a process of its own; and without
+// --jobs, where a new process costs about as much as mixing a few seconds,
+// parts are at least AUTOMATIC_PART_SECONDS long.
+static const int32_t SHORTEST_PART_SECONDS = 5;
+static const int32_t AUTOMATIC_PART_SECONDS = 40;
+// The ring the headless device plays: the player needs to be no further
+// ahead of it than a few blocks, and a small ring keeps the memory a render
+// touches small.
+static const int32_t RING_MS = 100;
+
+static void usage() {
+    fprintf(stderr,
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]\n"
+            "       xmrender --check IN.xm\n"
+            "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
+            "  --rate HZ     output rate, %d to %d (default %d)\n"
+            "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
+            "  --jobs N      processes rendering parts of a file at once, 1 to %d\n"
+            "                (default: one per processor and %d seconds of the song;\n"
+            "                1 for standard output and devices)\n"
+            "  --quiet       no warning about what the player leaves out\n"
+            "  --check       lists what IN.xm uses that the player does not play;\n"
+            "                exit status 0 when nothing, 3 when something\n",
+            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
+}
+
+// ---------------------------------------------------------------------------
+// The song file
+
+// Reads the file at path whole into *data (calloc'd, *size bytes; a read that
+// falls short leaves zeros, as reads past a stream's end give). Returns 0, or
+// the errno that says why it cannot be read.
+static int read_song_file(const char* path, uint8_t** data, size_t* size) {
+    *data = nullptr;
+    *size = 0;
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        // Windows refuses to open a folder with "permission denied"; say what it is.
+        int failure = errno;
+        struct stat status;
+        return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : failure;
+    }
+    struct stat status;
+    int failure = fstat(fileno(file), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    int64_t length = -1;
+    if (!failure) {
+        if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
+        if (length < 0 || length > INT32_MAX || fseek(file, 0, SEEK_SET) != 0) failure = length > INT32_MAX ? EFBIG : errno;
+    }
+    if (!failure) {
+        *data = static_cast<uint8_t*>(calloc(length > 0 ? static_cast<size_t>(length) : 1, 1));
+        if (!*data) failure = ENOMEM;
+    }
+    if (!failure) {
+        *size = static_cast<size_t>(length);
+        (void)!fread(*data, 1, *size, file);
+    }
+    fclose(file);
+    return failure;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+// Blocks gathered before one write.
+static const int32_t BLOCKS_PER_WRITE = 32;
+
+// Plays the song from block first_block on (0: its start) on the headless
+// device and writes what the device plays to out, up to limit frames or,
+// with until_loop, to the song's first loop. Returns the frames played, -1
+// when playback cannot start; *written is false when a write failed.
+static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out, bool* written) {
+    *written = true;
+    if (!song_play_from_block(song, first_block)) return -1;
+    const int32_t block_length = music_block_length();
+    uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
+    std::vector<int16_t> pending(static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE);
+    size_t pending_frames = 0;
+    int64_t played = 0;
+    for (;;) {
+        int64_t end = limit;
+        int64_t loop_frame = music_loop_frame();
+        if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
+        if (played >= end || !*written) break;
+        // The device plays a whole block; what lies beyond the end is not kept.
+        headless_wave_play(block_bytes, pending.data() + 2 * pending_frames);
+        int64_t frames = end - played < block_length ? end - played : block_length;
+        pending_frames += static_cast<size_t>(frames);
+        played += frames;
+        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2 || played >= end) {
+            *written = write_wav_samples(out, pending.data(), pending_frames);
+            pending_frames = 0;
+        }
+        // The ring already holds everything up to the end once that is
+        // mixed (the loop is found while mixing, long before it is played).
+        if (static_cast<int64_t>(music_frames_mixed()) - first_block * block_length < end) mix_pending_blocks();
+    }
+    song_stop(song);
+    return played;
+}
+
+// Why a render in parts failed where errno does not tell; null otherwise.
+static const char* part_failure = nullptr;
+
+// One part after the first: frames first to first + count (first a whole
+// number of blocks), written at their place in the file at path after the
+// header.
+struct Part {
+    Song* song;
+    int64_t first;
+    int64_t count;
+    const char* path;
+    const char* shown_path;
+};
+
+// A part's own process: its own handle on the file, so its place in it is
+// its own. Returns the process's exit status.
+static int render_part(void* user) {
+    const Part* part = static_cast<const Part*>(user);
+    const char* failure = nullptr;
+    FILE* file = fopen(part->path, "r+b");
+    bool written = false;
+    if (!file || !output_seek(file, WAV_HEADER_BYTES + part->first * WAV_FRAME_BYTES)) {
+        failure = strerror(errno);
+    } else if (render(part->song, part->first / music_block_length(), part->count, false, file, &written) < 0) {
+        failure = "playback cannot start";
+    } else if (!written) {
+        failure = strerror(errno);
+    }
+    if (file && fclose(file) != 0 && !failure) failure = strerror(errno);
+    if (failure) fprintf(stderr, "xmrender: %s: %s\n", part->shown_path, failure);
+    song_free(part->song);
+    music_output_close();
+    return failure ? 1 : 0;
+}
+
+// Where each of parts parts of frames frames starts, at block boundaries;
+// the last part ends at frames. A process starting at frame s first runs
+// through s frames without mixing, which costs about a sixth of mixing
+// them, so later parts are shorter and all take about as long.
+static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
+    const double unmixed_cost = 1.0 / 6.0;
+    double time = frames * unmixed_cost / (1.0 - std::pow(1.0 - unmixed_cost, parts));
+    const int32_t block_length = music_block_length();
+    std::vector<int64_t> starts;
+    double start = 0;
+    for (int32_t k = 0; k < parts; k++) {
+        int64_t block_start = static_cast<int64_t>(start) / block_length * block_length;
+        if (starts.empty() || block_start > starts.back()) starts.push_back(block_start);
+        start += time - unmixed_cost * start;
+    }
+    starts.push_back(frames);
+    return starts;
+}
+
+// Renders frames frames from the song's start into out (a regular file at
+// path, the header already written) in up to jobs parts of at least
+// shortest_seconds, the first in this process and the others in processes of
+// their own. Returns the frames played, -1 when playback cannot start;
+// *written is false when a write or a part failed.
+static int64_t render_in_parts(Song* song, int32_t rate, int64_t frames, int32_t jobs, int32_t shortest_seconds,
+                               FILE* out, const char* path, const char* shown_path, bool* written) {
+    int64_t shortest = static_cast<int64_t>(shortest_seconds) * rate;
+    int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
+    if (parts < 2 || !PARTS_IN_PROCESSES) return render(song, 0, frames, false, out, written);
+    std::vector<int64_t> starts = part_starts(frames, parts);
+    // What the parent has buffered is written before the children share the file.
+    if (fflush(out) != 0) {
+        *written = false;
+        return frames;
+    }
+    std::vector<int64_t> children;
+    bool started = true;
+    for (size_t k = 1; k + 1 < starts.size() && started; k++) {
+        Part part = {song, starts[k], starts[k + 1] - starts[k], path, shown_path};
+        int64_t child = part_process_start(render_part, &part);
+        if (child < 0) started = false;
+        else children.push_back(child);
+    }
+    int64_t played = started ? render(song, 0, starts[1], false, out, written) : -1;
+    int failure = errno;
+    bool parts_ok = true;
+    for (int64_t child : children) parts_ok = part_process_wait(child) && parts_ok;
+    errno = failure;
+    if (!started) {
+        part_failure = "no process for a part of the render";
+        *written = false;
+        return frames;
+    }
+    if (played < 0) return -1;
+    if (*written && !parts_ok) {
+        // The part's own process has said why.
+        part_failure = "a part of the render failed";
+        *written = false;
+    }
+    return frames;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+static bool parse_rate(const char* text, int32_t* rate) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < MIN_MIX_RATE || value > MAX_MIX_RATE) return false;
+    *rate = static_cast<int32_t>(value);
+    return true;
+}
+
+static bool parse_jobs(const char* text, int32_t* jobs) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 1 || value > MOST_JOBS) return false;
+    *jobs = static_cast<int32_t>(value);
+    return true;
+}
+
+// One job per processor, at most MOST_JOBS; one where parts cannot run apart.
+static int32_t default_jobs() {
+    long processors = PARTS_IN_PROCESSES ? static_cast<long>(std::thread::hardware_concurrency()) : 1;
+    if (processors < 1) return 1;
+    return processors < MOST_JOBS ? static_cast<int32_t>(processors) : MOST_JOBS;
+}
+
+static bool parse_seconds(const char* text, double* seconds) {
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (errno || end == text || *end || !std::isfinite(value) || value <= 0) return false;
+    *seconds = value;
+    return true;
+}
+
+// A check's lines gathered for the render's warning, each indented.
+static void gather_check_line(const char* line, void* lines) {
+    *static_cast<std::string*>(lines) += std::string("  ") + line + "\n";
+}
+
+static const int CHECK_FOUND_STATUS = 3;
+static const int USAGE_STATUS = 2;
+static const int FAILURE_STATUS = 1;
+
+// What the command line asks for.
+struct Options {
+    const char* in_path = nullptr;
+    const char* out_path = nullptr;
+    int32_t rate = DEFAULT_RATE;
+    double seconds = 0; // 0: until the song loops
+    int64_t limit = 0;  // frames at most
+    int32_t jobs = 1;
+    bool jobs_given = false;
+    bool check = false;
+    bool quiet = false;
+};
+
+// Reads the command line into *options. Returns -1 when the render can go
+// on, otherwise the exit status, after saying what is wrong.
+static int parse_options(int argc, char** argv, Options* options) {
+    options->jobs = default_jobs();
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--rate" && i + 1 < argc) {
+            if (!parse_rate(argv[++i], &options->rate)) {
+                fprintf(stderr, "xmrender: bad rate \"%s\"\n", argv[i]);
+                usage();
+                return USAGE_STATUS;
+            }
+        } else if (arg == "--seconds" && i + 1 < argc) {
+            if (!parse_seconds(argv[++i], &options->seconds)) {
+                fprintf(stderr, "xmrender: bad length \"%s\"\n", argv[i]);
+                usage();
+                return USAGE_STATUS;
+            }
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            if (!parse_jobs(argv[++i], &options->jobs)) {
+                fprintf(stderr, "xmrender: bad number of jobs \"%s\"\n", argv[i]);
+                usage();
+                return USAGE_STATUS;
+            }
+            options->jobs_given = true;
+        } else if (arg == "--check") {
+            options->check = true;
+        } else if (arg == "--quiet") {
+            options->quiet = true;
+        } else if (arg.size() > 1 && arg[0] == '-' ) {
+            usage();
+            return USAGE_STATUS;
+        } else if (!options->in_path) {
+            options->in_path = argv[i];
+        } else if (!options->out_path) {
+            options->out_path = argv[i];
+        } else {
+            usage();
+            return USAGE_STATUS;
+        }
+    }
+    if (!options->in_path || (!options->out_path && !options->check) || (options->check && options->out_path)) {
+        usage();
+        return USAGE_STATUS;
+    }
+    options->limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(options->rate);
+    if (options->seconds > 0) {
+        double frames = std::round(options->seconds * options->rate);
+        if (frames < 1 || frames * WAV_FRAME_BYTES > 0xFFFFFFFFu - 36) {
+            fprintf(stderr, "xmrender: %g seconds do not fit a WAV file\n", options->seconds);
+            return USAGE_STATUS;
+        }
+        options->limit = static_cast<int64_t>(frames);
+    }
+    return -1;
+}
+
+// Opens the player's output and loads the song from the file; null after
+// saying why not (the output is then closed again).
+static Song* open_player(const Options& options) {
+    // The output opens only once a stream is installed; the song itself is
+    // read from memory.
+    use_resource_stream();
+    if (!music_output_open(options.rate, RING_MS)) {
+        fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", options.rate);
+        return nullptr;
+    }
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    int read_failure = read_song_file(options.in_path, &bytes, &size);
+    Song* song = read_failure ? nullptr : song_load_from_memory(bytes, size);
+    free(bytes);
+    if (!song) {
+        const char* why = read_failure ? strerror(read_failure) : song_load_error();
+        fprintf(stderr, "xmrender: %s: %s\n", options.in_path, why);
+        music_output_close();
+    }
+    return song;
+}
+
+static void close_player(Song* song) {
+    song_free(song);
+    music_output_close();
+}
+
+// --check: the list goes to standard output, as it is what was asked for.
+// Returns the exit status.
+static int list_what_is_not_played(Song* song, const char* in_path) {
+    int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
+    if (!found) printf("%s plays as written\n", in_path);
+    close_player(song);
+    return found ? CHECK_FOUND_STATUS : 0;
+}
+
+static void warn_about_what_is_not_played(Song* song, const char* in_path) {
+    std::string lines;
+    if (song_check(song, gather_check_line, &lines))
+        fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s", in_path, lines.c_str());
+}
+
+// Where the WAV goes: standard output, a device or named pipe written in
+// place, or a file written under a temporary name (temp_path) and renamed
+// when complete.
+struct Output {
+    FILE* file = stdout;
+    bool to_stdout = false;
+    std::string temp_path;
+};
+
+// Opens the output for out_path; false after saying why not.
+static bool open_output(const char* out_path, Output* out) {
+    out->to_stdout = strcmp(out_path, "-") == 0;
+    // A device or a named pipe is written in place, like standard output.
+    bool in_place = !out->to_stdout && is_special_file(out_path);
+    if (in_place) {
+        out->file = fopen(out_path, "wb");
+    } else if (!out->to_stdout) {
+        out->file = output_create_temporary(out_path, &out->temp_path);
+    } else if (!output_make_stdout_binary()) {
+        fprintf(stderr, "xmrender: standard output cannot be switched to binary: %s\n", strerror(errno));
+        return false;
+    }
+    if (!out->file) {
+        fprintf(stderr, "xmrender: %s: %s\n", out_path, strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Writes the header and the sound. The header holds the length. With
+// --seconds it is known; otherwise the render runs until the song loops, and
+// the header is written again afterwards where the output allows it. Where
+// it does not (a pipe), the sequencer alone first runs through the song to
+// find the loop. A file of our own is rendered in parts; its length is then
+// found first. Returns the frames written, -1 when playback cannot start;
+// *ok is false when a write failed.
+static int64_t write_song(Song* song, const Options& options, const Output& out, const char* out_path, bool* ok) {
+    *ok = true;
+    bool written = true;
+    int64_t frames = options.limit;
+    uint32_t rate = static_cast<uint32_t>(options.rate);
+    bool in_parts = !out.temp_path.empty() && options.jobs > 1;
+    int64_t header_at = options.seconds > 0 || in_parts ? -1 : output_rewritable_position(out.file);
+    if (options.seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, options.limit);
+    if (frames >= 0) {
+        *ok = write_wav_header(out.file, rate, static_cast<uint32_t>(frames));
+        if (*ok && in_parts) {
+            int32_t shortest = options.jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
+            frames = render_in_parts(song, options.rate, frames, options.jobs, shortest, out.file, out.temp_path.c_str(),
+                                     out_path, &written);
+        } else if (*ok) {
+            frames = render(song, 0, frames, header_at >= 0, out.file, &written);
+        }
+    }
+    if (frames < 0) return -1;
+    *ok = *ok && written;
+    if (*ok && header_at >= 0) {
+        // Back to the header with the real length, then on to the end of the sound.
+        int64_t end_at = header_at + WAV_HEADER_BYTES + frames * WAV_FRAME_BYTES;
+        *ok = output_seek(out.file, header_at) && write_wav_header(out.file, rate, static_cast<uint32_t>(frames)) &&
+              output_seek(out.file, end_at);
+    }
+    return frames;
+}
+
+// Flushes and closes the output; a file under its temporary name takes the
+// real one only when complete, and replaces what had that name (which C's
+// rename does not do everywhere). Returns the exit status, after saying
+// what went wrong.
+static int finish_output(Output* out, const char* out_path, bool ok) {
+    ok = fflush(out->file) == 0 && ok;
+    if (out->to_stdout) {
+        if (ok) return 0;
+        fprintf(stderr, "xmrender: cannot write to standard output: %s\n", strerror(errno));
+        return FAILURE_STATUS;
+    }
+    ok = fclose(out->file) == 0 && ok;
+    std::string why = part_failure ? part_failure : strerror(errno);
+    std::error_code renamed;
+    if (ok && !out->temp_path.empty()) {
+        std::filesystem::rename(out->temp_path, out_path, renamed);
+        ok = !renamed;
+        if (renamed) why = renamed.message();
+    }
+    if (ok) return 0;
+    fprintf(stderr, "xmrender: %s: %s\n", out_path, why.c_str());
+    if (!out->temp_path.empty()) remove(out->temp_path.c_str());
+    return FAILURE_STATUS;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    int status = parse_options(argc, argv, &options);
+    if (status >= 0) return status;
+    Song* song = open_player(options);
+    if (!song) return FAILURE_STATUS;
+    if (options.check) return list_what_is_not_played(song, options.in_path);
+    if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);
+
+    Output out;
+    if (!open_output(options.out_path, &out)) {
+        close_player(song);
+        return FAILURE_STATUS;
+    }
+    bool ok = true;
+    int64_t frames = write_song(song, options, out, options.out_path, &ok);
+    close_player(song);
+    if (frames < 0) {
+        fprintf(stderr, "xmrender: %s: playback cannot start\n", options.in_path);
+        if (out.file != stdout) fclose(out.file);
+        if (!out.temp_path.empty()) remove(out.temp_path.c_str());
+        return FAILURE_STATUS;
+    }
+    return finish_output(&out, options.out_path, ok);
+}
