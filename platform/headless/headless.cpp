@@ -11,9 +11,9 @@
 #include <map>
 #include <thread>
 
-#include "platform/embedded.h"
-#include "platform/flip_pacing.h"
-#include "platform/memory_surface.h"
+#include "platform/common/embedded.h"
+#include "platform/common/flip_pacing.h"
+#include "platform/common/memory_surface.h"
 
 namespace {
 

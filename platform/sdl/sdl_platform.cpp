@@ -2,16 +2,16 @@
 // window stands in for the exclusive 320 x 240 mode; the back buffer is a
 // streaming texture, scaled nearest-neighbour to the largest whole multiple
 // that fits (4:3 kept, black bars around) and presented with vsync as the flip.
-// The flips are paced to 60 a second (platform/flip_pacing.h) whatever the
+// The flips are paced to 60 a second (platform/common/flip_pacing.h) whatever the
 // desktop's refresh rate, and by the clock when there is no vsync.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/embedded.h"
-#include "platform/flip_pacing.h"
-#include "platform/memory_surface.h"
+#include "platform/common/embedded.h"
+#include "platform/common/flip_pacing.h"
+#include "platform/common/memory_surface.h"
 #include "platform/platform.h"
 
 namespace {
@@ -285,7 +285,7 @@ int platform_display_restore() {
     return RESTORE_OK;
 }
 
-// The pictures live in plain memory (platform/memory_surface.cpp locks and
+// The pictures live in plain memory (platform/common/memory_surface.cpp locks and
 // loads them); the renderer never sees them.
 PlatformSurface* platform_surface_create(int width, int height) { return memory_surface_create(width, height); }
 

@@ -4,7 +4,7 @@
 // is suspended while it waits (the page and its sound run on), so the
 // intro's own frame loop runs unchanged.
 //
-// The flips are paced to 60 a second (platform/flip_pacing.h): the page's
+// The flips are paced to 60 a second (platform/common/flip_pacing.h): the page's
 // animation frames come at the display's refresh rate, which is measured
 // from their times. Until it is known, and at 60 Hz, every frame presents.
 // The background work (the music's mixing step) runs after each flip.
@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/embedded.h"
-#include "platform/flip_pacing.h"
-#include "platform/memory_surface.h"
+#include "platform/common/embedded.h"
+#include "platform/common/flip_pacing.h"
+#include "platform/common/memory_surface.h"
 #include "platform/platform.h"
 #include "platform/web/web_background.h"
 #include "platform/web/web_imports.h"

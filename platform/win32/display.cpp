@@ -7,10 +7,10 @@
 //
 // The mode is asked for at 60 Hz, the rate the intro was made for. Where the
 // driver gives another rate, the flips are paced to 60 a second
-// (platform/flip_pacing.h): at a multiple of 60 Hz by waiting for the blanks,
+// (platform/common/flip_pacing.h): at a multiple of 60 Hz by waiting for the blanks,
 // else by the clock, which also paces flips that wait for no blank at all
 // (Wine's DirectDraw).
-#include "platform/flip_pacing.h"
+#include "platform/common/flip_pacing.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 

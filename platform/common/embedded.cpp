@@ -1,5 +1,5 @@
 // embedded.cpp - looks resources up in the built-in table (both backends).
-#include "platform/embedded.h"
+#include "platform/common/embedded.h"
 
 #include <cstring>
 

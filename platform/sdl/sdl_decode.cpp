@@ -2,7 +2,7 @@
 // SDL's BMP decoder (both backends; it needs no video).
 //
 // A bitmap resource is a BMP file less its 14-byte file header; its header is
-// checked first (platform/bitmap_header.h). The file header is put back in
+// checked first (platform/common/bitmap_header.h). The file header is put back in
 // front, SDL decodes from memory, the
 // result is converted to ARGB8888 and, when its size differs from the
 // picture's, stretched to it (nearest neighbour). The top byte of every pixel
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bitmap_header.h"
+#include "platform/common/bitmap_header.h"
 #include "platform/platform.h"
 
 static void write_u32(uint8_t* p, uint32_t value) {
