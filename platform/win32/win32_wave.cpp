@@ -1,4 +1,4 @@
-// wave.cpp - the wave device on the multimedia wave-out interface: 16-bit
+// win32_wave.cpp - the wave device on the multimedia wave-out interface: 16-bit
 // stereo PCM on the default device, one header over the whole ring that the
 // device plays in an endless loop, and its play position in bytes.
 //

@@ -1,4 +1,4 @@
-// threads.cpp - threads and time on Win32: CreateThread with a trampoline
+// win32_thread.cpp - threads and time on Win32: CreateThread with a trampoline
 // into the body, joining by waiting on the handle, the time-critical
 // priority, Sleep and the multimedia millisecond clock.
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the device,
+// win32_display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the device,
 // the cooperative level, IDirectDraw2 for the mode and the surfaces, the flip
 // chain of one visible page and one back buffer, lost and restored surfaces.
 //

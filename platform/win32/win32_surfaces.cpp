@@ -1,4 +1,4 @@
-// surfaces.cpp - the offscreen picture surfaces: 32-bit DirectDraw surfaces in
+// win32_surfaces.cpp - the offscreen picture surfaces: 32-bit DirectDraw surfaces in
 // system memory, made through IDirectDraw2 once the mode is set, and the
 // pictures drawn into them by GDI from the program's bitmap resources.
 //
