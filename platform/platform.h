@@ -71,20 +71,30 @@ uint32_t platform_clock_ms();
 
 // ---------------------------------------------------------------------------
 // Display: 320 x 240, 32-bit pixels (blue in the low byte, top byte ignored),
-// one visible page and one back buffer. The start-up steps are separate so
-// each can fail with its own message.
+// one visible page and one back buffer.
 
-bool platform_display_create();       // the display device
-bool platform_display_set_exclusive(); // take the screen over
-bool platform_display_open_modes();    // the interface that sets modes and makes surfaces
-bool platform_display_set_mode(int width, int height, int bits);
-bool platform_display_create_chain();  // visible page plus back buffer
-bool platform_display_get_back_buffer();
-bool platform_display_back_row_bytes(int32_t* row_bytes);
-void platform_display_restore_desktop(); // leave the exclusive mode at once
-void platform_display_release_device();
-void platform_display_release_chain();
-void platform_display_release_modes();
+// The steps of opening the display, in the order they run. An open that
+// fails says which step failed, so that each can have its own message.
+enum {
+    DISPLAY_STEP_NONE = 0,
+    DISPLAY_STEP_DEVICE,      // the display device
+    DISPLAY_STEP_EXCLUSIVE,   // taking the screen over
+    DISPLAY_STEP_MODES,       // the interface that sets modes and makes surfaces
+    DISPLAY_STEP_MODE,        // the width x height x 32-bit mode
+    DISPLAY_STEP_CHAIN,       // the visible page with its back buffer
+    DISPLAY_STEP_BACK_BUFFER, // reaching the back buffer
+    DISPLAY_STEP_ROW_BYTES,   // the back buffer's row length
+};
+
+// Takes the screen over in the width x height x 32-bit mode with its page and
+// back buffer. Returns the back buffer's row length in bytes (which may be
+// more than width * 4), or 0 when a step fails: *failed_step then says which,
+// and what the steps before it made stays until platform_display_close.
+int32_t platform_display_open(int width, int height, int* failed_step);
+// Leaves the mode at once and releases everything the open made, a part of
+// it too; does nothing when nothing is open. Offscreen surfaces stay the
+// caller's to free (where they belong to the display, they are emptied here).
+void platform_display_close();
 
 // Locks the back buffer: its pixels and its row length in bytes (which may be
 // more than 1280). False when it cannot be locked.

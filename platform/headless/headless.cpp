@@ -228,67 +228,42 @@ uint32_t platform_clock_ms() { return machine.clock_ms; }
 // ---------------------------------------------------------------------------
 // Display
 
-bool platform_display_create() {
-    if (failing(FAIL_DISPLAY_CREATE)) return false;
-    machine.device = true;
-    step_done(FAIL_DISPLAY_CREATE);
-    return true;
+// The injected failures of the open's steps come in the steps' own order.
+static_assert(FAIL_DISPLAY_ROW_BYTES - FAIL_DISPLAY_CREATE == DISPLAY_STEP_ROW_BYTES - DISPLAY_STEP_DEVICE,
+              "one injectable failure per step of the display's open");
+
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    for (int step = DISPLAY_STEP_DEVICE; step <= DISPLAY_STEP_ROW_BYTES; step++) {
+        const int injected = FAIL_DISPLAY_CREATE + (step - DISPLAY_STEP_DEVICE);
+        if (failing(injected) || (step == DISPLAY_STEP_MODE && (width != 320 || height != 240))) {
+            if (failed_step) *failed_step = step;
+            return 0;
+        }
+        switch (step) {
+        case DISPLAY_STEP_DEVICE: machine.device = true; break;
+        case DISPLAY_STEP_MODES: machine.modes = true; break;
+        case DISPLAY_STEP_MODE: machine.mode_set = true; break;
+        case DISPLAY_STEP_CHAIN:
+            machine.chain = true;
+            machine.lost = false;
+            machine.back.assign(size_t(machine.row_bytes / 4) * 240, 0);
+            machine.front.assign(machine.back.size(), 0);
+            break;
+        default: break;
+        }
+        step_done(injected);
+    }
+    if (failed_step) *failed_step = DISPLAY_STEP_NONE;
+    return machine.row_bytes;
 }
 
-bool platform_display_set_exclusive() {
-    if (failing(FAIL_DISPLAY_EXCLUSIVE)) return false;
-    step_done(FAIL_DISPLAY_EXCLUSIVE);
-    return true;
-}
-
-bool platform_display_open_modes() {
-    if (failing(FAIL_DISPLAY_MODES)) return false;
-    machine.modes = true;
-    step_done(FAIL_DISPLAY_MODES);
-    return true;
-}
-
-bool platform_display_set_mode(int width, int height, int bits) {
-    if (failing(FAIL_DISPLAY_SET_MODE) || width != 320 || height != 240 || bits != 32) return false;
-    machine.mode_set = true;
-    step_done(FAIL_DISPLAY_SET_MODE);
-    return true;
-}
-
-bool platform_display_create_chain() {
-    if (failing(FAIL_DISPLAY_CHAIN)) return false;
-    machine.chain = true;
-    machine.lost = false;
-    machine.back.assign(size_t(machine.row_bytes / 4) * 240, 0);
-    machine.front.assign(machine.back.size(), 0);
-    step_done(FAIL_DISPLAY_CHAIN);
-    return true;
-}
-
-bool platform_display_get_back_buffer() {
-    if (failing(FAIL_DISPLAY_BACK_BUFFER)) return false;
-    step_done(FAIL_DISPLAY_BACK_BUFFER);
-    return true;
-}
-
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
-    if (failing(FAIL_DISPLAY_ROW_BYTES)) return false;
-    *row_bytes = machine.row_bytes;
-    step_done(FAIL_DISPLAY_ROW_BYTES);
-    return true;
-}
-
-void platform_display_restore_desktop() { machine.mode_set = false; }
-void platform_display_release_device() { machine.device = false; }
-
-void platform_display_release_chain() {
-    machine.chain = false;
-    machine.back.clear();
-}
-
-void platform_display_release_modes() {
+// The last page shown stays for headless_front_page.
+void platform_display_close() {
+    machine.device = false;
     machine.modes = false;
     machine.mode_set = false;
+    machine.chain = false;
+    machine.back.clear();
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {

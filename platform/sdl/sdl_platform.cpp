@@ -22,6 +22,7 @@ WindowHandler handler = nullptr;
 bool texture_locked = false;
 bool targets_reset = false; // the texture's contents are gone
 bool device_reset = false;  // the texture itself is gone
+bool full_screen = false;   // the window covers the screen for the display
 bool close_posted = false;
 // The refresh rate the flips are paced for: the display's with vsync, 0
 // without it, when the display does not say, or once the presents turn out
@@ -166,64 +167,48 @@ static uint32_t paced_refresh() {
 // ---------------------------------------------------------------------------
 // Display
 
-bool platform_display_create() { return window && SDL_GetNumVideoDisplays() > 0; }
-
-bool platform_display_set_exclusive() {
-    return window && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-}
-
-bool platform_display_open_modes() {
-    if (!window) return false;
+// The steps of the open, in their order; the number of the first that fails.
+static int open_steps(int width, int height, int32_t* row_bytes) {
+    if (!window || SDL_GetNumVideoDisplays() <= 0) return DISPLAY_STEP_DEVICE;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return DISPLAY_STEP_EXCLUSIVE;
+    full_screen = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     pacing_hz = paced_refresh();
     pacing = FlipPacing();
-    return renderer != nullptr;
-}
-
-bool platform_display_set_mode(int width, int height, int bits) {
-    if (!renderer || bits != 32) return false;
-    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return false;
+    if (!renderer) return DISPLAY_STEP_MODES;
+    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return DISPLAY_STEP_MODE;
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    return true;
-}
-
-bool platform_display_create_chain() {
-    if (!renderer) return false;
-    back_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 240);
+    back_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     targets_reset = false;
     device_reset = false;
-    return back_texture != nullptr;
-}
-
-bool platform_display_get_back_buffer() { return back_texture != nullptr; }
-
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
+    if (!back_texture) return DISPLAY_STEP_CHAIN;
+    // The row length is the one a lock hands out.
     void* pixels = nullptr;
     int pitch = 0;
-    if (!back_texture || SDL_LockTexture(back_texture, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(back_texture, nullptr, &pixels, &pitch) != 0) return DISPLAY_STEP_ROW_BYTES;
     SDL_UnlockTexture(back_texture);
     *row_bytes = pitch;
-    return true;
+    return DISPLAY_STEP_NONE;
 }
 
-void platform_display_restore_desktop() {
-    if (window) SDL_SetWindowFullscreen(window, 0);
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    int32_t row_bytes = 0;
+    int failed = open_steps(width, height, &row_bytes);
+    if (failed_step) *failed_step = failed;
+    return failed == DISPLAY_STEP_NONE ? row_bytes : 0;
 }
 
-void platform_display_release_device() {}
-
-void platform_display_release_chain() {
+void platform_display_close() {
+    if (full_screen && window) SDL_SetWindowFullscreen(window, 0);
+    full_screen = false;
     if (back_texture) {
         if (texture_locked) SDL_UnlockTexture(back_texture);
         SDL_DestroyTexture(back_texture);
         back_texture = nullptr;
     }
     texture_locked = false;
-}
-
-void platform_display_release_modes() {
     if (renderer) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;

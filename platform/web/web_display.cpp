@@ -82,33 +82,21 @@ void convert_to_canvas() {
 }
 } // namespace
 
-bool platform_display_create() { return true; }
-bool platform_display_set_exclusive() { return true; }
-bool platform_display_open_modes() { return true; }
-bool platform_display_set_mode(int width, int height, int bits) {
-    return width == WIDTH && height == HEIGHT && bits == 32;
-}
-
-bool platform_display_create_chain() {
+// The canvas is there from the start: only the size can be wrong.
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    if (width != WIDTH || height != HEIGHT) {
+        if (failed_step) *failed_step = DISPLAY_STEP_MODE;
+        return 0;
+    }
     std::memset(back_pixels, 0, sizeof(back_pixels));
     have_chain = true;
     pacing = FlipPacing();
-    return true;
-}
-
-bool platform_display_get_back_buffer() { return have_chain; }
-
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
-    if (!have_chain) return false;
-    *row_bytes = ROW_BYTES;
-    return true;
+    if (failed_step) *failed_step = DISPLAY_STEP_NONE;
+    return ROW_BYTES;
 }
 
 // The canvas keeps the last picture shown (the end picture after a run).
-void platform_display_restore_desktop() {}
-void platform_display_release_device() {}
-void platform_display_release_chain() { have_chain = false; }
-void platform_display_release_modes() {}
+void platform_display_close() { have_chain = false; }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
     if (!have_chain) return false;

@@ -2,8 +2,8 @@
 // the cooperative level, IDirectDraw2 for the mode and the surfaces, the flip
 // chain of one visible page and one back buffer, lost and restored surfaces.
 //
-// Each start-up step is one DirectDraw call, so each can fail with its own
-// message above the seam. The releases tolerate objects that do not exist.
+// Each step of the open is one DirectDraw call, so each can fail with its own
+// message above the seam. The close tolerates objects that do not exist.
 //
 // The mode is asked for at 60 Hz, the rate the intro was made for. Where the
 // driver gives another rate, the flips are paced to 60 a second
@@ -47,17 +47,17 @@ uint32_t mode_refresh() {
 }
 } // namespace
 
-bool platform_display_create() {
+static bool create_device() {
     if (ddraw) return true;
     return DirectDrawCreate(nullptr, &ddraw, nullptr) == DD_OK && ddraw;
 }
 
-bool platform_display_set_exclusive() {
+static bool set_exclusive() {
     if (!ddraw) return false;
     return ddraw->SetCooperativeLevel(win32_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT) == DD_OK;
 }
 
-bool platform_display_open_modes() {
+static bool open_modes() {
     if (!ddraw) return false;
     if (win32_ddraw2) return true;
     void* modes = nullptr;
@@ -66,7 +66,7 @@ bool platform_display_open_modes() {
     return true;
 }
 
-bool platform_display_set_mode(int width, int height, int bits) {
+static bool set_mode(int width, int height, int bits) {
     if (!win32_ddraw2 || width <= 0 || height <= 0 || bits <= 0) return false;
     // 60 Hz first; a driver that refuses it gets the mode at its own rate.
     if (win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), PACED_RATE, 0) != DD_OK &&
@@ -79,7 +79,7 @@ bool platform_display_set_mode(int width, int height, int bits) {
     return true;
 }
 
-bool platform_display_create_chain() {
+static bool create_chain() {
     if (!win32_ddraw2) return false;
     if (primary_surface) return true;
     DDSURFACEDESC desc = {};
@@ -93,7 +93,7 @@ bool platform_display_create_chain() {
     return true;
 }
 
-bool platform_display_get_back_buffer() {
+static bool get_back_buffer() {
     if (!primary_surface) return false;
     DDSCAPS caps = {};
     caps.dwCaps = DDSCAPS_BACKBUFFER;
@@ -103,7 +103,7 @@ bool platform_display_get_back_buffer() {
     return true;
 }
 
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
+static bool back_row_bytes(int32_t* row_bytes) {
     if (!back_buffer || !row_bytes) return false;
     DDSURFACEDESC desc = {};
     desc.dwSize = sizeof(desc);
@@ -112,18 +112,18 @@ bool platform_display_back_row_bytes(int32_t* row_bytes) {
     return true;
 }
 
-void platform_display_restore_desktop() {
+static void restore_desktop() {
     if (win32_ddraw2) win32_ddraw2->RestoreDisplayMode();
 }
 
-void platform_display_release_device() {
+static void release_device() {
     if (ddraw) {
         ddraw->Release();
         ddraw = nullptr;
     }
 }
 
-void platform_display_release_chain() {
+static void release_chain() {
     // The back buffer was made with the chain and is destroyed with it.
     back_buffer = nullptr;
     if (primary_surface) {
@@ -132,16 +132,45 @@ void platform_display_release_chain() {
     }
 }
 
-void platform_display_release_modes() {
+static void release_modes() {
     if (!win32_ddraw2) return;
     // Whatever was made through the interface goes before it: DirectDraw
     // would destroy it anyway, and a later release would reach freed memory.
-    platform_display_release_chain();
+    release_chain();
     win32_release_surface_objects();
     win32_ddraw2->Release(); // the last reference: this also ends the exclusive mode
     win32_ddraw2 = nullptr;
     if (fine_timer) timeEndPeriod(1);
     fine_timer = false;
+}
+
+// Each step is one DirectDraw call; the number of the first that fails.
+static int open_steps(int width, int height, int32_t* row_bytes) {
+    if (!create_device()) return DISPLAY_STEP_DEVICE;
+    if (!set_exclusive()) return DISPLAY_STEP_EXCLUSIVE;
+    if (!open_modes()) return DISPLAY_STEP_MODES;
+    if (!set_mode(width, height, 32)) return DISPLAY_STEP_MODE;
+    if (!create_chain()) return DISPLAY_STEP_CHAIN;
+    if (!get_back_buffer()) return DISPLAY_STEP_BACK_BUFFER;
+    if (!back_row_bytes(row_bytes)) return DISPLAY_STEP_ROW_BYTES;
+    return DISPLAY_STEP_NONE;
+}
+
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    int32_t row_bytes = 0;
+    int failed = open_steps(width, height, &row_bytes);
+    if (failed_step) *failed_step = failed;
+    return failed == DISPLAY_STEP_NONE ? row_bytes : 0;
+}
+
+// The desktop's mode comes back first, then everything goes in the order it
+// always went: the device, the flip chain, the pictures' surfaces and the
+// interface that made them.
+void platform_display_close() {
+    restore_desktop();
+    release_device();
+    release_chain();
+    release_modes();
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
