@@ -45,13 +45,20 @@ struct WindowEvent {
 // The window's notification handler (the intro's window procedure).
 typedef void (*WindowHandler)(const WindowEvent& event);
 
-// Makes ready the window kind with its class name (once per run). False when
-// the windowing system cannot be used.
-bool platform_window_register_class(const char* class_name);
-// Creates the full-screen popup window with its title and shows it; the
-// handler receives a WINDOW_SIZE (not minimized) before this returns.
-// False when no window can be had.
-bool platform_window_create(const char* title, WindowHandler handler);
+// The steps of creating the window. A creation that fails says which step
+// failed, so that each can have its own message.
+enum {
+    WINDOW_STEP_NONE = 0,
+    WINDOW_STEP_CLASS,  // the windowing system, and the window kind named by the title
+    WINDOW_STEP_CREATE, // the window itself
+};
+
+// Creates the full-screen popup window with its title and shows it (the
+// window kind is made ready on first use, with the title as its class name);
+// the handler receives a WINDOW_SIZE (not minimized) before this returns.
+// False when no window can be had, and *failed_step then says which step
+// failed.
+bool platform_window_create(const char* title, WindowHandler handler, int* failed_step);
 // Destroys the window; the handler receives WINDOW_DESTROYED before this
 // returns. Does nothing when there is no window.
 void platform_window_destroy();
@@ -60,6 +67,8 @@ void platform_window_destroy();
 void platform_pump_one();
 // Queues a close request that only a later pump would handle.
 void platform_window_post_close();
+// Shows or hides the mouse cursor; before the window exists too (the window
+// then comes with it so).
 void platform_show_cursor(bool shown);
 
 // Modal error box with a caption. The text also goes to standard error.

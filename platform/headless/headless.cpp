@@ -34,7 +34,6 @@ struct Machine {
     int fail_step = FAIL_NONE;
     int destroy_step = FAIL_NONE;
 
-    bool window_class = false;
     bool window = false;
     bool cursor_shown = true;
     WindowHandler handler = nullptr;
@@ -155,15 +154,16 @@ std::vector<uint32_t> headless_front_page() {
 // ---------------------------------------------------------------------------
 // Window
 
-bool platform_window_register_class(const char*) {
-    if (failing(FAIL_WINDOW_CLASS)) return false;
-    machine.window_class = true;
-    step_done(FAIL_WINDOW_CLASS);
-    return true;
-}
-
-bool platform_window_create(const char*, WindowHandler handler) {
-    if (failing(FAIL_WINDOW_CREATE) || !machine.window_class) return false;
+bool platform_window_create(const char*, WindowHandler handler, int* failed_step) {
+    int failed = WINDOW_STEP_NONE;
+    if (failing(FAIL_WINDOW_CLASS)) {
+        failed = WINDOW_STEP_CLASS;
+    } else {
+        step_done(FAIL_WINDOW_CLASS);
+        if (failing(FAIL_WINDOW_CREATE)) failed = WINDOW_STEP_CREATE;
+    }
+    if (failed_step) *failed_step = failed;
+    if (failed != WINDOW_STEP_NONE) return false;
     machine.window = true;
     machine.handler = handler;
     WindowEvent shown = {WINDOW_SIZE, 0, false};

@@ -23,7 +23,7 @@ bool texture_locked = false;
 bool targets_reset = false; // the texture's contents are gone
 bool device_reset = false;  // the texture itself is gone
 bool full_screen = false;   // the window covers the screen for the display
-bool close_posted = false;
+bool cursor_shown = true; // as last asked for; the video may start later
 // The refresh rate the flips are paced for: the display's with vsync, 0
 // without it, when the display does not say, or once the presents turn out
 // not to wait for its blanks.
@@ -65,16 +65,15 @@ void set_window_icon() {
 // ---------------------------------------------------------------------------
 // Window
 
-bool platform_window_register_class(const char*) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
+    if (failed_step) *failed_step = WINDOW_STEP_CLASS;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "intro: no display: %s\n", SDL_GetError());
         return false;
     }
-    return true;
-}
-
-bool platform_window_create(const char* title, WindowHandler window_handler) {
+    // Asked for before there was any video to ask.
+    SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+    if (failed_step) *failed_step = WINDOW_STEP_CREATE;
     SDL_DisplayMode desktop;
     int width = 640, height = 480;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
@@ -83,6 +82,7 @@ bool platform_window_create(const char* title, WindowHandler window_handler) {
     }
     window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!window) return false;
+    if (failed_step) *failed_step = WINDOW_STEP_NONE;
     handler = window_handler;
     set_window_icon();
     SDL_RaiseWindow(window);
@@ -131,9 +131,11 @@ void platform_pump_one() {
     }
 }
 
-void platform_window_post_close() { close_posted = true; }
+// Posted as the run ends: nothing is left to handle it.
+void platform_window_post_close() {}
 
 void platform_show_cursor(bool shown) {
+    cursor_shown = shown;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 

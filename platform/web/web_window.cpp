@@ -34,9 +34,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_down(uint32_t key) {
     key_count++;
 }
 
-bool platform_window_register_class(const char*) { return true; }
-
-bool platform_window_create(const char* title, WindowHandler window_handler) {
+bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
+    if (failed_step) *failed_step = WINDOW_STEP_NONE;
     handler = window_handler;
     window_open = true;
     key_first = key_count = 0;
