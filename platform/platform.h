@@ -156,8 +156,8 @@ bool platform_wave_open(uint32_t rate);
 bool platform_wave_write_ring(int16_t* ring, uint32_t bytes);
 // Bytes played since the write, counting on across the loops; wraps at 2^32.
 uint32_t platform_wave_position();
+// Stops playing; the ring is no longer read.
 void platform_wave_reset();
-void platform_wave_unprepare();
 void platform_wave_close();
 
 // ---------------------------------------------------------------------------

@@ -55,8 +55,6 @@ void platform_wave_reset() {
     wave_position = 0;
 }
 
-void platform_wave_unprepare() {}
-
 void platform_wave_close() {
     std::lock_guard<std::mutex> hold(wave_lock);
     wave_open = false;
