@@ -8,6 +8,7 @@ add_library(platform_headless_core STATIC
   platform/headless/headless_wave.cpp
   platform/common/background_thread.cpp
   platform/common/embedded.cpp
+  platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
   platform/common/memory_surface.cpp)
 target_link_libraries(platform_headless_core PUBLIC embedded_resources Threads::Threads)

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/common/embedded.h"
-#include "platform/common/flip_pacing.h"
+#include "platform/common/flip_loop.h"
 #include "platform/common/memory_surface.h"
 
 namespace {
@@ -27,9 +27,8 @@ struct Machine {
     uint32_t frame_numerator = 1000;
     uint32_t frame_denominator = 60;
     uint32_t frame_remainder = 0;
-    uint32_t refresh_hz = 0; // 0: no simulated display
+    FlipLoop flip; // its refresh rate 0: no simulated display
     uint32_t blanks = 0;
-    FlipPacing pacing;
     int32_t row_bytes = 1280;
     int fail_step = FAIL_NONE;
     int destroy_step = FAIL_NONE;
@@ -97,8 +96,8 @@ void headless_set_frame_time(uint32_t numerator, uint32_t denominator) {
 }
 
 void headless_set_refresh(uint32_t hz) {
-    machine.refresh_hz = hz;
-    machine.pacing = FlipPacing();
+    machine.flip.refresh_hz = hz;
+    machine.flip.pacing = FlipPacing();
     if (hz) headless_set_frame_time(1000, hz);
 }
 
@@ -275,25 +274,31 @@ bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
 
 void platform_back_unlock() {}
 
+// The next blank of the display comes: the clock moves on by one frame time.
+// Its time on the display's own clock, counted in blanks from the reset.
+static int64_t next_blank() {
+    const uint32_t hz = machine.flip.refresh_hz;
+    int64_t now_us = hz ? int64_t(machine.blanks) * 1000000 / hz : 0;
+    machine.blanks++;
+    machine.frame_remainder += machine.frame_numerator;
+    machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
+    machine.frame_remainder %= machine.frame_denominator;
+    return now_us;
+}
+
+static void show_back() { machine.front = machine.back; }
+
 void platform_flip() {
     if (!machine.chain) return;
-    const uint32_t hz = machine.refresh_hz;
-    for (;;) {
-        // The display's own time, counted in blanks from the reset; the
-        // decision for a blank is taken before it comes.
-        int64_t now_us = hz ? int64_t(machine.blanks) * 1000000 / hz : 0;
-        bool present = !hz || flip_pacing_decide(hz, machine.pacing, now_us).present;
-        machine.blanks++;
-        machine.frame_remainder += machine.frame_numerator;
-        machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
-        machine.frame_remainder %= machine.frame_denominator;
-        if (present) {
-            if (hz) flip_pacing_presented(hz, &machine.pacing, now_us);
-            break;
-        }
-        flip_pacing_skipped(&machine.pacing);
+    // Without a display every flip presents at once, a frame time later; with
+    // one, each blank is decided before it comes, as the real backends do.
+    static const FlipOps ops = {nullptr, nullptr, show_back, next_blank, nullptr};
+    if (machine.flip.refresh_hz) {
+        flip_loop_run(&machine.flip, ops);
+    } else {
+        next_blank();
+        show_back();
     }
-    machine.front = machine.back;
     uint32_t flip_index = machine.flips++;
     if (machine.flip_hook) machine.flip_hook(machine.front.data(), machine.row_bytes, flip_index, machine.flip_user);
 }

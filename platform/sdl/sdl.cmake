@@ -5,7 +5,9 @@ add_library(platform_sdl STATIC
   platform/sdl/sdl_wave.cpp
   platform/sdl/sdl_decode.cpp
   platform/common/background_thread.cpp
+  platform/common/clock.cpp
   platform/common/embedded.cpp
+  platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
   platform/common/memory_surface.cpp
   platform/common/memory_surface_load.cpp)

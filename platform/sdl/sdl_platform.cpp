@@ -2,7 +2,7 @@
 // window stands in for the exclusive 320 x 240 mode; the back buffer is a
 // streaming texture, scaled nearest-neighbour to the largest whole multiple
 // that fits (4:3 kept, black bars around) and presented with vsync as the flip.
-// The flips are paced to 60 a second (platform/common/flip_pacing.h) whatever the
+// The flips are paced to 60 a second (platform/common/flip_loop.h) whatever the
 // desktop's refresh rate, and by the clock when there is no vsync.
 #include <SDL.h>
 
@@ -10,7 +10,8 @@
 #include <cstdlib>
 
 #include "platform/common/embedded.h"
-#include "platform/common/flip_pacing.h"
+#include "platform/common/clock.h"
+#include "platform/common/flip_loop.h"
 #include "platform/common/memory_surface.h"
 #include "platform/platform.h"
 
@@ -24,11 +25,10 @@ bool targets_reset = false; // the texture's contents are gone
 bool device_reset = false;  // the texture itself is gone
 bool full_screen = false;   // the window covers the screen for the display
 bool cursor_shown = true; // as last asked for; the video may start later
-// The refresh rate the flips are paced for: the display's with vsync, 0
-// without it, when the display does not say, or once the presents turn out
-// not to wait for its blanks.
-uint32_t pacing_hz = 0;
-FlipPacing pacing;
+// Paced for the display's refresh rate with vsync; for 0 without it, when
+// the display does not say, or once the presents turn out not to wait for
+// its blanks.
+FlipLoop flip_loop;
 
 // The virtual-key code of an SDL key, or 0.
 uint32_t virtual_key(SDL_Keycode key) {
@@ -149,13 +149,6 @@ void platform_error_box(const char* text, const char* caption) {
 
 uint32_t platform_clock_ms() { return SDL_GetTicks(); }
 
-// Microseconds from the performance counter, for the pacing of flips.
-static int64_t clock_us() {
-    static const uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t count = SDL_GetPerformanceCounter();
-    return int64_t(count / frequency * 1000000 + count % frequency * 1000000 / frequency);
-}
-
 // The display's refresh when presents wait for it, else 0.
 static uint32_t paced_refresh() {
     SDL_RendererInfo info;
@@ -177,8 +170,8 @@ static int open_steps(int width, int height, int32_t* row_bytes) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    pacing_hz = paced_refresh();
-    pacing = FlipPacing();
+    flip_loop.refresh_hz = paced_refresh();
+    flip_loop.pacing = FlipPacing();
     if (!renderer) return DISPLAY_STEP_MODES;
     if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return DISPLAY_STEP_MODE;
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
@@ -239,29 +232,17 @@ static void present_back_texture() {
     SDL_RenderPresent(renderer);
 }
 
+// With vsync a present waits for the blank; presenting the same picture
+// again keeps it for one blank more.
+static int64_t present_again() {
+    present_back_texture();
+    return 0;
+}
+
 void platform_flip() {
     if (!renderer || !back_texture) return;
-    // Too early on the clock: sleep until the picture is due (with vsync the
-    // present then waits for the blank nearest that time).
-    int64_t now = clock_us();
-    for (;;) {
-        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
-        if (decision.present || decision.wait_us <= 0) break;
-        SDL_Delay(uint32_t((decision.wait_us + 999) / 1000));
-        now = clock_us();
-    }
-    present_back_texture();
-    flip_pacing_presented(pacing_hz, &pacing, now);
-    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-    // At a multiple of 60 Hz the picture stays for its k blanks: it goes out
-    // again, each present waiting for the next blank, so there is no tearing.
-    if (flip_pacing_by_clock(pacing_hz)) return;
-    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
-        present_back_texture();
-        flip_pacing_skipped(&pacing);
-        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-        if (flip_pacing_by_clock(pacing_hz)) return;
-    }
+    static const FlipOps ops = {clock_us, platform_sleep_ms, present_back_texture, present_again, nullptr};
+    flip_loop_run(&flip_loop, ops);
 }
 
 bool platform_display_is_lost() { return targets_reset || device_reset; }

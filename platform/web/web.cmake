@@ -7,6 +7,7 @@ add_library(platform_web STATIC
   platform/web/web_wave.cpp
   platform/web/web_window.cpp
   platform/common/embedded.cpp
+  platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
   platform/common/memory_surface.cpp
   platform/common/memory_surface_load.cpp)

@@ -9,5 +9,7 @@ add_library(platform_win32 STATIC
   platform/win32/win32_decode.cpp
   platform/win32/win32_window.cpp
   platform/common/background_thread.cpp
+  platform/common/clock.cpp
+  platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp)
 target_link_libraries(platform_win32 PUBLIC ddraw dxguid winmm gdi32 user32)

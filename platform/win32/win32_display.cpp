@@ -7,10 +7,11 @@
 //
 // The mode is asked for at 60 Hz, the rate the intro was made for. Where the
 // driver gives another rate, the flips are paced to 60 a second
-// (platform/common/flip_pacing.h): at a multiple of 60 Hz by waiting for the blanks,
+// (platform/common/flip_loop.h): at a multiple of 60 Hz by waiting for the blanks,
 // else by the clock, which also paces flips that wait for no blank at all
 // (Wine's DirectDraw).
-#include "platform/common/flip_pacing.h"
+#include "platform/common/clock.h"
+#include "platform/common/flip_loop.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -22,18 +23,8 @@ namespace {
 IDirectDraw* ddraw = nullptr;
 IDirectDrawSurface* primary_surface = nullptr;
 IDirectDrawSurface* back_buffer = nullptr; // goes with primary_surface's chain
-uint32_t pacing_hz = 0; // the mode's refresh rate, 0 when unknown or flips wait for no blank
-FlipPacing pacing;
+FlipLoop flip_loop; // paced for the mode's refresh rate, 0 when unknown or flips wait for no blank
 bool fine_timer = false; // the system timer is set to 1 ms for the waits
-
-int64_t clock_us() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    int64_t f = frequency.QuadPart ? frequency.QuadPart : 1;
-    return count.QuadPart / f * 1000000 + count.QuadPart % f * 1000000 / f;
-}
 
 // The refresh rate of the mode just set, 0 when the driver does not say.
 uint32_t mode_refresh() {
@@ -72,8 +63,8 @@ static bool set_mode(int width, int height, int bits) {
     if (win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), PACED_RATE, 0) != DD_OK &&
         win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0) != DD_OK)
         return false;
-    pacing_hz = mode_refresh();
-    pacing = FlipPacing();
+    flip_loop.refresh_hz = mode_refresh();
+    flip_loop.pacing = FlipPacing();
     // Sleeps to the millisecond for the waits on the clock.
     if (!fine_timer) fine_timer = timeBeginPeriod(1) == TIMERR_NOERROR;
     return true;
@@ -191,31 +182,20 @@ void platform_back_unlock() {
     if (back_buffer) back_buffer->Unlock(nullptr);
 }
 
+static void flip_page() { primary_surface->Flip(nullptr, DDFLIP_WAIT); }
+
+// The flip returns once it is queued; it lands on the next blank.
+static int64_t wait_blank() {
+    if (win32_ddraw2) win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+    return 0;
+}
+
+static void land_on_blank() { wait_blank(); }
+
 void platform_flip() {
     if (!primary_surface) return;
-    // Too early on the clock: wait until the picture is due (the flip then
-    // lands on the blank after that).
-    int64_t now = clock_us();
-    for (;;) {
-        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
-        if (decision.present || decision.wait_us <= 0) break;
-        Sleep(DWORD((decision.wait_us + 999) / 1000));
-        now = clock_us();
-    }
-    primary_surface->Flip(nullptr, DDFLIP_WAIT);
-    flip_pacing_presented(pacing_hz, &pacing, now);
-    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-    if (flip_pacing_by_clock(pacing_hz) || !win32_ddraw2) return;
-    // At a multiple of 60 Hz the picture stays for its k blanks: the first
-    // blank is the one the flip lands on, then the next flip waits for k - 1
-    // more to begin, and lands on the one after.
-    win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
-        win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-        flip_pacing_skipped(&pacing);
-        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-        if (flip_pacing_by_clock(pacing_hz)) return;
-    }
+    static const FlipOps ops = {clock_us, platform_sleep_ms, flip_page, wait_blank, land_on_blank};
+    flip_loop_run(&flip_loop, ops);
 }
 
 bool platform_display_is_lost() { return primary_surface && primary_surface->IsLost() == DDERR_SURFACELOST; }
