@@ -4,13 +4,13 @@
 # apart: what needs no pictures (xmrender) links platform_headless_core alone.
 add_library(platform_headless_core STATIC
   platform/headless/headless.cpp
-  platform/headless/headless_thread.cpp
   platform/headless/headless_wave.cpp
   platform/common/background_thread.cpp
   platform/common/embedded.cpp
   platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
-  platform/common/memory_surface.cpp)
+  platform/common/memory_surface.cpp
+  platform/common/posix_thread.cpp)
 target_link_libraries(platform_headless_core PUBLIC embedded_resources Threads::Threads)
 if(WIN32)
   add_library(platform_headless STATIC platform/win32/win32_decode.cpp platform/common/memory_surface_load.cpp)

@@ -10,5 +10,7 @@ add_library(platform_sdl STATIC
   platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
   platform/common/memory_surface.cpp
-  platform/common/memory_surface_load.cpp)
+  platform/common/memory_surface_load.cpp
+  platform/common/posix_thread.cpp
+  platform/common/resource_table.cpp)
 target_link_libraries(platform_sdl PUBLIC PkgConfig::SDL2 embedded_resources Threads::Threads)

@@ -258,50 +258,7 @@ int platform_display_restore() {
 PlatformSurface* platform_surface_create(int width, int height) { return memory_surface_create(width, height); }
 
 // ---------------------------------------------------------------------------
-// Resources
-
-bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
-    const EmbeddedResource* resource = embedded_find(name);
-    if (!resource) return false;
-    *data = resource->data;
-    *size = resource->size;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Threads
-
-struct PlatformThread {
-    SDL_Thread* thread;
-    ThreadBody body;
-    void* user;
-};
-
-static int SDLCALL run_body(void* argument) {
-    PlatformThread* thread = static_cast<PlatformThread*>(argument);
-    thread->body(thread->user);
-    return 0;
-}
-
-PlatformThread* platform_thread_start(ThreadBody body, void* user) {
-    if (!body) return nullptr;
-    PlatformThread* thread = static_cast<PlatformThread*>(std::malloc(sizeof(PlatformThread)));
-    if (!thread) return nullptr;
-    thread->body = body;
-    thread->user = user;
-    thread->thread = SDL_CreateThread(run_body, "mixing", thread);
-    if (!thread->thread) {
-        std::free(thread);
-        return nullptr;
-    }
-    return thread;
-}
-
-void platform_thread_join(PlatformThread* thread) {
-    if (!thread) return;
-    SDL_WaitThread(thread->thread, nullptr);
-    std::free(thread);
-}
 
 void platform_raise_thread_priority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }
 

@@ -10,5 +10,6 @@ add_library(platform_web STATIC
   platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp
   platform/common/memory_surface.cpp
-  platform/common/memory_surface_load.cpp)
+  platform/common/memory_surface_load.cpp
+  platform/common/resource_table.cpp)
 target_link_libraries(platform_web PUBLIC embedded_resources)

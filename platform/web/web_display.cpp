@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/common/embedded.h"
 #include "platform/common/flip_loop.h"
 #include "platform/common/memory_surface.h"
 #include "platform/platform.h"
@@ -129,11 +128,3 @@ bool platform_display_is_lost() { return false; }
 int platform_display_restore() { return RESTORE_OK; }
 
 PlatformSurface* platform_surface_create(int width, int height) { return memory_surface_create(width, height); }
-
-bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
-    const EmbeddedResource* resource = embedded_find(name);
-    if (!resource) return false;
-    *data = resource->data;
-    *size = resource->size;
-    return true;
-}

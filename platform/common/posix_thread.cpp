@@ -1,5 +1,8 @@
-// headless_thread.cpp - threads for the headless backend, on POSIX threads (which
-// report a failed start as a result, and which the thread sanitizer knows).
+// posix_thread.cpp - starting and joining a thread on POSIX threads, for the
+// SDL and headless backends (the headless one on Windows and under node too,
+// through their threads libraries). POSIX threads report a failed start as a
+// result, and the thread sanitizer knows them. The record carries the body
+// to the new thread and is freed after the join.
 #include <pthread.h>
 
 #include <cstdlib>
