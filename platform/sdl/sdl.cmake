@@ -1,7 +1,9 @@
 # The Linux backend on SDL2: its own files and the shared ones it uses, listed
 # one by one, so a new file joins only because a line here names it.
 add_library(platform_sdl STATIC
-  platform/sdl/sdl_platform.cpp
+  platform/sdl/sdl_display.cpp
+  platform/sdl/sdl_thread.cpp
+  platform/sdl/sdl_window.cpp
   platform/sdl/sdl_wave.cpp
   platform/sdl/sdl_decode.cpp
   platform/common/background_thread.cpp
