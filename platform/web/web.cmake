@@ -5,6 +5,7 @@ add_library(platform_web STATIC
   platform/web/web_decode.cpp
   platform/web/web_display.cpp
   platform/web/web_wave.cpp
+  platform/web/web_thread.cpp
   platform/web/web_window.cpp
   platform/common/embedded.cpp
   platform/common/flip_loop.cpp
