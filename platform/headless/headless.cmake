@@ -3,7 +3,11 @@
 # Windows, the browser build's own reader under emscripten), which is kept
 # apart: what needs no pictures (xmrender) links platform_headless_core alone.
 add_library(platform_headless_core STATIC
-  platform/headless/headless.cpp
+  platform/headless/headless_display.cpp
+  platform/headless/headless_machine.cpp
+  platform/headless/headless_resources.cpp
+  platform/headless/headless_thread.cpp
+  platform/headless/headless_window.cpp
   platform/headless/headless_wave.cpp
   platform/common/background_thread.cpp
   platform/common/embedded.cpp
