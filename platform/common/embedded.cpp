@@ -1,4 +1,5 @@
-// embedded.cpp - looks resources up in the built-in table (both backends).
+// embedded.cpp - looks resources up in the built-in table (the SDL, browser
+// and headless backends).
 #include "platform/common/embedded.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
-// memory_surface.cpp - offscreen picture surfaces in plain memory (the SDL and
-// headless backends): locking hands out the packed rows.
+// memory_surface.cpp - offscreen picture surfaces in plain memory (the SDL,
+// browser and headless backends): locking hands out the packed rows.
 #include "platform/common/memory_surface.h"
 
 #include <cstdlib>

@@ -5,6 +5,8 @@
 #include "platform/common/memory_surface.h"
 #include "platform/headless/headless_internal.h"
 
+static HeadlessMachine& machine = headless_machine;
+
 // The injected failures of the open's steps come in the steps' own order.
 static_assert(FAIL_DISPLAY_ROW_BYTES - FAIL_DISPLAY_CREATE == DISPLAY_STEP_ROW_BYTES - DISPLAY_STEP_DEVICE,
               "one injectable failure per step of the display's open");
@@ -17,36 +19,36 @@ int32_t platform_display_open(int width, int height, int* failed_step) {
             return 0;
         }
         switch (step) {
-        case DISPLAY_STEP_DEVICE: headless_machine.device = true; break;
-        case DISPLAY_STEP_MODES: headless_machine.modes = true; break;
-        case DISPLAY_STEP_MODE: headless_machine.mode_set = true; break;
+        case DISPLAY_STEP_DEVICE: machine.device = true; break;
+        case DISPLAY_STEP_MODES: machine.modes = true; break;
+        case DISPLAY_STEP_MODE: machine.mode_set = true; break;
         case DISPLAY_STEP_CHAIN:
-            headless_machine.chain = true;
-            headless_machine.lost = false;
-            headless_machine.back.assign(size_t(headless_machine.row_bytes / 4) * 240, 0);
-            headless_machine.front.assign(headless_machine.back.size(), 0);
+            machine.chain = true;
+            machine.lost = false;
+            machine.back.assign(size_t(machine.row_bytes / 4) * 240, 0);
+            machine.front.assign(machine.back.size(), 0);
             break;
         default: break;
         }
         headless_step_done(injected);
     }
     if (failed_step) *failed_step = DISPLAY_STEP_NONE;
-    return headless_machine.row_bytes;
+    return machine.row_bytes;
 }
 
 // The last page shown stays for headless_front_page.
 void platform_display_close() {
-    headless_machine.device = false;
-    headless_machine.modes = false;
-    headless_machine.mode_set = false;
-    headless_machine.chain = false;
-    headless_machine.back.clear();
+    machine.device = false;
+    machine.modes = false;
+    machine.mode_set = false;
+    machine.chain = false;
+    machine.back.clear();
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
-    if (!headless_machine.chain || headless_machine.back.empty()) return false;
-    *pixels = headless_machine.back.data();
-    *row_bytes = headless_machine.row_bytes;
+    if (!machine.chain || machine.back.empty()) return false;
+    *pixels = machine.back.data();
+    *row_bytes = machine.row_bytes;
     return true;
 }
 
@@ -55,38 +57,38 @@ void platform_back_unlock() {}
 // The next blank of the display comes: the clock moves on by one frame time.
 // Its time on the display's own clock, counted in blanks from the reset.
 static int64_t next_blank() {
-    const uint32_t hz = headless_machine.flip.refresh_hz;
-    int64_t now_us = hz ? int64_t(headless_machine.blanks) * 1000000 / hz : 0;
-    headless_machine.blanks++;
-    headless_machine.frame_remainder += headless_machine.frame_numerator;
-    headless_machine.clock_ms += headless_machine.frame_remainder / headless_machine.frame_denominator;
-    headless_machine.frame_remainder %= headless_machine.frame_denominator;
+    const uint32_t hz = machine.flip.refresh_hz;
+    int64_t now_us = hz ? int64_t(machine.blanks) * 1000000 / hz : 0;
+    machine.blanks++;
+    machine.frame_remainder += machine.frame_numerator;
+    machine.clock_ms += machine.frame_remainder / machine.frame_denominator;
+    machine.frame_remainder %= machine.frame_denominator;
     return now_us;
 }
 
-static void show_back() { headless_machine.front = headless_machine.back; }
+static void show_back() { machine.front = machine.back; }
 
 void platform_flip() {
-    if (!headless_machine.chain) return;
+    if (!machine.chain) return;
     // Without a display every flip presents at once, a frame time later; with
     // one, each blank is decided before it comes, as the real backends do.
     static const FlipOps ops = {nullptr, nullptr, show_back, next_blank, nullptr};
-    if (headless_machine.flip.refresh_hz) {
-        flip_loop_run(&headless_machine.flip, ops);
+    if (machine.flip.refresh_hz) {
+        flip_loop_run(&machine.flip, ops);
     } else {
         next_blank();
         show_back();
     }
-    uint32_t flip_index = headless_machine.flips++;
-    if (headless_machine.flip_hook) headless_machine.flip_hook(headless_machine.front.data(), headless_machine.row_bytes, flip_index, headless_machine.flip_user);
+    uint32_t flip_index = machine.flips++;
+    if (machine.flip_hook) machine.flip_hook(machine.front.data(), machine.row_bytes, flip_index, machine.flip_user);
 }
 
-bool platform_display_is_lost() { return headless_machine.lost; }
+bool platform_display_is_lost() { return machine.lost; }
 
 int platform_display_restore() {
-    headless_machine.restore_calls++;
-    int result = headless_machine.lost_restore;
-    if (result == RESTORE_OK) headless_machine.lost = false;
+    machine.restore_calls++;
+    int result = machine.lost_restore;
+    if (result == RESTORE_OK) machine.lost = false;
     return result;
 }
 

@@ -1,4 +1,4 @@
-// headless_machine.cpp - the deterministic backend's machine and its
+// machine.cpp - the deterministic backend's machine and its
 // controls: a fresh start, the clock's and the display's settings, injected
 // failures and destroys, the script, and what happened.
 #include <cstring>
@@ -6,12 +6,13 @@
 #include "platform/headless/headless_internal.h"
 
 HeadlessMachine headless_machine;
+static HeadlessMachine& machine = headless_machine;
 
-bool headless_failing(int step) { return headless_machine.fail_step == step; }
+bool headless_failing(int step) { return machine.fail_step == step; }
 
 void headless_step_done(int step) {
-    if (headless_machine.destroy_step != step) return;
-    headless_machine.destroy_step = FAIL_NONE;
+    if (machine.destroy_step != step) return;
+    machine.destroy_step = FAIL_NONE;
     platform_window_destroy();
 }
 
@@ -22,68 +23,68 @@ bool headless_wave_open_fails() {
 }
 
 void headless_reset(uint32_t start_ms) {
-    headless_machine = HeadlessMachine();
-    headless_machine.clock_ms = start_ms;
+    machine = HeadlessMachine();
+    machine.clock_ms = start_ms;
     headless_set_sleep_divisor(1);
 }
 
 void headless_set_frame_time(uint32_t numerator, uint32_t denominator) {
-    headless_machine.frame_numerator = numerator;
-    headless_machine.frame_denominator = denominator ? denominator : 1;
-    headless_machine.frame_remainder = 0;
+    machine.frame_numerator = numerator;
+    machine.frame_denominator = denominator ? denominator : 1;
+    machine.frame_remainder = 0;
 }
 
 void headless_set_refresh(uint32_t hz) {
-    headless_machine.flip.refresh_hz = hz;
-    headless_machine.flip.pacing = FlipPacing();
+    machine.flip.refresh_hz = hz;
+    machine.flip.pacing = FlipPacing();
     if (hz) headless_set_frame_time(1000, hz);
 }
 
-uint32_t headless_blank_count() { return headless_machine.blanks; }
+uint32_t headless_blank_count() { return machine.blanks; }
 
-void headless_set_clock(uint32_t ms) { headless_machine.clock_ms = ms; }
-void headless_advance_clock(uint32_t ms) { headless_machine.clock_ms += ms; }
+void headless_set_clock(uint32_t ms) { machine.clock_ms = ms; }
+void headless_advance_clock(uint32_t ms) { machine.clock_ms += ms; }
 
 void headless_set_row_bytes(int32_t row_bytes) {
     if (row_bytes < 1280) row_bytes = 1280;
-    headless_machine.row_bytes = row_bytes & ~3;
+    machine.row_bytes = row_bytes & ~3;
 }
 
-void headless_fail_step(int step) { headless_machine.fail_step = step; }
-void headless_destroy_at_step(int step) { headless_machine.destroy_step = step; }
+void headless_fail_step(int step) { machine.fail_step = step; }
+void headless_destroy_at_step(int step) { machine.destroy_step = step; }
 
 void headless_script(const ScriptEntry& entry) {
     // Kept in order of their flip counts, earlier entries first among equals.
-    auto& script = headless_machine.script;
+    auto& script = machine.script;
     size_t i = script.size();
-    while (i > headless_machine.script_next && script[i - 1].flips > entry.flips) i--;
+    while (i > machine.script_next && script[i - 1].flips > entry.flips) i--;
     script.insert(script.begin() + i, entry);
 }
 
 void headless_set_flip_hook(FlipHook hook, void* user) {
-    headless_machine.flip_hook = hook;
-    headless_machine.flip_user = user;
+    machine.flip_hook = hook;
+    machine.flip_user = user;
 }
 
 void headless_override_resource(const char* name, const uint8_t* data, size_t size) {
-    Override& entry = headless_machine.overrides[name];
+    Override& entry = machine.overrides[name];
     entry.hidden = data == nullptr;
     entry.bytes.assign(data, data ? data + size : data);
 }
 
-const std::vector<std::string>& headless_error_boxes() { return headless_machine.boxes; }
-uint32_t headless_flip_count() { return headless_machine.flips; }
-uint32_t headless_pump_count() { return headless_machine.pump_count; }
-bool headless_window_exists() { return headless_machine.window; }
-bool headless_display_exists() { return headless_machine.mode_set; }
-bool headless_cursor_shown() { return headless_machine.cursor_shown; }
-int headless_restore_calls() { return headless_machine.restore_calls; }
+const std::vector<std::string>& headless_error_boxes() { return machine.boxes; }
+uint32_t headless_flip_count() { return machine.flips; }
+uint32_t headless_pump_count() { return machine.pump_count; }
+bool headless_window_exists() { return machine.window; }
+bool headless_display_exists() { return machine.mode_set; }
+bool headless_cursor_shown() { return machine.cursor_shown; }
+int headless_restore_calls() { return machine.restore_calls; }
 
 std::vector<uint32_t> headless_front_page() {
     std::vector<uint32_t> page(320 * 240, 0);
-    if (headless_machine.front.empty()) return page;
-    int32_t pitch = headless_machine.row_bytes / 4;
+    if (machine.front.empty()) return page;
+    int32_t pitch = machine.row_bytes / 4;
     for (int y = 0; y < 240; y++)
-        std::memcpy(&page[y * 320], &headless_machine.front[size_t(y) * pitch], 320 * 4);
+        std::memcpy(&page[y * 320], &machine.front[size_t(y) * pitch], 320 * 4);
     return page;
 }

@@ -3,10 +3,12 @@
 #include "platform/common/embedded.h"
 #include "platform/headless/headless_internal.h"
 
+static HeadlessMachine& machine = headless_machine;
+
 bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
     if (!name) return false;
-    auto found = headless_machine.overrides.find(name);
-    if (found != headless_machine.overrides.end()) {
+    auto found = machine.overrides.find(name);
+    if (found != machine.overrides.end()) {
         if (found->second.hidden) return false;
         *data = found->second.bytes.data();
         *size = found->second.bytes.size();
