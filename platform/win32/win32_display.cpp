@@ -1,15 +1,16 @@
-// win32_display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the device,
-// the cooperative level, IDirectDraw2 for the mode and the surfaces, the flip
-// chain of one visible page and one back buffer, lost and restored surfaces.
+// win32_display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the
+// device, the cooperative level, IDirectDraw2 for the mode and the surfaces,
+// the flip chain of one visible page and one back buffer, lost and restored
+// surfaces.
 //
 // Each step of the open is one DirectDraw call, so each can fail with its own
 // message above the seam. The close tolerates objects that do not exist.
 //
 // The mode is asked for at 60 Hz, the rate the intro was made for. Where the
 // driver gives another rate, the flips are paced to 60 a second
-// (platform/common/flip_loop.h): at a multiple of 60 Hz by waiting for the blanks,
-// else by the clock, which also paces flips that wait for no blank at all
-// (Wine's DirectDraw).
+// (platform/common/flip_loop.h): at a multiple of 60 Hz by waiting for the
+// blanks, else by the clock, which also paces flips that wait for no blank at
+// all (Wine's DirectDraw).
 #include "platform/common/clock.h"
 #include "platform/common/flip_loop.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
-// win32_wave.cpp - the wave device on the multimedia wave-out interface: 16-bit
-// stereo PCM on the default device, one header over the whole ring that the
-// device plays in an endless loop, and its play position in bytes.
+// win32_wave.cpp - the wave device on the multimedia wave-out interface:
+// 16-bit stereo PCM on the default device, one header over the whole ring
+// that the device plays in an endless loop, and its play position in bytes.
 //
 // No callbacks and no per-block headers: the caller rewrites the ring behind
 // the play position, which it reads by polling. The device counts its

@@ -1,4 +1,5 @@
-// win32_window.cpp - the full-screen popup window, its window procedure, the one
+// win32_window.cpp - the full-screen popup window (its class registered
+// with the first one, named by the title), its window procedure, the one
 // message per call pump, the cursor and the error box, on plain Win32.
 //
 // The window procedure turns key-down, size and destroy messages into the
