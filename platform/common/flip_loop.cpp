@@ -2,23 +2,19 @@
 // (flip_loop.h). Relies on the backend's operations and flip_pacing alone.
 #include "platform/common/flip_loop.h"
 
-// Each blank is waited for, then decided by its own time.
-static void flip_at_blanks(FlipLoop* loop, const FlipOps& ops) {
-    for (;;) {
-        int64_t now = ops.wait_blank();
-        if (flip_pacing_decide(loop->refresh_hz, loop->pacing, now).present) {
-            ops.present();
-            flip_pacing_presented(loop->refresh_hz, &loop->pacing, now);
-            return;
-        }
+bool flip_loop_at_blank(FlipLoop* loop, int64_t now_us) {
+    if (!flip_pacing_decide(loop->refresh_hz, loop->pacing, now_us).present) {
         flip_pacing_skipped(&loop->pacing);
+        return false;
     }
+    flip_pacing_presented(loop->refresh_hz, &loop->pacing, now_us);
+    return true;
 }
 
-// The present waits for its own blank: sleep until the picture is due (with
-// vsync the present then waits for the blank nearest that time), present,
-// and keep watching whether the presents really wait.
-static void flip_by_present(FlipLoop* loop, const FlipOps& ops) {
+// Sleep until the picture is due (with vsync the present then waits for the
+// blank nearest that time), present, and keep watching whether the presents
+// really wait.
+void flip_loop_run(FlipLoop* loop, const FlipOps& ops) {
     int64_t now = ops.clock_us();
     for (;;) {
         FlipDecision decision = flip_pacing_decide(loop->refresh_hz, loop->pacing, now);
@@ -40,11 +36,4 @@ static void flip_by_present(FlipLoop* loop, const FlipOps& ops) {
         loop->refresh_hz = flip_pacing_watch(loop->refresh_hz, &loop->pacing, ops.clock_us());
         if (flip_pacing_by_clock(loop->refresh_hz)) return;
     }
-}
-
-void flip_loop_run(FlipLoop* loop, const FlipOps& ops) {
-    if (ops.sleep_ms)
-        flip_by_present(loop, ops);
-    else
-        flip_at_blanks(loop, ops);
 }

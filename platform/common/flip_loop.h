@@ -4,13 +4,15 @@
 //
 // Displays come in two kinds:
 //   - the present waits for the blank itself (SDL with vsync, DirectDraw's
-//     flip): the flip sleeps on the clock until the picture is due, presents
-//     it, and at a multiple of 60 Hz holds it for its blanks, watching all
-//     the while whether the presents really wait (flip_pacing_watch);
+//     flip): flip_loop_run sleeps on the clock until the picture is due,
+//     presents it, and at a multiple of 60 Hz holds it for its blanks,
+//     watching all the while whether the presents really wait
+//     (flip_pacing_watch);
 //   - the backend waits for each blank first and then presents at once (the
 //     page's animation frames, the headless backend's simulated display):
-//     each blank is decided as it comes, by its own time.
-// A backend of the second kind passes no sleep.
+//     it asks flip_loop_at_blank at each blank, by the blank's own time. The
+//     page's wait suspends the program, which works only along direct calls,
+//     so these backends keep the wait in their own loop.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +22,11 @@
 struct FlipOps {
     // Microseconds on the backend's clock (any origin, counting up).
     int64_t (*clock_us)();
-    // Sleeps that many milliseconds; null where each blank is waited for
-    // before the decision.
     void (*sleep_ms)(uint32_t ms);
-    // Shows the back buffer.
+    // Shows the back buffer, waiting for the blank where the display does.
     void (*present)();
-    // Waits for the next blank with the shown picture kept. Without a sleep,
-    // its time in microseconds (the clock of the decisions); else not used.
-    int64_t (*wait_blank)();
+    // Waits for the next blank with the shown picture kept.
+    void (*wait_blank)();
     // Waits for the blank a present lands on, where the present returns
     // before it (DirectDraw's flip); null where the present waited already.
     void (*land_on_blank)();
@@ -39,6 +38,10 @@ struct FlipLoop {
     FlipPacing pacing;
 };
 
-// One flip: waits until the picture is due, presents it, and returns when
-// the next one may be drawn.
+// One flip where the present waits for its blank: waits until the picture is
+// due, presents it, and returns when the next one may be drawn.
 void flip_loop_run(FlipLoop* loop, const FlipOps& ops);
+// One blank where the backend waits for the blanks: the one that came at
+// now_us. True when the new picture goes out at it (the backend presents it
+// now), false when the shown one stays for it.
+bool flip_loop_at_blank(FlipLoop* loop, int64_t now_us);

@@ -66,19 +66,17 @@ static int64_t next_blank() {
     return now_us;
 }
 
-static void show_back() { machine.front = machine.back; }
-
 void platform_flip() {
     if (!machine.chain) return;
     // Without a display every flip presents at once, a frame time later; with
     // one, each blank is decided before it comes, as the real backends do.
-    static const FlipOps ops = {nullptr, nullptr, show_back, next_blank, nullptr};
     if (machine.flip.refresh_hz) {
-        flip_loop_run(&machine.flip, ops);
+        while (!flip_loop_at_blank(&machine.flip, next_blank())) {
+        }
     } else {
         next_blank();
-        show_back();
     }
+    machine.front = machine.back;
     uint32_t flip_index = machine.flips++;
     if (machine.flip_hook) machine.flip_hook(machine.front.data(), machine.row_bytes, flip_index, machine.flip_user);
 }

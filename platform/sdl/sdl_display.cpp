@@ -108,10 +108,7 @@ static void present_back_texture() {
 
 // With vsync a present waits for the blank; presenting the same picture
 // again keeps it for one blank more.
-static int64_t present_again() {
-    present_back_texture();
-    return 0;
-}
+static void present_again() { present_back_texture(); }
 
 void platform_flip() {
     if (!renderer || !back_texture) return;

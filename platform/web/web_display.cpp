@@ -113,13 +113,12 @@ static int64_t wait_animation_frame() {
     return int64_t(time_ms * 1000.0);
 }
 
-static void present_canvas() { web_present(canvas_pixels, WIDTH, HEIGHT); }
-
 void platform_flip() {
     if (!have_chain) return;
     convert_to_canvas();
-    static const FlipOps ops = {nullptr, nullptr, present_canvas, wait_animation_frame, nullptr};
-    flip_loop_run(&flip_loop, ops);
+    while (!flip_loop_at_blank(&flip_loop, wait_animation_frame())) {
+    }
+    web_present(canvas_pixels, WIDTH, HEIGHT);
     web_background_run();
 }
 

@@ -186,16 +186,13 @@ void platform_back_unlock() {
 static void flip_page() { primary_surface->Flip(nullptr, DDFLIP_WAIT); }
 
 // The flip returns once it is queued; it lands on the next blank.
-static int64_t wait_blank() {
+static void wait_blank() {
     if (win32_ddraw2) win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-    return 0;
 }
-
-static void land_on_blank() { wait_blank(); }
 
 void platform_flip() {
     if (!primary_surface) return;
-    static const FlipOps ops = {clock_us, platform_sleep_ms, flip_page, wait_blank, land_on_blank};
+    static const FlipOps ops = {clock_us, platform_sleep_ms, flip_page, wait_blank, wait_blank};
     flip_loop_run(&flip_loop, ops);
 }
 

@@ -1,7 +1,7 @@
 // flip_loop_test.cpp - the flip loop every backend runs (flip_loop.h), over
 // simulated displays: one whose present waits for the next vertical blank
 // (or, without vsync or when the waits are not real, returns at once), and
-// one whose backend waits for each blank before it decides. Each case draws
+// one whose backend waits for each blank before it asks. Each case draws
 // for a while before every flip and counts the new pictures shown.
 #include <gtest/gtest.h>
 
@@ -40,17 +40,19 @@ void present() {
     wait_for_blank();
     display.pictures.push_back(display.now_us);
 }
-int64_t present_again() {
+void present_again() {
     wait_for_blank();
     display.repeats++;
-    return 0;
 }
-// The other kind: the blank comes first, and the decision is taken at its time.
-int64_t blank_first() {
-    display.now_us = next_blank_us();
-    return display.now_us;
+
+// The other kind: the blank comes first, and the decision is taken at its
+// time; the new picture is shown at once.
+void flip_at_blanks(FlipLoop* loop) {
+    do {
+        display.now_us = next_blank_us();
+    } while (!flip_loop_at_blank(loop, display.now_us));
+    display.pictures.push_back(display.now_us);
 }
-void show() { display.pictures.push_back(display.now_us); }
 
 struct LoopCase {
     const char* name;
@@ -71,12 +73,14 @@ TEST_P(FlipLoopRun, ShowsSixtyPicturesASecond) {
     display.waits = c.waits;
     FlipLoop loop;
     loop.refresh_hz = c.told_hz;
-    const FlipOps present_waits = {clock_now, sleep_for, present, present_again, nullptr};
-    const FlipOps waits_first = {nullptr, nullptr, show, blank_first, nullptr};
-    // Two seconds, the first to settle; 3 ms of drawing before each flip.
+    const FlipOps ops = {clock_now, sleep_for, present, present_again, nullptr};
+    // Three seconds, the first to settle; 3 ms of drawing before each flip.
     while (display.now_us < 3 * SECOND_US) {
         display.now_us += 3000;
-        flip_loop_run(&loop, c.blank_first ? waits_first : present_waits);
+        if (c.blank_first)
+            flip_at_blanks(&loop);
+        else
+            flip_loop_run(&loop, ops);
     }
     std::vector<int64_t> counted;
     for (int64_t at : display.pictures) {
