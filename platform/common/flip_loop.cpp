@@ -1,5 +1,7 @@
-// flip_loop.cpp - the flip of every backend around the 60-a-second pacing
-// (flip_loop.h). Relies on the backend's operations and flip_pacing alone.
+// flip_loop.cpp - every backend's flip around the 60-a-second pacing
+// (flip_loop.h): the decision at a blank the backend waited for, and the loop
+// of the backends whose present waits. Relies on the backend's operations and
+// flip_pacing alone.
 #include "platform/common/flip_loop.h"
 
 bool flip_loop_at_blank(FlipLoop* loop, int64_t now_us) {
