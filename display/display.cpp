@@ -22,10 +22,26 @@ int32_t screen_pitch = SCREEN_WIDTH;
 int32_t text_line1_origin = 0;
 int32_t text_line2_origin = 0;
 
-// Which display objects exist.
-static bool have_device = false;  // the display device
-static bool have_modes = false;   // the interface that sets modes and makes surfaces
-static bool have_chain = false;   // visible page and back buffer
+// The back buffer can be locked and flipped: the display is open.
+static bool have_chain = false;
+
+// The text shown when a step of opening the display fails, by step.
+static const char* const open_failed_texts[] = {
+    "-> DirectDrawCreate failed! <-",                                       // DISPLAY_STEP_DEVICE
+    "-> SetCooperativeLevel failed! <-",                                    // DISPLAY_STEP_EXCLUSIVE
+    "-> QueryInterface failed! <-",                                         // DISPLAY_STEP_MODES
+    "    -> SetDisplayMode failed! <-\n\n-> No 320x240x32bpp support! <-", // DISPLAY_STEP_MODE
+    "-> CreateSurface (Primary) failed! <-",                                // DISPLAY_STEP_CHAIN
+    "-> GetAttachedSurface failed! <-",                                     // DISPLAY_STEP_BACK_BUFFER
+    "-> GetSurfaceDesc (Backbuffer) failed! <-",                            // DISPLAY_STEP_ROW_BYTES
+};
+
+static const char* open_failed_text(int step) {
+    const int count = int(sizeof(open_failed_texts) / sizeof(open_failed_texts[0]));
+    // A backend that names no step still fails with the first step's text.
+    if (step < DISPLAY_STEP_DEVICE || step >= DISPLAY_STEP_DEVICE + count) step = DISPLAY_STEP_DEVICE;
+    return open_failed_texts[step - DISPLAY_STEP_DEVICE];
+}
 
 // The pictures in creation (and load) order, with the text shown when their
 // memory cannot be had.
@@ -44,45 +60,23 @@ static const PictureSlot picture_slots[7] = {
 };
 
 // The window can go away while the display starts: its destroy notification
-// may come from inside a display call, and the window procedure's release
-// then misses what that call had just made. Nothing more is built for a
+// may come from inside a platform call, and the window procedure's release
+// then misses what the call went on to make. Nothing more is built for a
 // window that is gone; what is left is released and display_init returns
 // false without a message.
 static bool window_gone_during(bool destroyed_before) {
     if (!window_destroyed || destroyed_before) return false;
     display_release();
-    if (have_chain) {
-        platform_display_release_chain();
-        have_chain = false;
-    }
-    for (const PictureSlot& slot : picture_slots) {
-        platform_surface_free(slot.picture->surface);
-        slot.picture->surface = nullptr;
-    }
     return true;
 }
 
 bool display_init() {
     const bool destroyed = window_destroyed;
-    if (!platform_display_create()) return fatal_error("-> DirectDrawCreate failed! <-");
-    have_device = true;
+    int failed_step = DISPLAY_STEP_NONE;
+    int32_t row_bytes = platform_display_open(SCREEN_WIDTH, SCREEN_HEIGHT, &failed_step);
     if (window_gone_during(destroyed)) return false;
-    if (!platform_display_set_exclusive()) return fatal_error("-> SetCooperativeLevel failed! <-");
-    if (window_gone_during(destroyed)) return false;
-    if (!platform_display_open_modes()) return fatal_error("-> QueryInterface failed! <-");
-    have_modes = true;
-    if (window_gone_during(destroyed)) return false;
-    if (!platform_display_set_mode(SCREEN_WIDTH, SCREEN_HEIGHT, 32))
-        return fatal_error("    -> SetDisplayMode failed! <-\n\n-> No 320x240x32bpp support! <-");
-    if (window_gone_during(destroyed)) return false;
-    if (!platform_display_create_chain()) return fatal_error("-> CreateSurface (Primary) failed! <-");
+    if (row_bytes == 0) return fatal_error(open_failed_text(failed_step));
     have_chain = true;
-    if (window_gone_during(destroyed)) return false;
-    if (!platform_display_get_back_buffer()) return fatal_error("-> GetAttachedSurface failed! <-");
-    int32_t row_bytes = 0;
-    if (!platform_display_back_row_bytes(&row_bytes))
-        return fatal_error("-> GetSurfaceDesc (Backbuffer) failed! <-");
-    if (window_gone_during(destroyed)) return false;
 
     screen_pitch = row_bytes / 4;
     text_line1_origin = 43 * screen_pitch + 30;
@@ -99,24 +93,17 @@ bool display_init() {
     return true;
 }
 
+// The display goes first (where the pictures belong to it, it empties them
+// before its own interface), then the pictures.
 void display_release() {
-    if (have_device) {
-        platform_display_release_device();
-        have_device = false;
-    }
-    if (!have_modes) return;
-    if (have_chain) {
-        platform_display_release_chain();
-        have_chain = false;
-    }
+    have_chain = false;
+    platform_display_close();
     for (const PictureSlot& slot : picture_slots) {
         if (slot.picture->surface) {
             platform_surface_free(slot.picture->surface);
             slot.picture->surface = nullptr;
         }
     }
-    platform_display_release_modes();
-    have_modes = false;
 }
 
 bool display_restore() {
@@ -129,7 +116,8 @@ bool display_restore() {
 }
 
 void display_restore_desktop() {
-    if (have_modes) platform_display_restore_desktop();
+    have_chain = false;
+    platform_display_close();
 }
 
 // The passes read a picture as packed rows: the platform makes no surface

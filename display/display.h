@@ -31,7 +31,8 @@ bool display_init();
 void display_release();
 // Repairs a lost display; a display of the wrong mode is rebuilt whole.
 bool display_restore();
-// Leaves the exclusive mode at once, when the mode interface exists.
+// Leaves the exclusive mode at once: the display closes, the pictures wait
+// for display_release.
 void display_restore_desktop();
 
 // The picture's pixels, or null when it cannot be locked (the pass is skipped).

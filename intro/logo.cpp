@@ -6,13 +6,14 @@
 // and in the upper rows every pixel is either the tunnel's or a non-black
 // border pixel, since the border's black lies inside the tunnel rectangle.
 #include <cstring>
-#if defined(__x86_64__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
-#include <immintrin.h>
-#endif
 
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/passes.h"
+#include "platform/vectors.h"
+#if WIDE_VECTOR_LOOPS
+#include <immintrin.h>
+#endif
 
 enum { LOGO_TOP = 140, LOGO_ROWS = 100, FRAME_ROWS = 140 };
 static_assert(SCREEN_WIDTH % 16 == 0, "the border's rows go sixteen pixels at a time");
@@ -43,7 +44,7 @@ PIXEL_LOOPS static void overlay_selected(const uint32_t* frame, uint32_t* screen
     }
 }
 
-#if defined(__x86_64__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
+#if WIDE_VECTOR_LOOPS
 // The same sixteen pixels at a time, only the non-black ones written: the
 // screen is not read, and not written at all where the border is black
 // (most of the tunnel's rectangle).
@@ -60,11 +61,7 @@ __attribute__((target("avx512f"))) static void overlay_masked(const uint32_t* fr
     }
 }
 
-static bool masked_stores_usable() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
-}
-bool frame_overlay_masked = masked_stores_usable();
+bool frame_overlay_masked = widest_vectors() >= 512;
 #else
 // Built without the masked stores: either way is the select loop.
 bool frame_overlay_masked = false;

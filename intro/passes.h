@@ -5,18 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/vectors.h"
+
 // The pixel loops are built for the baseline instruction set and for wider
-// vectors, and the widest the processor has is picked when the program
-// starts. They do integer work only, so every build gives the same pixels.
-// Under ThreadSanitizer they are built once: the pick runs while the program
-// is being loaded, before the sanitizer's runtime is ready. A build that
-// asks for the baseline loops only (BASELINE_VECTOR_LOOPS_ONLY) gets them once too.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(BASELINE_VECTOR_LOOPS_ONLY)
-#define PIXEL_LOOPS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define PIXEL_LOOPS
-#endif
+// vectors, the widest the processor has picked when the program starts
+// (platform/vectors.h). They do integer work only, so every build gives the
+// same pixels.
+#define PIXEL_LOOPS CLONED_VECTOR_LOOPS
 
 void draw_logo_band();      // logo band below the tunnel
 void draw_tunnel();         // textured tunnel with its black vanishing-point disc

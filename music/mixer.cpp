@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "music/internal.h"
+#include "platform/vectors.h"
 
 // Every product is rounded before it is added: the compiler must not fuse a
 // multiplication and an addition into one operation, which C++ would allow
@@ -106,7 +107,7 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
     return position;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(BASELINE_VECTOR_LOOPS_ONLY)
+#if WIDE_VECTOR_LOOPS
 // GCC 12 warns of "uninitialized" placeholders inside its own 512-bit
 // intrinsics (a known false alarm of that version, fixed later); the
 // warning is silenced for that header only.
@@ -285,16 +286,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static u
     return mix_plain_wide(data, position, step, factors, out, frames & 7);
 }
 
-// The widest vectors (in bits) this processor offers the mixer.
-static int32_t widest_usable() {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2")) return 128;
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
-        return 512;
-    }
-    return 256;
-}
 #else
 static uint64_t mix_plain_wide(const int16_t*, uint64_t position, uint64_t, Double2, float*, int32_t) {
     return position;
@@ -305,7 +296,6 @@ static uint64_t mix_plain_widest(const int16_t*, uint64_t position, uint64_t, Do
 static uint64_t mix_ramp_wide(const int16_t*, uint64_t position, uint64_t, Double2*, Double2, float*, int32_t) {
     return position;
 }
-static int32_t widest_usable() { return 128; }
 #endif
 
 // Frames at a fixed volume, two per iteration.
@@ -501,7 +491,7 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
 }
 
 int32_t mixer_use_vectors(int32_t bits) {
-    int32_t widest = widest_usable();
+    int32_t widest = widest_vectors();
     vector_bits = bits >= 512 && widest >= 512 ? 512 : bits >= 256 && widest >= 256 ? 256 : 128;
     return vector_bits;
 }

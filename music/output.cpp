@@ -230,10 +230,7 @@ bool song_stop(Song* song) {
     platform_background_stop(mixing);
     mixing = nullptr;
     wait_while_mixing();
-    if (mix_buffer_memory) {
-        release_mix_buffer();
-        platform_wave_unprepare();
-    }
+    if (mix_buffer_memory) release_mix_buffer();
     playing_song = nullptr;
     return true;
 }

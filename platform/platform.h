@@ -45,13 +45,20 @@ struct WindowEvent {
 // The window's notification handler (the intro's window procedure).
 typedef void (*WindowHandler)(const WindowEvent& event);
 
-// Makes ready the window kind with its class name (once per run). False when
-// the windowing system cannot be used.
-bool platform_window_register_class(const char* class_name);
-// Creates the full-screen popup window with its title and shows it; the
-// handler receives a WINDOW_SIZE (not minimized) before this returns.
-// False when no window can be had.
-bool platform_window_create(const char* title, WindowHandler handler);
+// The steps of creating the window. A creation that fails says which step
+// failed, so that each can have its own message.
+enum {
+    WINDOW_STEP_NONE = 0,
+    WINDOW_STEP_CLASS,  // the windowing system, and the window kind named by the title
+    WINDOW_STEP_CREATE, // the window itself
+};
+
+// Creates the full-screen popup window with its title and shows it (the
+// window kind is made ready on first use, with the title as its class name);
+// the handler receives a WINDOW_SIZE (not minimized) before this returns.
+// False when no window can be had, and *failed_step then says which step
+// failed.
+bool platform_window_create(const char* title, WindowHandler handler, int* failed_step);
 // Destroys the window; the handler receives WINDOW_DESTROYED before this
 // returns. Does nothing when there is no window.
 void platform_window_destroy();
@@ -60,6 +67,8 @@ void platform_window_destroy();
 void platform_pump_one();
 // Queues a close request that only a later pump would handle.
 void platform_window_post_close();
+// Shows or hides the mouse cursor; before the window exists too (the window
+// then comes with it so).
 void platform_show_cursor(bool shown);
 
 // Modal error box with a caption. The text also goes to standard error.
@@ -71,20 +80,30 @@ uint32_t platform_clock_ms();
 
 // ---------------------------------------------------------------------------
 // Display: 320 x 240, 32-bit pixels (blue in the low byte, top byte ignored),
-// one visible page and one back buffer. The start-up steps are separate so
-// each can fail with its own message.
+// one visible page and one back buffer.
 
-bool platform_display_create();       // the display device
-bool platform_display_set_exclusive(); // take the screen over
-bool platform_display_open_modes();    // the interface that sets modes and makes surfaces
-bool platform_display_set_mode(int width, int height, int bits);
-bool platform_display_create_chain();  // visible page plus back buffer
-bool platform_display_get_back_buffer();
-bool platform_display_back_row_bytes(int32_t* row_bytes);
-void platform_display_restore_desktop(); // leave the exclusive mode at once
-void platform_display_release_device();
-void platform_display_release_chain();
-void platform_display_release_modes();
+// The steps of opening the display, in the order they run. An open that
+// fails says which step failed, so that each can have its own message.
+enum {
+    DISPLAY_STEP_NONE = 0,
+    DISPLAY_STEP_DEVICE,      // the display device
+    DISPLAY_STEP_EXCLUSIVE,   // taking the screen over
+    DISPLAY_STEP_MODES,       // the interface that sets modes and makes surfaces
+    DISPLAY_STEP_MODE,        // the width x height x 32-bit mode
+    DISPLAY_STEP_CHAIN,       // the visible page with its back buffer
+    DISPLAY_STEP_BACK_BUFFER, // reaching the back buffer
+    DISPLAY_STEP_ROW_BYTES,   // the back buffer's row length
+};
+
+// Takes the screen over in the width x height x 32-bit mode with its page and
+// back buffer. Returns the back buffer's row length in bytes (which may be
+// more than width * 4), or 0 when a step fails: *failed_step then says which,
+// and what the steps before it made stays until platform_display_close.
+int32_t platform_display_open(int width, int height, int* failed_step);
+// Leaves the mode at once and releases everything the open made, a part of
+// it too; does nothing when nothing is open. Offscreen surfaces stay the
+// caller's to free (where they belong to the display, they are emptied here).
+void platform_display_close();
 
 // Locks the back buffer: its pixels and its row length in bytes (which may be
 // more than 1280). False when it cannot be locked.
@@ -137,8 +156,8 @@ bool platform_wave_open(uint32_t rate);
 bool platform_wave_write_ring(int16_t* ring, uint32_t bytes);
 // Bytes played since the write, counting on across the loops; wraps at 2^32.
 uint32_t platform_wave_position();
+// Stops playing; the ring is no longer read.
 void platform_wave_reset();
-void platform_wave_unprepare();
 void platform_wave_close();
 
 // ---------------------------------------------------------------------------

@@ -57,14 +57,14 @@ int app_main() {
 }
 
 bool create_main_window() {
-    if (!platform_window_register_class(WINDOW_TITLE))
-        return fatal_error("Failed To Register The Window Class.");
     platform_show_cursor(false);
     // The window is marked as existing before it is created, because creating
     // it already delivers its first size notification.
     main_window = true;
-    if (!platform_window_create(WINDOW_TITLE, window_proc)) {
+    int failed_step = WINDOW_STEP_NONE;
+    if (!platform_window_create(WINDOW_TITLE, window_proc, &failed_step)) {
         main_window = false;
+        if (failed_step == WINDOW_STEP_CLASS) return fatal_error("Failed To Register The Window Class.");
         return fatal_error("Error: -> CreateWindowEx <-\n");
     }
     return true;

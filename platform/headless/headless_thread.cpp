@@ -1,38 +1,19 @@
-// headless_thread.cpp - threads for the headless backend, on POSIX threads (which
-// report a failed start as a result, and which the thread sanitizer knows).
-#include <pthread.h>
+// headless_thread.cpp - what the deterministic backend gives the threads
+// (platform/common/posix_thread.cpp starts them): no priority, and sleeps
+// that a long run may shorten.
+#include <atomic>
+#include <chrono>
+#include <thread>
 
-#include <cstdlib>
+#include "platform/headless/headless.h"
 
-#include "platform/platform.h"
+void platform_raise_thread_priority() {}
 
-struct PlatformThread {
-    pthread_t thread;
-    ThreadBody body;
-    void* user;
-};
+// Read by the mixing thread while the test's thread may set it.
+static std::atomic<uint32_t> sleep_divisor{1};
 
-static void* run_body(void* argument) {
-    PlatformThread* thread = static_cast<PlatformThread*>(argument);
-    thread->body(thread->user);
-    return nullptr;
-}
+void headless_set_sleep_divisor(uint32_t divisor) { sleep_divisor.store(divisor ? divisor : 1); }
 
-PlatformThread* platform_thread_start(ThreadBody body, void* user) {
-    if (!body) return nullptr;
-    PlatformThread* thread = static_cast<PlatformThread*>(std::malloc(sizeof(PlatformThread)));
-    if (!thread) return nullptr;
-    thread->body = body;
-    thread->user = user;
-    if (pthread_create(&thread->thread, nullptr, run_body, thread) != 0) {
-        std::free(thread);
-        return nullptr;
-    }
-    return thread;
-}
-
-void platform_thread_join(PlatformThread* thread) {
-    if (!thread) return;
-    pthread_join(thread->thread, nullptr);
-    std::free(thread);
+void platform_sleep_ms(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(ms) * 1000 / sleep_divisor.load()));
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
 
 namespace {
 std::atomic<bool> wave_open{false};
@@ -21,8 +21,6 @@ std::vector<int16_t> played;
 std::mutex wave_lock; // the caller's thread and the mixing thread both look at the ring's state
 } // namespace
 
-// True when a failure of the wave device is injected (headless.cpp).
-extern bool headless_wave_open_fails();
 
 bool platform_wave_open(uint32_t rate) {
     if (headless_wave_open_fails()) return false;
@@ -54,8 +52,6 @@ void platform_wave_reset() {
     ring_bytes = 0;
     wave_position = 0;
 }
-
-void platform_wave_unprepare() {}
 
 void platform_wave_close() {
     std::lock_guard<std::mutex> hold(wave_lock);

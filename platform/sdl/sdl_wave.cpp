@@ -108,9 +108,6 @@ void platform_wave_reset() {
     SDL_UnlockAudioDevice(device);
 }
 
-// The ring needs no preparing on SDL, so there is nothing to undo.
-void platform_wave_unprepare() {}
-
 void platform_wave_close() {
     if (device != 0) {
         // Closing waits for the callback to finish, so the ring is not read

@@ -1,13 +1,13 @@
 // web_decode.cpp - decodes a bitmap resource into packed 32-bit pixels, for
 // the browser build (which has no SDL) and for the headless backend built
-// for it: the header is read by the shared reader (platform/bitmap_header.h),
+// for it: the header is read by the shared reader (platform/common/bitmap_header.h),
 // then the rows are read here, bottom-up or top-down, through the palette
 // for 1, 4 and 8 bits. A picture of another size is stretched to the one
 // asked for by taking the nearest pixel (each target pixel's centre mapped
 // back). The top byte of every pixel is left 0.
 #include <cstring>
 
-#include "platform/bitmap_header.h"
+#include "platform/common/bitmap_header.h"
 #include "platform/platform.h"
 
 // The pixel at column x of a row, as 0x00RRGGBB; false for a palette index

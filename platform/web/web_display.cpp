@@ -4,7 +4,7 @@
 // is suspended while it waits (the page and its sound run on), so the
 // intro's own frame loop runs unchanged.
 //
-// The flips are paced to 60 a second (platform/flip_pacing.h): the page's
+// The flips are paced to 60 a second (platform/common/flip_loop.h): the page's
 // animation frames come at the display's refresh rate, which is measured
 // from their times. Until it is known, and at 60 Hz, every frame presents.
 // The background work (the music's mixing step) runs after each flip.
@@ -12,9 +12,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/embedded.h"
-#include "platform/flip_pacing.h"
-#include "platform/memory_surface.h"
+#include "platform/common/flip_loop.h"
+#include "platform/common/memory_surface.h"
 #include "platform/platform.h"
 #include "platform/web/web_background.h"
 #include "platform/web/web_imports.h"
@@ -41,8 +40,7 @@ double frame_intervals[INTERVALS];
 int interval_count = 0;
 int interval_next = 0;
 double last_frame_ms = -1.0;
-uint32_t refresh_hz = 0;
-FlipPacing pacing;
+FlipLoop flip_loop; // paced for the refresh rate measured, 0 until it is known
 
 void note_animation_frame(double time_ms) {
     if (last_frame_ms >= 0.0 && time_ms > last_frame_ms) {
@@ -57,7 +55,7 @@ void note_animation_frame(double time_ms) {
     std::nth_element(sorted, sorted + INTERVALS / 2, sorted + INTERVALS);
     double hz = 1000.0 / sorted[INTERVALS / 2];
     // 59.94 Hz and its like count as the whole rate.
-    refresh_hz = uint32_t(std::lround(hz));
+    flip_loop.refresh_hz = uint32_t(std::lround(hz));
 }
 
 // Blue in the low byte with the top byte unused, to the canvas's R, G, B, A.
@@ -82,33 +80,21 @@ void convert_to_canvas() {
 }
 } // namespace
 
-bool platform_display_create() { return true; }
-bool platform_display_set_exclusive() { return true; }
-bool platform_display_open_modes() { return true; }
-bool platform_display_set_mode(int width, int height, int bits) {
-    return width == WIDTH && height == HEIGHT && bits == 32;
-}
-
-bool platform_display_create_chain() {
+// The canvas is there from the start: only the size can be wrong.
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    if (width != WIDTH || height != HEIGHT) {
+        if (failed_step) *failed_step = DISPLAY_STEP_MODE;
+        return 0;
+    }
     std::memset(back_pixels, 0, sizeof(back_pixels));
     have_chain = true;
-    pacing = FlipPacing();
-    return true;
-}
-
-bool platform_display_get_back_buffer() { return have_chain; }
-
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
-    if (!have_chain) return false;
-    *row_bytes = ROW_BYTES;
-    return true;
+    flip_loop.pacing = FlipPacing();
+    if (failed_step) *failed_step = DISPLAY_STEP_NONE;
+    return ROW_BYTES;
 }
 
 // The canvas keeps the last picture shown (the end picture after a run).
-void platform_display_restore_desktop() {}
-void platform_display_release_device() {}
-void platform_display_release_chain() { have_chain = false; }
-void platform_display_release_modes() {}
+void platform_display_close() { have_chain = false; }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
     if (!have_chain) return false;
@@ -120,20 +106,19 @@ bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
 
 void platform_back_unlock() { web_frame_drawn(emscripten_get_now() - lock_time_ms); }
 
+// The next animation frame: its time, and with it the refresh rate.
+static int64_t wait_animation_frame() {
+    double time_ms = web_wait_frame();
+    note_animation_frame(time_ms);
+    return int64_t(time_ms * 1000.0);
+}
+
 void platform_flip() {
     if (!have_chain) return;
     convert_to_canvas();
-    for (;;) {
-        double time_ms = web_wait_frame();
-        note_animation_frame(time_ms);
-        int64_t now_us = int64_t(time_ms * 1000.0);
-        if (flip_pacing_decide(refresh_hz, pacing, now_us).present) {
-            web_present(canvas_pixels, WIDTH, HEIGHT);
-            flip_pacing_presented(refresh_hz, &pacing, now_us);
-            break;
-        }
-        flip_pacing_skipped(&pacing);
+    while (!flip_loop_at_blank(&flip_loop, wait_animation_frame())) {
     }
+    web_present(canvas_pixels, WIDTH, HEIGHT);
     web_background_run();
 }
 
@@ -142,11 +127,3 @@ bool platform_display_is_lost() { return false; }
 int platform_display_restore() { return RESTORE_OK; }
 
 PlatformSurface* platform_surface_create(int width, int height) { return memory_surface_create(width, height); }
-
-bool platform_resource_find(const char* name, const uint8_t** data, size_t* size) {
-    const EmbeddedResource* resource = embedded_find(name);
-    if (!resource) return false;
-    *data = resource->data;
-    *size = resource->size;
-    return true;
-}

@@ -29,8 +29,6 @@ void platform_wave_reset() {
     started = false;
 }
 
-void platform_wave_unprepare() {}
-
 void platform_wave_close() {
     platform_wave_reset();
     open = false;

@@ -1,8 +1,7 @@
 // web_window.cpp - the browser backend's window: the page's canvas stands in
 // for the window, the page's key presses arrive as the intro's key codes
 // (queued by web_key_down, handled one per pump), the error box is a panel
-// in the page. Also the clock (the page's own, in milliseconds) and the
-// threads, which a page without special server headers does not have.
+// in the page. Also the clock (the page's own, in milliseconds).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -34,9 +33,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_down(uint32_t key) {
     key_count++;
 }
 
-bool platform_window_register_class(const char*) { return true; }
-
-bool platform_window_create(const char* title, WindowHandler window_handler) {
+bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
+    if (failed_step) *failed_step = WINDOW_STEP_NONE;
     handler = window_handler;
     window_open = true;
     key_first = key_count = 0;
@@ -68,19 +66,3 @@ void platform_show_cursor(bool shown) { web_show_cursor(shown ? 1 : 0); }
 void platform_error_box(const char* text, const char* caption) { web_error_box(text, caption); }
 
 uint32_t platform_clock_ms() { return uint32_t(uint64_t(emscripten_get_now())); }
-
-// ---------------------------------------------------------------------------
-// Threads: none in the page. The background work runs without them
-// (web_background.cpp) and nothing else starts one.
-
-PlatformThread* platform_thread_start(ThreadBody, void*) { return nullptr; }
-void platform_thread_join(PlatformThread*) {}
-void platform_raise_thread_priority() {}
-
-// The page's main thread must not block. Nothing in the intro sleeps on it;
-// a caller that does gets the time passed on the clock.
-void platform_sleep_ms(uint32_t ms) {
-    double until = emscripten_get_now() + ms;
-    while (emscripten_get_now() < until) {
-    }
-}

@@ -4,7 +4,7 @@
 //
 // A bitmap resource is a BMP file less its 14-byte file header: a 40-byte (or
 // longer) info header, the palette for 1, 4 and 8 bits per pixel, and the
-// rows. The header and sizes are checked first (platform/bitmap_header.h, as
+// rows. The header and sizes are checked first (platform/common/bitmap_header.h, as
 // on Linux), so GDI never reads past the bytes given; then GDI draws the
 // rows into a top-down 32-bit DIB section of the picture's size (a palette
 // lookup, stretched nearest-neighbour when the sizes differ). The top byte of
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bitmap_header.h"
+#include "platform/common/bitmap_header.h"
 #include "platform/platform.h"
 
 // True when every pixel of a paletted bitmap names an entry of its palette.

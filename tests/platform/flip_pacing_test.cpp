@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/flip_pacing.h"
+#include "platform/common/flip_pacing.h"
 
 namespace {
 

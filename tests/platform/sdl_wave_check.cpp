@@ -104,7 +104,6 @@ TEST(SdlWave, AfterAResetTheRingIsNoLongerRead) {
     for (int16_t& v : ring) v = mark;
     platform_sleep_ms(60);
     EXPECT_EQ(platform_wave_position(), 0u);
-    platform_wave_unprepare();
     platform_wave_close();
     std::vector<int16_t> played = read_disk_file();
     ASSERT_FALSE(played.empty());

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "display/picture_sizes.h"
-#include "platform/bitmap_header.h"
+#include "platform/common/bitmap_header.h"
 
 struct Entry {
     std::string name;
@@ -145,7 +145,7 @@ static bool write_whole(const std::string& out_path, const std::string& text) {
 
 static std::string cpp_table(const std::vector<Entry>& entries) {
     std::ostringstream out;
-    out << "// Generated from the resource list; do not edit.\n#include \"platform/embedded.h\"\n\n";
+    out << "// Generated from the resource list; do not edit.\n#include \"platform/common/embedded.h\"\n\n";
     for (size_t n = 0; n < entries.size(); n++) {
         const std::vector<unsigned char>& bytes = entries[n].bytes;
         size_t skip = entries[n].kind == "BITMAP" ? 14 : 0;

@@ -24,7 +24,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/flip_pacing.h"
+#include "platform/common/flip_pacing.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "tools/capture/capture_audio.h"

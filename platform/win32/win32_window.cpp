@@ -1,4 +1,5 @@
-// window.cpp - the full-screen popup window, its window procedure, the one
+// win32_window.cpp - the full-screen popup window (its class registered
+// with the first one, named by the title), its window procedure, the one
 // message per call pump, the cursor and the error box, on plain Win32.
 //
 // The window procedure turns key-down, size and destroy messages into the
@@ -50,7 +51,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 
 HMODULE win32_module() { return GetModuleHandleA(nullptr); }
 
-bool platform_window_register_class(const char* class_name) {
+// The window kind, registered once with the title as its class name.
+static bool register_class(const char* class_name) {
     if (registered_class[0]) return true;
     if (!class_name || !class_name[0] || std::strlen(class_name) >= sizeof(registered_class)) return false;
     WNDCLASSA window_class = {};
@@ -66,8 +68,11 @@ bool platform_window_register_class(const char* class_name) {
     return true;
 }
 
-bool platform_window_create(const char* title, WindowHandler window_handler) {
-    if (!registered_class[0] || win32_window) return false;
+bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
+    if (failed_step) *failed_step = WINDOW_STEP_CLASS;
+    if (!register_class(title)) return false;
+    if (failed_step) *failed_step = WINDOW_STEP_CREATE;
+    if (win32_window) return false;
     // Messages arrive while the window is being made, so the handler is set first.
     handler = window_handler;
     size_delivered = false;
@@ -84,7 +89,9 @@ bool platform_window_create(const char* title, WindowHandler window_handler) {
     // The seam promises a first size notification; should a window manager
     // not send WM_SIZE on the first show, it is given here.
     if (win32_window && !size_delivered) deliver(WINDOW_SIZE, 0, false);
-    return win32_window != nullptr;
+    if (!win32_window) return false;
+    if (failed_step) *failed_step = WINDOW_STEP_NONE;
+    return true;
 }
 
 void platform_window_destroy() {

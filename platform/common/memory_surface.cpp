@@ -1,6 +1,6 @@
-// memory_surface.cpp - offscreen picture surfaces in plain memory (the SDL and
-// headless backends): locking hands out the packed rows.
-#include "platform/memory_surface.h"
+// memory_surface.cpp - offscreen picture surfaces in plain memory (the SDL,
+// browser and headless backends): locking hands out the packed rows.
+#include "platform/common/memory_surface.h"
 
 #include <cstdlib>
 

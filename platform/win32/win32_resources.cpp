@@ -1,6 +1,6 @@
-// resources.cpp - the embedded resources, looked up by name in the program's
-// own module: the song as RCDATA, the pictures as bitmaps (the DIB without
-// its file header, as the seam describes), the icon as an icon group.
+// win32_resources.cpp - the embedded resources, looked up by name in the
+// program's own module: the song as RCDATA, the pictures as bitmaps (the DIB
+// without its file header, as the seam describes), the icon as an icon group.
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 

@@ -1,6 +1,7 @@
-// surfaces.cpp - the offscreen picture surfaces: 32-bit DirectDraw surfaces in
-// system memory, made through IDirectDraw2 once the mode is set, and the
-// pictures drawn into them by GDI from the program's bitmap resources.
+// win32_surfaces.cpp - the offscreen picture surfaces: 32-bit DirectDraw
+// surfaces in system memory, made through IDirectDraw2 once the mode is set,
+// and the pictures drawn into them by GDI from the program's bitmap
+// resources.
 //
 // The intro reads a picture as tightly packed rows, so a surface whose rows
 // are longer than its width is refused when it is made. Every surface alive

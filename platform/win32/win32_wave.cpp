@@ -1,6 +1,6 @@
-// wave.cpp - the wave device on the multimedia wave-out interface: 16-bit
-// stereo PCM on the default device, one header over the whole ring that the
-// device plays in an endless loop, and its play position in bytes.
+// win32_wave.cpp - the wave device on the multimedia wave-out interface:
+// 16-bit stereo PCM on the default device, one header over the whole ring
+// that the device plays in an endless loop, and its play position in bytes.
 //
 // No callbacks and no per-block headers: the caller rewrites the ring behind
 // the play position, which it reads by polling. The device counts its
@@ -47,8 +47,7 @@ bool platform_wave_write_ring(int16_t* ring, uint32_t bytes) {
     // A ring already looping would hold the device for ever: it goes first,
     // and the reset starts the position again from 0.
     if (header_prepared) {
-        waveOutReset(device);
-        unprepare_header();
+        platform_wave_reset();
         if (header_prepared) return false;
     }
     ring_header = {};
@@ -79,16 +78,16 @@ uint32_t platform_wave_position() {
     }
 }
 
+// The reset hands the ring's header back, so it is unprepared here too.
 void platform_wave_reset() {
-    if (device) waveOutReset(device);
-}
-
-void platform_wave_unprepare() { unprepare_header(); }
-
-void platform_wave_close() {
     if (!device) return;
     waveOutReset(device);
     unprepare_header();
+}
+
+void platform_wave_close() {
+    if (!device) return;
+    platform_wave_reset();
     waveOutClose(device);
     device = nullptr;
     header_prepared = false;

@@ -1,6 +1,6 @@
 // memory_surface.h - offscreen picture surfaces in plain memory, for the
-// backends whose pictures need no device (SDL and headless): tightly packed
-// rows, locked by handing out the memory itself.
+// backends whose pictures need no device (SDL, the browser and headless):
+// tightly packed rows, locked by handing out the memory itself.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// threads.cpp - threads and time on Win32: CreateThread with a trampoline
-// into the body, joining by waiting on the handle, the time-critical
-// priority, Sleep and the multimedia millisecond clock.
+// win32_thread.cpp - threads and time on Win32: CreateThread with a trampoline
+// into the body (the record and trampoline of platform/common/posix_thread.cpp,
+// on the system's own threads), joining by waiting on the handle, the
+// time-critical priority, Sleep and the multimedia millisecond clock.
 #include <cstdlib>
 
 #include "platform/platform.h"

@@ -1,16 +1,18 @@
-// display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the device,
-// the cooperative level, IDirectDraw2 for the mode and the surfaces, the flip
-// chain of one visible page and one back buffer, lost and restored surfaces.
+// win32_display.cpp - the exclusive 320 x 240 x 32 mode on DirectDraw: the
+// device, the cooperative level, IDirectDraw2 for the mode and the surfaces,
+// the flip chain of one visible page and one back buffer, lost and restored
+// surfaces.
 //
-// Each start-up step is one DirectDraw call, so each can fail with its own
-// message above the seam. The releases tolerate objects that do not exist.
+// Each step of the open is one DirectDraw call, so each can fail with its own
+// message above the seam. The close tolerates objects that do not exist.
 //
 // The mode is asked for at 60 Hz, the rate the intro was made for. Where the
 // driver gives another rate, the flips are paced to 60 a second
-// (platform/flip_pacing.h): at a multiple of 60 Hz by waiting for the blanks,
-// else by the clock, which also paces flips that wait for no blank at all
-// (Wine's DirectDraw).
-#include "platform/flip_pacing.h"
+// (platform/common/flip_loop.h): at a multiple of 60 Hz by waiting for the
+// blanks, else by the clock, which also paces flips that wait for no blank at
+// all (Wine's DirectDraw).
+#include "platform/common/clock.h"
+#include "platform/common/flip_loop.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -22,18 +24,8 @@ namespace {
 IDirectDraw* ddraw = nullptr;
 IDirectDrawSurface* primary_surface = nullptr;
 IDirectDrawSurface* back_buffer = nullptr; // goes with primary_surface's chain
-uint32_t pacing_hz = 0; // the mode's refresh rate, 0 when unknown or flips wait for no blank
-FlipPacing pacing;
+FlipLoop flip_loop; // paced for the mode's refresh rate, 0 when unknown or flips wait for no blank
 bool fine_timer = false; // the system timer is set to 1 ms for the waits
-
-int64_t clock_us() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    int64_t f = frequency.QuadPart ? frequency.QuadPart : 1;
-    return count.QuadPart / f * 1000000 + count.QuadPart % f * 1000000 / f;
-}
 
 // The refresh rate of the mode just set, 0 when the driver does not say.
 uint32_t mode_refresh() {
@@ -47,17 +39,17 @@ uint32_t mode_refresh() {
 }
 } // namespace
 
-bool platform_display_create() {
+static bool create_device() {
     if (ddraw) return true;
     return DirectDrawCreate(nullptr, &ddraw, nullptr) == DD_OK && ddraw;
 }
 
-bool platform_display_set_exclusive() {
+static bool set_exclusive() {
     if (!ddraw) return false;
     return ddraw->SetCooperativeLevel(win32_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT) == DD_OK;
 }
 
-bool platform_display_open_modes() {
+static bool open_modes() {
     if (!ddraw) return false;
     if (win32_ddraw2) return true;
     void* modes = nullptr;
@@ -66,20 +58,20 @@ bool platform_display_open_modes() {
     return true;
 }
 
-bool platform_display_set_mode(int width, int height, int bits) {
+static bool set_mode(int width, int height, int bits) {
     if (!win32_ddraw2 || width <= 0 || height <= 0 || bits <= 0) return false;
     // 60 Hz first; a driver that refuses it gets the mode at its own rate.
     if (win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), PACED_RATE, 0) != DD_OK &&
         win32_ddraw2->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0) != DD_OK)
         return false;
-    pacing_hz = mode_refresh();
-    pacing = FlipPacing();
+    flip_loop.refresh_hz = mode_refresh();
+    flip_loop.pacing = FlipPacing();
     // Sleeps to the millisecond for the waits on the clock.
     if (!fine_timer) fine_timer = timeBeginPeriod(1) == TIMERR_NOERROR;
     return true;
 }
 
-bool platform_display_create_chain() {
+static bool create_chain() {
     if (!win32_ddraw2) return false;
     if (primary_surface) return true;
     DDSURFACEDESC desc = {};
@@ -93,7 +85,7 @@ bool platform_display_create_chain() {
     return true;
 }
 
-bool platform_display_get_back_buffer() {
+static bool get_back_buffer() {
     if (!primary_surface) return false;
     DDSCAPS caps = {};
     caps.dwCaps = DDSCAPS_BACKBUFFER;
@@ -103,7 +95,7 @@ bool platform_display_get_back_buffer() {
     return true;
 }
 
-bool platform_display_back_row_bytes(int32_t* row_bytes) {
+static bool back_row_bytes(int32_t* row_bytes) {
     if (!back_buffer || !row_bytes) return false;
     DDSURFACEDESC desc = {};
     desc.dwSize = sizeof(desc);
@@ -112,18 +104,18 @@ bool platform_display_back_row_bytes(int32_t* row_bytes) {
     return true;
 }
 
-void platform_display_restore_desktop() {
+static void restore_desktop() {
     if (win32_ddraw2) win32_ddraw2->RestoreDisplayMode();
 }
 
-void platform_display_release_device() {
+static void release_device() {
     if (ddraw) {
         ddraw->Release();
         ddraw = nullptr;
     }
 }
 
-void platform_display_release_chain() {
+static void release_chain() {
     // The back buffer was made with the chain and is destroyed with it.
     back_buffer = nullptr;
     if (primary_surface) {
@@ -132,16 +124,45 @@ void platform_display_release_chain() {
     }
 }
 
-void platform_display_release_modes() {
+static void release_modes() {
     if (!win32_ddraw2) return;
     // Whatever was made through the interface goes before it: DirectDraw
     // would destroy it anyway, and a later release would reach freed memory.
-    platform_display_release_chain();
+    release_chain();
     win32_release_surface_objects();
     win32_ddraw2->Release(); // the last reference: this also ends the exclusive mode
     win32_ddraw2 = nullptr;
     if (fine_timer) timeEndPeriod(1);
     fine_timer = false;
+}
+
+// Each step is one DirectDraw call; the number of the first that fails.
+static int open_steps(int width, int height, int32_t* row_bytes) {
+    if (!create_device()) return DISPLAY_STEP_DEVICE;
+    if (!set_exclusive()) return DISPLAY_STEP_EXCLUSIVE;
+    if (!open_modes()) return DISPLAY_STEP_MODES;
+    if (!set_mode(width, height, 32)) return DISPLAY_STEP_MODE;
+    if (!create_chain()) return DISPLAY_STEP_CHAIN;
+    if (!get_back_buffer()) return DISPLAY_STEP_BACK_BUFFER;
+    if (!back_row_bytes(row_bytes)) return DISPLAY_STEP_ROW_BYTES;
+    return DISPLAY_STEP_NONE;
+}
+
+int32_t platform_display_open(int width, int height, int* failed_step) {
+    int32_t row_bytes = 0;
+    int failed = open_steps(width, height, &row_bytes);
+    if (failed_step) *failed_step = failed;
+    return failed == DISPLAY_STEP_NONE ? row_bytes : 0;
+}
+
+// The desktop's mode comes back first, then everything goes in the order it
+// always went: the device, the flip chain, the pictures' surfaces and the
+// interface that made them.
+void platform_display_close() {
+    restore_desktop();
+    release_device();
+    release_chain();
+    release_modes();
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
@@ -162,31 +183,17 @@ void platform_back_unlock() {
     if (back_buffer) back_buffer->Unlock(nullptr);
 }
 
+static void flip_page() { primary_surface->Flip(nullptr, DDFLIP_WAIT); }
+
+// The flip returns once it is queued; it lands on the next blank.
+static void wait_blank() {
+    if (win32_ddraw2) win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+}
+
 void platform_flip() {
     if (!primary_surface) return;
-    // Too early on the clock: wait until the picture is due (the flip then
-    // lands on the blank after that).
-    int64_t now = clock_us();
-    for (;;) {
-        FlipDecision decision = flip_pacing_decide(pacing_hz, pacing, now);
-        if (decision.present || decision.wait_us <= 0) break;
-        Sleep(DWORD((decision.wait_us + 999) / 1000));
-        now = clock_us();
-    }
-    primary_surface->Flip(nullptr, DDFLIP_WAIT);
-    flip_pacing_presented(pacing_hz, &pacing, now);
-    pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-    if (flip_pacing_by_clock(pacing_hz) || !win32_ddraw2) return;
-    // At a multiple of 60 Hz the picture stays for its k blanks: the first
-    // blank is the one the flip lands on, then the next flip waits for k - 1
-    // more to begin, and lands on the one after.
-    win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-    while (!flip_pacing_decide(pacing_hz, pacing, clock_us()).present) {
-        win32_ddraw2->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-        flip_pacing_skipped(&pacing);
-        pacing_hz = flip_pacing_watch(pacing_hz, &pacing, clock_us());
-        if (flip_pacing_by_clock(pacing_hz)) return;
-    }
+    static const FlipOps ops = {clock_us, platform_sleep_ms, flip_page, wait_blank, wait_blank};
+    flip_loop_run(&flip_loop, ops);
 }
 
 bool platform_display_is_lost() { return primary_surface && primary_surface->IsLost() == DDERR_SURFACELOST; }

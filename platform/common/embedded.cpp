@@ -1,5 +1,6 @@
-// embedded.cpp - looks resources up in the built-in table (both backends).
-#include "platform/embedded.h"
+// embedded.cpp - looks resources up in the built-in table (the SDL, browser
+// and headless backends).
+#include "platform/common/embedded.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // bitmap: the platform's picture decoder writes straight into its rows. Apart
 // from the surfaces themselves, so that what needs no pictures (xmrender)
 // links no decoder.
-#include "platform/memory_surface.h"
+#include "platform/common/memory_surface.h"
 
 bool platform_surface_load_bitmap(PlatformSurface* surface, const char* name) {
     if (!surface || !surface->pixels) return false;

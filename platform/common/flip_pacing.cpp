@@ -1,6 +1,6 @@
 // flip_pacing.cpp - the 60-a-second pacing of flips shared by every backend.
 // Relies on nothing but the caller's microsecond clock.
-#include "platform/flip_pacing.h"
+#include "platform/common/flip_pacing.h"
 
 namespace {
 

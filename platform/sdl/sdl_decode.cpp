@@ -1,18 +1,19 @@
-// bmp_decode.cpp - decodes a bitmap resource into packed 32-bit pixels with
-// SDL's BMP decoder (both backends; it needs no video).
+// sdl_decode.cpp - decodes a bitmap resource into packed 32-bit pixels with
+// SDL's BMP decoder, for the SDL backend and the headless one on Linux (it
+// needs no video).
 //
 // A bitmap resource is a BMP file less its 14-byte file header; its header is
-// checked first (platform/bitmap_header.h). The file header is put back in
-// front, SDL decodes from memory, the
-// result is converted to ARGB8888 and, when its size differs from the
-// picture's, stretched to it (nearest neighbour). The top byte of every pixel
-// is cleared: the picture's own rules fill it in later.
+// checked first (platform/common/bitmap_header.h). The file header is put
+// back in front, SDL decodes from memory, the result is converted to ARGB8888
+// and, when its size differs from the picture's, stretched to it (nearest
+// neighbour). The top byte of every pixel is cleared: the picture's own rules
+// fill it in later.
 #include <SDL.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/bitmap_header.h"
+#include "platform/common/bitmap_header.h"
 #include "platform/platform.h"
 
 static void write_u32(uint8_t* p, uint32_t value) {
