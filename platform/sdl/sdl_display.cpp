@@ -72,16 +72,8 @@ int32_t platform_display_open(int width, int height, int* failed_step) {
 void platform_display_close() {
     if (full_screen && sdl_window) SDL_SetWindowFullscreen(sdl_window, 0);
     full_screen = false;
-    if (back_texture) {
-        if (texture_locked) SDL_UnlockTexture(back_texture);
-        SDL_DestroyTexture(back_texture);
-        back_texture = nullptr;
-    }
-    texture_locked = false;
-    if (renderer) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-    }
+    if (back_texture && texture_locked) SDL_UnlockTexture(back_texture);
+    sdl_display_drop();
 }
 
 bool platform_back_lock(uint32_t** pixels, int32_t* row_bytes) {
