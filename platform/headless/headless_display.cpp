@@ -19,8 +19,6 @@ int32_t platform_display_open(int width, int height, int* failed_step) {
             return 0;
         }
         switch (step) {
-        case DISPLAY_STEP_DEVICE: machine.device = true; break;
-        case DISPLAY_STEP_MODES: machine.modes = true; break;
         case DISPLAY_STEP_MODE: machine.mode_set = true; break;
         case DISPLAY_STEP_CHAIN:
             machine.chain = true;
@@ -38,8 +36,6 @@ int32_t platform_display_open(int width, int height, int* failed_step) {
 
 // The last page shown stays for headless_front_page.
 void platform_display_close() {
-    machine.device = false;
-    machine.modes = false;
     machine.mode_set = false;
     machine.chain = false;
     machine.back.clear();

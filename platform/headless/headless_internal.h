@@ -36,8 +36,6 @@ struct HeadlessMachine {
     size_t script_next = 0;
     uint32_t pump_count = 0;
 
-    bool device = false;
-    bool modes = false;
     bool mode_set = false;
     bool chain = false;
     bool lost = false;

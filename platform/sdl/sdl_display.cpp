@@ -98,13 +98,11 @@ static void present_back_texture() {
     SDL_RenderPresent(renderer);
 }
 
-// With vsync a present waits for the blank; presenting the same picture
-// again keeps it for one blank more.
-static void present_again() { present_back_texture(); }
-
 void platform_flip() {
     if (!renderer || !back_texture) return;
-    static const FlipOps ops = {clock_us, platform_sleep_ms, present_back_texture, present_again, nullptr};
+    // With vsync a present waits for the blank, so presenting the same picture
+    // again is the wait that keeps it one blank more.
+    static const FlipOps ops = {clock_us, platform_sleep_ms, present_back_texture, present_back_texture, nullptr};
     flip_loop_run(&flip_loop, ops);
 }
 
