@@ -1,23 +1,44 @@
 #!/bin/sh
 # The intro as a viewer meets it, on a virtual X server with SDL's disk audio
 # driver: it covers the screen; the tunnel, border, logo band and text area are
-# drawn; the tunnel moves; the arrow keys steer it; Space shows the counter;
-# hiding and showing the window keeps it running; Escape leads to the end
-# picture and exit status 1; a close request ends a second run with status 1;
-# the sound written to disk is not silent.
-# Exit 77 (skipped) only when the virtual X server cannot start.
+# drawn, and what every moment of the effects shows is the headless capture's
+# picture, pixel for pixel, at the window's whole scale; the tunnel moves; the
+# arrow keys steer it; Space shows the counter and hides it again; hiding and
+# showing the window keeps it running; Escape opens the circle onto the end
+# picture, assets/herz.bmp exactly, standing still, and exit status 1; a close
+# request ends a second run with status 1; the sound written to disk is
+# xmrender's render of the song (a two-second stretch of it correlates).
+#   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
+# The end picture is compared with assets/herz.bmp as SDL decodes it.
+# A missing tool or a display that does not come up fails the test; only
+# ALLOW_TEST_SKIPS=1 turns that into a skip (exit 77).
 INTRO="$1"
 PROBE="$2"
-[ -x "$INTRO" ] && [ -x "$PROBE" ] || { echo "usage: viewer.sh INTRO X_PROBE"; exit 1; }
-command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "skipped: xdotool is not installed"; exit 77; }
+MATCH="$3"
+CAPTURE="$4"
+XMRENDER="$5"
+SONG="$6"
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+for program in "$INTRO" "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
+    [ -x "$program" ] || { echo "usage: viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"; exit 1; }
+done
+[ -f "$SONG" ] || { echo "viewer.sh: no song at $SONG"; exit 1; }
+# cannot_run REASON: fails, or skips when the skips are allowed.
+cannot_run() {
+    if [ "$ALLOW_TEST_SKIPS" = 1 ]; then echo "skipped (ALLOW_TEST_SKIPS=1): $1"; exit 77; fi
+    echo "FAIL: $1 (make test installs it through scripts/setup; ALLOW_TEST_SKIPS=1 skips this test instead)"
+    exit 1
+}
+for tool in Xvfb xdotool; do
+    command -v $tool >/dev/null 2>&1 || cannot_run "$tool is not installed"
+done
 
 WORK=$(mktemp -d)
 INTRO_PID=""
 cleanup() {
     [ -n "$INTRO_PID" ] && kill "$INTRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
+    if [ -n "$KEEP_WORK" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
 FAILED=0
@@ -28,9 +49,23 @@ at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
-for i in $(seq 1 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "skipped: Xvfb could not start"; exit 77; }
+for i in $(seq 1 300); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$WORK/display" ]; then
+    echo "--- Xvfb's log"; cat "$WORK/xvfb.log"
+    cannot_run "the virtual X server did not come up within 30 seconds"
+fi
 export DISPLAY=":$(cat "$WORK/display")"
+
+# The reference for the effects, from the headless backend: what every frame
+# of them shows (the pixels alike in the capture's first 560 frames, more than
+# a lap of the flares' path).
+"$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
+    "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
+    rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
 
 # Starts the intro and waits for its window; WINDOW holds its id.
 start_intro() {
@@ -63,6 +98,13 @@ wait_end() {
 }
 
 shot() { "$PROBE" shot "$WORK/$1.ppm" || fail "screenshot $1"; }
+# exact SHOT REFERENCE [e2e_match options]: the intro's pixels in the shot,
+# read at the window's scale, are the reference's; prints what differs.
+exact() {
+    name=$1
+    shift
+    "$PROBE" crop "$WORK/$name.ppm" "$WORK/$name-intro.ppm" && "$MATCH" same "$WORK/$name-intro.ppm" "$@"
+}
 lit() { "$PROBE" lit "$WORK/$1.ppm" $2; }
 diff_of() { "$PROBE" diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.05; done; }
@@ -82,6 +124,10 @@ for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text 
     share=$(lit a "${part#*:}")
     at_least "$share" 0.9 && pass "$name drawn ($share lit)" || fail "$name only $share lit"
 done
+# Where the capture's frames are all alike (the border, the logo band away
+# from the flares), the screen shows exactly those pixels.
+result=$(exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" 2>&1) &&
+    pass "the effects show the capture's picture: $result" || fail "the effects differ from the capture: $result"
 
 # A second later the tunnel has moved.
 sleep 1
@@ -109,6 +155,11 @@ sleep 0.5; shot g
 after=$("$PROBE" count "$WORK/g.ppm" 0 0 170 8 10 10 10)
 [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
     fail "Space: outline pixels $before -> $after"
+# Space again hides it: its corner is the capture's border again.
+keys space
+sleep 0.5; shot g2
+result=$(exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 2>&1) &&
+    pass "Space again hides the counter: $result" || fail "the counter's corner after Space again: $result"
 
 # Hidden and shown again (as minimizing and restoring does), it keeps running.
 xdotool windowunmap --sync "$WINDOW"
@@ -119,23 +170,46 @@ after_restore=$(diff_of h i "$TUNNEL")
 kill -0 "$INTRO_PID" 2>/dev/null && at_least "$after_restore" 0.3 &&
     pass "hidden and shown, it runs on ($after_restore changed)" || fail "after restoring: $after_restore changed"
 
-# Escape: the circle opens onto the end picture, which stays, then the end.
+# Escape: the circle opens onto the end picture (a shot shows it in the
+# middle and the effects still in the corners), which then fills the screen:
+# assets/herz.bmp exactly, standing still for half a second and more.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 keys Escape
-sleep 4
-shot j
-end_lit=$(lit j "0 0 320 240")
-moving_end=$(diff_of i j "$TUNNEL")
+END_PICTURE="$SOURCE_DIR/assets/herz.bmp"
+opening=""
+shown=""
+for i in $(seq 1 150); do
+    if "$PROBE" shot "$WORK/j.ppm"; then
+        if exact j "$END_PICTURE" >"$WORK/end.log" 2>&1; then
+            shown=1
+            break
+        fi
+        "$MATCH" same "$WORK/j-intro.ppm" "$END_PICTURE" --rect 140 100 40 40 >/dev/null 2>&1 && opening=1
+    fi
+    kill -0 "$INTRO_PID" 2>/dev/null || break
+    sleep 0.05
+done
+[ -n "$opening" ] && pass "the circle opens onto the end picture" ||
+    fail "no shot showed the end picture in the middle with the effects around it"
+if [ -n "$shown" ]; then
+    sleep 0.6
+    shot k
+    result=$(exact k "$END_PICTURE" 2>&1) && pass "the end picture is shown and stands still: $result" ||
+        fail "the end picture did not stay: $result"
+else
+    fail "the end picture never showed: $(cat "$WORK/end.log")"
+fi
 wait_end 30
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
-at_least "$moving_end" 0.5 && at_least "$end_lit" 0.5 && pass "the end picture was shown ($end_lit lit)" ||
-    fail "end picture: $end_lit lit, $moving_end changed"
 
-# The sound reached the disk driver and is not silence.
-if [ -s "$WORK/sound.raw" ] && [ "$(tr -d '\000' <"$WORK/sound.raw" | head -c 1 | wc -c)" -eq 1 ]; then
-    pass "the sound is not silent ($(wc -c <"$WORK/sound.raw") bytes)"
+# The sound written to the disk driver is the song as xmrender renders it.
+if [ -s "$WORK/sound.raw" ]; then
+    seconds=$(( $(wc -c <"$WORK/sound.raw") / 176400 + 5 ))
+    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$seconds" --quiet &&
+        result=$("$MATCH" sound "$WORK/sound.raw" "$WORK/song.wav" 2>&1) &&
+        pass "the sound is the song's render: $result" || fail "the sound does not match the song's render: $result"
 else
-    fail "the disk audio file is missing or silent"
+    fail "the disk audio file is missing or empty"
 fi
 
 # A close request from the desktop ends a second run cleanly.

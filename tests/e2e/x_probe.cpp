@@ -7,6 +7,10 @@
 //   x_probe lit FILE X Y W H     the share of non-black pixels in a rectangle
 //   x_probe diff A B X Y W H     the share of pixels that differ between two shots
 //   x_probe count FILE X Y W H R G B   how many pixels have exactly that colour
+//   x_probe crop FILE OUT        the intro's 320 x 240 pixels of a shot as a PPM,
+//                                each read from its whole block: a block that is
+//                                not one colour (a blurred or misplaced picture)
+//                                is an error
 //   x_probe still FILE X Y W H MS   waits up to MS milliseconds for the rectangle
 //                                to stand still between two shots in a row, at
 //                                least half lit and not one flat colour, and
@@ -133,6 +137,36 @@ static bool write_shot(const char* path, const Shot& shot) {
     return true;
 }
 
+// The intro's pixels out of a screen shot; false (after saying where) when a
+// block of the scaled picture is not one colour or lies off the screen.
+static bool crop_intro(const Shot& shot, Shot* out) {
+    int left, top, scale;
+    intro_area(shot.width, shot.height, &left, &top, &scale);
+    if (left < 0 || top < 0 || left + 320 * scale > shot.width || top + 240 * scale > shot.height) {
+        std::fprintf(stderr, "x_probe: the intro's %dx%d picture at (%d, %d) does not fit the %dx%d screen\n",
+                     320 * scale, 240 * scale, left, top, shot.width, shot.height);
+        return false;
+    }
+    out->width = 320, out->height = 240;
+    out->rgb.resize(320 * 240 * 3);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            const unsigned char* p = &shot.rgb[(size_t(top + y * scale) * shot.width + left + x * scale) * 3];
+            for (int dy = 0; dy < scale; dy++)
+                for (int dx = 0; dx < scale; dx++) {
+                    const unsigned char* q = p + (size_t(dy) * shot.width + dx) * 3;
+                    if (std::memcmp(p, q, 3) == 0) continue;
+                    std::fprintf(stderr, "x_probe: the intro's pixel (%d, %d) is not one colour on the screen "
+                                 "(%d,%d,%d at (%d, %d), %d,%d,%d at (%d, %d))\n", x, y, p[0], p[1], p[2],
+                                 left + x * scale, top + y * scale, q[0], q[1], q[2], left + x * scale + dx,
+                                 top + y * scale + dy);
+                    return false;
+                }
+            std::memcpy(&out->rgb[(size_t(y) * 320 + x) * 3], p, 3);
+        }
+    return true;
+}
+
 static Display* open_display() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) std::fprintf(stderr, "x_probe: cannot open the display\n");
@@ -244,6 +278,11 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "shot" && argc == 3) return take_shot(argv[2]);
     if (command == "close" && argc == 3) return close_window(argv[2]);
+    if (command == "crop" && argc == 4) {
+        Shot shot, intro;
+        if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
+        return crop_intro(shot, &intro) && write_shot(argv[3], intro) ? 0 : 1;
+    }
     int rect[4];
     if (command == "still" && argc == 8 && parse_rect(argv + 3, rect)) return wait_still(argv[2], rect, std::atol(argv[7]));
     if (command == "lit" && argc == 7 && parse_rect(argv + 3, rect)) {
@@ -286,6 +325,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr,
-                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B | still FILE X Y W H MS\n");
+                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | crop FILE OUT | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B | still FILE X Y W H MS\n");
     return 2;
 }
