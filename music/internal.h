@@ -211,6 +211,12 @@ extern int16_t* ring_samples;
 extern float* mix_buffer;
 extern Song* playing_song;
 
+// Test hook: the n-th allocation the output makes from now on (its ring or
+// its float image) fails as if memory had run out; 0 lets them all succeed.
+void music_fail_allocation(int32_t n);
+// The allocations the output holds now.
+int32_t music_output_allocations();
+
 bool music_output_is_open();
 // Spins while the mixing step is inside a block.
 void wait_while_mixing();

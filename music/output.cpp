@@ -52,6 +52,28 @@ static uint32_t device_last_bytes = 0;
 static uint32_t device_ring_offset = 0;
 static std::atomic<uint32_t> device_handled_bytes{0};
 
+// The output's own allocations (the ring and the float image), counted so
+// the tests can see every failure path run and nothing left behind. Only
+// the main thread allocates and frees them.
+static int32_t allocation_to_fail = 0; // the n-th from now fails; 0: none
+static int32_t allocations_held = 0;
+
+static void* output_calloc(size_t bytes) {
+    if (allocation_to_fail > 0 && --allocation_to_fail == 0) return nullptr;
+    void* memory = calloc(bytes, 1);
+    if (memory) allocations_held++;
+    return memory;
+}
+
+static void output_free(void* memory) {
+    if (!memory) return;
+    free(memory);
+    allocations_held--;
+}
+
+void music_fail_allocation(int32_t n) { allocation_to_fail = n > 0 ? n : 0; }
+int32_t music_output_allocations() { return allocations_held; }
+
 int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
 int32_t ring_write_block() { return write_block.load(); }
 uint64_t music_frames_mixed() { return frames_mixed; }
@@ -87,7 +109,7 @@ void music_output_close() {
     platform_wave_close();
     output_open = false;
     // The device no longer reads the ring.
-    free(ring_samples);
+    output_free(ring_samples);
     ring_samples = nullptr;
 }
 
@@ -164,7 +186,7 @@ void wait_while_mixing() {
 // Play and stop
 
 static void release_mix_buffer() {
-    free(mix_buffer_memory);
+    output_free(mix_buffer_memory);
     mix_buffer_memory = nullptr;
     mix_buffer = nullptr;
 }
@@ -178,8 +200,8 @@ static bool prepare_playback(Song* song, int64_t first_block) {
     playing_song = song;
 
     size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
-    if (!ring_samples) ring_samples = static_cast<int16_t*>(calloc(ring_bytes, 1));
-    mix_buffer_memory = calloc(static_cast<size_t>(ring_length) * 8 + MIX_BUFFER_SPARE, 1);
+    if (!ring_samples) ring_samples = static_cast<int16_t*>(output_calloc(ring_bytes));
+    mix_buffer_memory = output_calloc(static_cast<size_t>(ring_length) * 8 + MIX_BUFFER_SPARE);
     if (!ring_samples || !mix_buffer_memory) {
         release_mix_buffer();
         playing_song = nullptr;

@@ -7,11 +7,11 @@
 //
 // Two runs use patterned stand-ins for the pictures (with black holes,
 // luminance ramps and text-line markers), so they do not move when the art
-// changes; a third uses the embedded art, and is compared only while the art
-// is the one the hashes were recorded with (a digest of the seven pictures is
-// kept with them). After a deliberate change to what the passes draw, or to
-// refresh the third run after the art changed, record the hashes again with
-// PASSES_EXACT_RECORD=1 and tests/intro/passes_exact.ref is rewritten.
+// changes; a third uses the embedded art, whose digest is kept with the
+// hashes: once the pictures change, that run fails until the hashes are
+// recorded again. After a deliberate change to what the passes draw, or to
+// the art, record them with PASSES_EXACT_RECORD=1 and
+// tests/intro/passes_exact.ref is rewritten.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -165,8 +165,13 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
     Reference reference = read_reference();
     for (const Scenario& s : scenarios) {
         if (s.embedded_art && art != reference.art) {
-            std::printf("note: %s not compared: the pictures changed since the hashes were recorded "
-                        "(PASSES_EXACT_RECORD=1 records them again)\n", s.name);
+            char digests[64];
+            std::snprintf(digests, sizeof digests, "%016llx, recorded %016llx", static_cast<unsigned long long>(art),
+                          static_cast<unsigned long long>(reference.art));
+            ADD_FAILURE() << s.name << ": the embedded pictures are not the ones the hashes were recorded with "
+                          << "(digest " << digests << "). If the change to the art is meant, record the hashes "
+                          << "again: PASSES_EXACT_RECORD=1 build/tests/intro_tests --gtest_filter='PassesExact.*', "
+                          << "then commit " << REFERENCE_FILE;
             continue;
         }
         expect_recorded_frames(runs[s.name], reference.runs[s.name], s.name);
@@ -174,17 +179,28 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
 }
 
 // The border pass has two ways of drawing (masked stores where the
-// processor has them, a select loop everywhere); the one not taken by
-// default draws the same frames.
+// processor has them, a select loop everywhere); each draws the recorded
+// frames. Only where the build holds both and this processor runs both.
 TEST(PassesExact, TheBorderDrawnTheOtherWayGivesTheSameFrames) {
+#if !WIDE_VECTOR_LOOPS
+    GTEST_SKIP() << "the two border loops are not compared: this build holds only the select loop";
+#else
+    if (widest_vectors() < 512)
+        GTEST_SKIP() << "the two border loops are not compared: this processor lacks the 512-bit masked stores "
+                     << "(it runs " << widest_vectors() << "-bit vectors), so only the select loop runs here";
     const Scenario& s = scenarios[0];
+    Reference reference = read_reference();
     bool usual = frame_overlay_masked;
-    frame_overlay_masked = !usual;
-    std::vector<uint64_t> got = run_scenario(s);
-    frame_overlay_masked = usual;
-    headless_set_flip_hook(nullptr, nullptr);
-    ASSERT_TRUE(headless_error_boxes().empty()) << headless_error_boxes()[0];
-    expect_recorded_frames(got, read_reference().runs[s.name], s.name);
+    for (bool masked : {false, true}) {
+        frame_overlay_masked = masked;
+        std::vector<uint64_t> got = run_scenario(s);
+        frame_overlay_masked = usual;
+        headless_set_flip_hook(nullptr, nullptr);
+        ASSERT_TRUE(headless_error_boxes().empty()) << headless_error_boxes()[0];
+        SCOPED_TRACE(masked ? "the masked loop" : "the select loop");
+        expect_recorded_frames(got, reference.runs[s.name], s.name);
+    }
+#endif
 }
 
 } // namespace

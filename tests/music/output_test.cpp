@@ -34,6 +34,7 @@ struct OutputFixture : ::testing::Test {
         ASSERT_TRUE(music_output_open(44100));
     }
     void TearDown() override {
+        music_fail_allocation(0);
         song_free(song);
         music_output_close();
         headless_reset();
@@ -308,6 +309,45 @@ TEST_F(OutputFixture, PlayWithoutOutputOrMemoryFails) {
     EXPECT_EQ(playing_song, nullptr);
     EXPECT_EQ(mix_buffer, nullptr);
 #endif
+}
+
+// Every allocation song_play makes, failed in turn through the output's
+// hook (the first, then the second, ... until one play gets through): the
+// play fails, holds nothing it should not, and the next play works.
+TEST_F(OutputFixture, EachAllocationOfThePlayCanFail) {
+    load(test_song());
+    int32_t failed = 0;
+    bool got_through = false;
+    for (int32_t n = 1; n <= 10 && !got_through; n++) {
+        ASSERT_TRUE(music_output_open(44100)); // a fresh output: no ring yet
+        ASSERT_EQ(music_output_allocations(), 0) << "allocation " << n;
+        music_fail_allocation(n);
+        bool played = song_play(song);
+        music_fail_allocation(0);
+        if (played) {
+            got_through = true;
+            EXPECT_TRUE(song_stop(song));
+            continue;
+        }
+        failed++;
+        EXPECT_EQ(playing_song, nullptr) << "allocation " << n;
+        EXPECT_EQ(mix_buffer, nullptr) << "allocation " << n;
+        EXPECT_FALSE(music_playing()) << "allocation " << n;
+        // At most the ring stays, kept for the next play until the output closes.
+        EXPECT_EQ(music_output_allocations(), ring_samples ? 1 : 0) << "allocation " << n;
+        // The next play gets through and has mixed the song's start.
+        ASSERT_TRUE(song_play(song)) << "after allocation " << n;
+        EXPECT_EQ(music_output_allocations(), 2);
+        EXPECT_TRUE(std::any_of(ring_samples, ring_samples + 2 * ring_length, [](int16_t v) { return v != 0; }));
+        EXPECT_TRUE(song_stop(song));
+        EXPECT_EQ(music_output_allocations(), 1) << "the ring stays until the output closes";
+        music_output_close();
+        EXPECT_EQ(music_output_allocations(), 0) << "allocation " << n;
+    }
+    EXPECT_TRUE(got_through) << "no play got through with only one allocation failed";
+    EXPECT_GE(failed, 2) << "the play allocates its ring and its float image, and each can fail";
+    music_output_close();
+    EXPECT_EQ(music_output_allocations(), 0);
 }
 
 } // namespace

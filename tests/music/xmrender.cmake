@@ -3,6 +3,8 @@
 # folder and every song in it is rendered by xmrender for 30 seconds (all
 # load, none crashes, none is silent), then damaged copies of each (cut short
 # at several points, bytes changed), which must load or be refused cleanly.
+# A failed download fails both; they print "SKIPPED:" and are reported as
+# skipped only when ALLOW_TEST_SKIPS=1 is set in the environment.
 add_executable(song_check ${CMAKE_CURRENT_LIST_DIR}/song_check.cpp)
 
 set(real_songs_dir ${CMAKE_BINARY_DIR}/heroes-sound-tracks)

@@ -1,10 +1,15 @@
 # Renders every song of heroes-sound-tracks for 30 seconds and checks that it
 # loaded and is not silent; then damaged copies of each for 5 seconds, which
-# must render or be refused with a one-line reason, never crash.
+# must render or be refused with a one-line reason, never crash. Without the
+# songs it fails, unless ALLOW_TEST_SKIPS=1 lets it be skipped.
 file(GLOB songs ${WORK}/root/usr/share/games/heroes/mod/*.xm)
 if(NOT songs)
-  message("SKIPPED: heroes-sound-tracks is not there (see music_fetch_real_songs)")
-  return()
+  if("$ENV{ALLOW_TEST_SKIPS}" STREQUAL "1")
+    message("SKIPPED: heroes-sound-tracks is not there (see music_fetch_real_songs; ALLOW_TEST_SKIPS=1)")
+    return()
+  endif()
+  message(FATAL_ERROR "heroes-sound-tracks is not in ${WORK}: music_fetch_real_songs did not fetch it "
+                      "(set ALLOW_TEST_SKIPS=1 to let both be skipped instead)")
 endif()
 set(out ${WORK}/renders)
 file(MAKE_DIRECTORY ${out})

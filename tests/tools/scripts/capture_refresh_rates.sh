@@ -2,7 +2,10 @@
 # The intro runs at 60 frames a second on any display: intro-capture at
 # --fps 60 and at faster refresh rates (the same keys, the counter off) gives
 # the same frames, byte for byte, and sound of the same length, to within one
-# blank of the faster display.
+# blank of the faster display. A control run on a 30 Hz display, where each
+# frame spans two steps of the animation, must give other frames: were --fps
+# ignored, every run would be the same run and the comparison would prove
+# nothing.
 #
 #   capture_refresh_rates.sh INTRO_CAPTURE
 CAPTURE="$1"
@@ -19,6 +22,7 @@ capture() {
 
 capture 60
 FRAMES=$(wc -l <"$WORK/60.frames")
+cut -d' ' -f1 "$WORK/60.frames" | sort -u >"$WORK/60.hashes"
 SOUND=$(wc -c <"$WORK/60/audio.wav")
 status=0
 for rate in 120 144; do
@@ -37,5 +41,12 @@ for rate in 120 144; do
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "$FRAMES frames and the sound alike at 60, 120 and 144 Hz"
+capture 30
+differing=$(cut -d' ' -f1 "$WORK/30.frames" | sort -u | comm -23 - "$WORK/60.hashes" | wc -l)
+if [ "$differing" -eq 0 ]; then
+    echo "--fps 30: every frame is one of those at --fps 60; the display's rate does not reach the capture" >&2
+    status=1
+fi
+control="the control at 30 Hz gives other frames ($differing of its $(wc -l <"$WORK/30.frames") not seen at 60 Hz)"
+[ $status -eq 0 ] && echo "$FRAMES frames and the sound alike at 60, 120 and 144 Hz; $control"
 exit $status
