@@ -272,31 +272,44 @@ try {
   // middle and the effects still around it), which then fills the screen:
   // assets/herz.bmp exactly where the counter is not, standing still for
   // half a second and more, the counter still on.
+  // The canvas is polled until the run has ended, each new picture kept;
+  // they are compared afterwards, so that the polling is quick enough to see
+  // the circle (3.3 s) even on a busy machine.
   await keys('Escape');
-  let opening = 0;
-  let shots = 0;
-  let shown = null;
-  let last = '';
+  const polled = [];
+  let previous = null;
   const deadline = Date.now() + 30000;
   while (Date.now() < deadline) {
-    await shot('j');
-    shots++;
-    const whole = exact('j', END_PICTURE, '--mask', file('uncovered.pgm'));
-    if (whole.ok) {
-      shown = whole;
-      break;
-    }
-    last = whole.text;
-    if (exact('j', END_PICTURE, '--rect', ...MIDDLE.map(String)).ok) opening++;
-    await sleep(30);
+    const name = `end-${polled.length}`;
+    const pixels = await shot(name);
+    if (!previous || Buffer.compare(previous, pixels) !== 0) polled.push({name, at: Date.now()});
+    previous = pixels;
+    if ((await stats()).state !== 'running') break;
+    await sleep(20);
   }
-  check(opening > 0, `the circle opens onto the end picture (${opening} of ${shots} shots)`,
-        'no shot showed the end picture in the middle with the effects around it');
-  if (shown) {
+  let opening = 0;
+  let shown = -1;
+  let last = '';
+  for (let i = 0; i < polled.length && shown < 0; i++) {
+    const whole = exact(polled[i].name, END_PICTURE, '--mask', file('uncovered.pgm'));
+    if (whole.ok) shown = i;
+    else if (exact(polled[i].name, END_PICTURE, '--rect', ...MIDDLE.map(String)).ok) opening++;
+    last = whole.text;
+  }
+  check(opening > 0, `the circle opens onto the end picture (${opening} of ${polled.length} pictures seen)`,
+        `no picture of the ${polled.length} seen showed the end picture in the middle with the effects around it`);
+  if (shown >= 0) {
+    // Every picture after it and one more 0.6 s after the run are the end
+    // picture too.
     await sleep(600);
     const k = await shot('k');
-    result = exact('k', END_PICTURE, '--mask', file('uncovered.pgm'));
-    check(result.ok, `the end picture is shown and stands still: ${result.text}`, `the end picture did not stay: ${result.text}`);
+    const later = [...polled.slice(shown + 1), {name: 'k', at: Date.now()}];
+    const moved = later.map(({name}) => ({name, ...exact(name, END_PICTURE, '--mask', file('uncovered.pgm'))}))
+      .find((each) => !each.ok);
+    const span = (later[later.length - 1].at - polled[shown].at) / 1000;
+    check(!moved && span >= 0.5,
+          `the end picture is shown and stands still (${later.length} more pictures over ${span.toFixed(1)} s): ${last}`,
+          `the end picture did not stay: ${moved ? moved.name + ' ' + moved.text : 'for ' + span + ' s only'}`);
     const outline = colourCount(k, COUNTER, OUTLINE);
     check(outline > 20, `the counter is still on over the end picture (${outline} outline pixels)`,
           `the counter went off before the end (${outline} outline pixels)`);
@@ -331,9 +344,12 @@ try {
   check(again, 'watching again starts a second run', `second run: ${JSON.stringify(await stats())}`);
   const second = await shot('second');
   const outline = colourCount(second, COUNTER, OUTLINE);
+  result = exact('second', file('steady.ppm'), '--mask', file('steady.pgm'), '--rect', ...COUNTER.map(String));
+  check(result.ok && outline <= 20, `the counter is off in the second run (${outline} outline pixels; its corner ${result.text})`,
+        `the counter's corner in the second run: ${outline} outline pixels; ${result.text}`);
   result = exact('second', file('steady.ppm'), '--mask', file('steady.pgm'));
-  check(result.ok && outline <= 20, `the second run shows the capture's picture, the counter off (${outline} outline pixels): ${result.text}`,
-        `the second run is not the first's beginning (${outline} outline pixels in the counter's corner): ${result.text}`);
+  check(result.ok, `the second run shows the capture's picture: ${result.text}`,
+        `the second run differs from the capture: ${result.text}`);
   await sleep(1000);
   await keys('Escape');
   const ended2 = await waitFor(() => window.introStats.state === 'ended' && window.introStats.runs === 2, 60);
