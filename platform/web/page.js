@@ -61,9 +61,15 @@ function toggleFullScreen() {
 }
 canvas.addEventListener('dblclick', toggleFullScreen);
 
+// A test that wants to hear what the worklet played sets
+// window.introRecordSound before the page loads; each run's sound, as
+// interleaved stereo floats, is then kept in window.introRecordings.
+window.introRecordings = [];
+
 const page = {
   audioContext: null,
   workletReady: false,
+  recordSound: window.introRecordSound === true,
   showWindow(title) {
     document.title = title;
     cover.hidden = true;
@@ -89,6 +95,7 @@ const page = {
   soundPath(path) { introStats.soundPath = path; },
   soundProgress(frames) { introStats.framesPlayed = frames; },
   soundPlayed(peak) { introStats.soundPeak = Math.max(introStats.soundPeak, peak); },
+  soundRecorded(samples) { window.introRecordings.push(samples); },
 };
 
 let moduleReady = false;

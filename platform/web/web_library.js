@@ -10,6 +10,8 @@
 // AudioWorklet plays what it is sent and reports the frames played; else a
 // ScriptProcessor copies from the ring in its callback. Each callback first
 // runs the background work (the mixing step), which refills what was played.
+// When the page asks (Module.page.recordSound), the worklet keeps what it
+// played and hands it to Module.page.soundRecorded once stopped.
 mergeInto(LibraryManager.library, {
   $introWave: {
     LEAD_FRAMES: 11025, // a quarter of a second at 44100 Hz
@@ -67,8 +69,14 @@ mergeInto(LibraryManager.library, {
     introWave.played = 0;
     introWave.sent = 0;
     if (Module.page.workletReady) {
-      var node = new AudioWorkletNode(context, 'ring-player', {numberOfInputs: 0, outputChannelCount: [2]});
+      var node = new AudioWorkletNode(context, 'ring-player', {
+        numberOfInputs: 0, outputChannelCount: [2], processorOptions: {record: Module.page.recordSound === true}});
       node.port.onmessage = function(event) {
+        // A recording comes after the stop, when the node is no longer the current one.
+        if (event.data && event.data.recorded) {
+          Module.page.soundRecorded(event.data.recorded);
+          return;
+        }
         if (node !== introWave.node) return;
         introWave.played = event.data;
         Module.page.soundProgress(introWave.played);

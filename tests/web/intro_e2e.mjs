@@ -1,14 +1,28 @@
 // intro_e2e.mjs - the browser build as a viewer meets it, in headless Chromium
 // (Debian's /usr/bin/chromium, driven by puppeteer-core), the page served from
 // 127.0.0.1: the cover with the title and the keys; a click starts the intro
-// and its sound; the tunnel, border, logo band and text area are drawn; the
-// tunnel moves; the arrows steer it; Space shows the counter; the audio
-// context runs, the played count advances and the samples are not silent;
-// Escape leads to the end picture and the offer to watch again, which starts
-// a second run; no page errors on the way. Then, in a browser without Web
-// Audio, the intro's error is shown in the page and on the console.
-//   node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER
+// and its sound; the tunnel, border, logo band and text area are drawn, and
+// what every moment of the effects shows is the headless capture's picture,
+// pixel for pixel, on the canvas's 320 x 240 pixels; the tunnel moves; the
+// arrows steer it; Space shows the counter, left on to the end; the audio
+// context runs and the played count advances; Escape opens the circle onto
+// the end picture, assets/herz.bmp exactly where the counter does not cover
+// it, standing still; the sound the worklet played is xmrender's render of
+// the song (a two-second stretch of it correlates); watching again starts
+// over, the counter off and the song from its beginning; no page errors on
+// the way. Then, in a browser without Web Audio, the intro's error is shown
+// in the page and on the console.
+//   node tests/web/intro_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE XMRENDER SONG END_PICTURE]
+// The host programs default to those of the Linux build in build/, the song
+// and the end picture to assets/music.xm and assets/herz.bmp. A missing
+// program, page or browser fails the test with what is missing. KEEP_WORK=1
+// keeps the shots and the sound in the work folder.
 import {openPage} from './browser.mjs';
+import {spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 let failed = false;
 const pass = (text) => console.log('ok: ' + text);
@@ -16,9 +30,28 @@ const fail = (text) => { console.log('FAIL: ' + text); failed = true; };
 const check = (condition, good, bad) => (condition ? pass(good) : fail(bad));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+const SOURCE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const USAGE = 'usage: node tests/web/intro_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE XMRENDER SONG END_PICTURE]';
+const [pageDir, MATCH = join(SOURCE_DIR, 'build/tests/e2e_match'), CAPTURE = join(SOURCE_DIR, 'build/intro-capture'),
+  XMRENDER = join(SOURCE_DIR, 'build/xmrender'), SONG = join(SOURCE_DIR, 'assets/music.xm'),
+  END_PICTURE = join(SOURCE_DIR, 'assets/herz.bmp')] = process.argv.slice(2);
+for (const [what, path] of [['e2e_match', MATCH], ['intro-capture', CAPTURE], ['xmrender', XMRENDER], ['the song', SONG],
+  ['the end picture', END_PICTURE]]) {
+  if (!existsSync(path)) {
+    console.log(`FAIL: no ${what} at ${path} (make test-web builds the host programs in build/)\n${USAGE}`);
+    process.exit(1);
+  }
+}
+
 // The rectangles of the screen, in the intro's pixels: x, y, width, height.
 const TUNNEL = [10, 5, 300, 135];
 const PARTS = {tunnel: TUNNEL, border: [0, 0, 320, 5], 'logo band': [0, 140, 320, 100], 'text area': [30, 43, 260, 55]};
+// Where the counter's figures are looked for, and what they can cover (its
+// label and three digits, 70 x 8 at 1, 1).
+const COUNTER = [0, 0, 170, 8];
+const COUNTER_COVER = [0, 0, 72, 10];
+const OUTLINE = [10, 10, 10]; // the figures' dark grey outline
+const MIDDLE = [140, 100, 40, 40]; // the first of the end picture the opening circle shows
 
 // A shot is the canvas's 320 x 240 RGBA pixels.
 function pixelsIn(rect, each) {
@@ -42,12 +75,75 @@ function colourCount(shot, rect, [r, g, b]) {
   return count;
 }
 
+// The files the host programs read: a shot as a binary PPM, a mask as a PGM,
+// interleaved stereo floats as a 44100 Hz float WAV.
+function writePpm(path, shot) {
+  const header = Buffer.from('P6\n320 240\n255\n');
+  const rgb = Buffer.alloc(320 * 240 * 3);
+  for (let i = 0; i < 320 * 240; i++) {
+    rgb[3 * i] = shot[4 * i];
+    rgb[3 * i + 1] = shot[4 * i + 1];
+    rgb[3 * i + 2] = shot[4 * i + 2];
+  }
+  writeFileSync(path, Buffer.concat([header, rgb]));
+}
+function writeMaskWithout(path, [x0, y0, w, h]) {
+  const mask = Buffer.alloc(320 * 240, 255);
+  for (let y = y0; y < y0 + h; y++) mask.fill(0, y * 320 + x0, y * 320 + x0 + w);
+  writeFileSync(path, Buffer.concat([Buffer.from('P5\n320 240\n255\n'), mask]));
+}
+function writeFloatWav(path, samples) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + samples.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(3, 20); // IEEE float
+  header.writeUInt16LE(2, 22);
+  header.writeUInt32LE(44100, 24);
+  header.writeUInt32LE(44100 * 8, 28);
+  header.writeUInt16LE(8, 32);
+  header.writeUInt16LE(32, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(samples.length, 40);
+  writeFileSync(path, Buffer.concat([header, samples]));
+}
+
+// Runs a host program: {ok, text} with what it printed.
+function run(program, ...args) {
+  const result = spawnSync(program, args, {encoding: 'utf8'});
+  const text = ((result.stdout || '') + (result.stderr || '') || String(result.error || '')).trim();
+  return {ok: result.status === 0, text};
+}
+
+const work = mkdtempSync(join(tmpdir(), 'web-e2e-'));
+const file = (name) => join(work, name);
+// Leaves with the status, the work folder removed unless KEEP_WORK is set.
+function finish(status) {
+  if (process.env.KEEP_WORK) console.log(`kept ${work}: ${readdirSync(work).join(' ')}`);
+  else rmSync(work, {recursive: true, force: true});
+  process.exit(status);
+}
+
+// The reference for the effects, from the headless backend: what every frame
+// of them shows (the pixels alike in the capture's first 560 frames, more than
+// a lap of the flares' path).
+const captured = run(CAPTURE, '--out', file('effects'), '--frames', '560', '--ppm');
+const steady = captured.ok && run(MATCH, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
+if (!captured.ok || !steady.ok) {
+  console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
+  finish(1);
+}
+rmSync(file('effects'), {recursive: true});
+// The end picture is compared where the counter, on to the end, cannot be.
+writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
+
 let opened;
 try {
-  opened = await openPage(process.argv[2]);
+  opened = await openPage(pageDir);
 } catch (error) {
-  console.error('FAIL: ' + error.message + '\nusage: node tests/web/intro_e2e.mjs BUILD_WEB_FOLDER');
-  process.exit(1);
+  console.log('FAIL: ' + error.message + '\n' + USAGE);
+  finish(1);
 }
 const {browser, url} = opened;
 const errors = [];
@@ -57,14 +153,39 @@ try {
   page.on('pageerror', (error) => errors.push('page error: ' + error.message));
   page.on('console', (message) => { if (message.type() === 'error') errors.push('console error: ' + message.text()); });
   page.on('requestfailed', (request) => errors.push('request failed: ' + request.url()));
+  // The worklet keeps what it plays, for the comparison with the song.
+  await page.evaluateOnNewDocument(() => { window.introRecordSound = true; });
 
   const stats = () => page.evaluate(() => ({...window.introStats}));
-  const shot = async () => new Uint8Array(await page.evaluate(() => Array.from(
-    document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 240).data)));
+  // Bytes from the page as base64: far quicker than arrays of numbers.
+  const base64Of = (expression) => page.evaluate((source) => {
+    const value = new Function('return ' + source)();
+    const bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, expression);
+  // shot(name): the canvas's pixels, also written as work/NAME.ppm.
+  const shot = async (name) => {
+    const pixels = new Uint8Array(Buffer.from(await base64Of(
+      "document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 240).data"), 'base64'));
+    writePpm(file(name + '.ppm'), pixels);
+    return pixels;
+  };
+  // exact(name, reference, ...options): e2e_match same on the shot written as name.
+  const exact = (name, reference, ...options) => run(MATCH, 'same', file(name + '.ppm'), reference, ...options);
   // Polls the page until the expression is true or the time is up.
-  const waitFor = (expression, seconds) =>
-    page.waitForFunction(expression, {timeout: seconds * 1000, polling: 100}).then(() => true, () => false);
+  const waitFor = (expression, seconds, ...args) =>
+    page.waitForFunction(expression, {timeout: seconds * 1000, polling: 100}, ...args).then(() => true, () => false);
   const keys = async (...names) => { for (const name of names) { await page.keyboard.press(name); await sleep(50); } };
+  // The sound the worklet played in run number (1, 2), written as name.wav:
+  // its length in seconds, or null when none came.
+  const recording = async (number, name) => {
+    if (!await waitFor((n) => window.introRecordings.length >= n, 10, number)) return null;
+    const samples = Buffer.from(await base64Of(`window.introRecordings[${number - 1}]`), 'base64');
+    writeFloatWav(file(name + '.wav'), samples);
+    return samples.length / 8 / 44100;
+  };
 
   // The cover: the title and the keys, until a click.
   await page.goto(url);
@@ -84,20 +205,24 @@ try {
         'the canvas fills the 800x600 window at 4:3, pixelated',
         `canvas ${canvasBox.width}x${canvasBox.height}, ${canvasBox.rendering}`);
 
-  // A click starts it: every part of the screen drawn.
+  // A click starts it: every part of the screen drawn, and from the first
+  // picture on, the capture's steady pixels exactly.
   await page.click('#cover');
-  const started = await waitFor(() => window.introStats.state === 'running' && window.introStats.frames >= 30, 60);
+  const started = await waitFor(() => window.introStats.state === 'running' && window.introStats.frames >= 1, 60);
   check(started, 'a click starts the intro', `after the click: ${JSON.stringify(await stats())}`);
-  const a = await shot();
+  const a = await shot('a');
   for (const [name, rect] of Object.entries(PARTS)) {
     const share = litShare(a, rect);
     check(share >= 0.9, `${name} drawn (${share.toFixed(3)} lit)`, `${name} only ${share.toFixed(3)} lit`);
   }
+  let result = exact('a', file('steady.ppm'), '--mask', file('steady.pgm'));
+  check(result.ok, `the effects show the capture's picture: ${result.text}`,
+        `the effects differ from the capture: ${result.text}`);
 
   // A second later the tunnel has moved, and the sound plays.
   const soundBefore = await stats();
   await sleep(1000);
-  const b = await shot();
+  const b = await shot('b');
   const moving = diffShare(a, b, TUNNEL);
   check(moving >= 0.5, `the tunnel moves (${moving.toFixed(3)} of it changed in a second)`, `the tunnel barely changed: ${moving}`);
   const sound = await page.evaluate(() => ({...window.introStats, context: page.audioContext && page.audioContext.state}));
@@ -117,14 +242,14 @@ try {
              'ArrowRight', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown',
              'ArrowDown');
   await sleep(500);
-  const c = await shot();
+  const c = await shot('c');
   await sleep(500);
-  const frozen = diffShare(c, await shot(), TUNNEL);
+  const frozen = diffShare(c, await shot('d'), TUNNEL);
   await keys('ArrowDown');
   await sleep(500);
-  const e = await shot();
+  const e = await shot('e');
   await sleep(500);
-  const f = await shot();
+  const f = await shot('f');
   const travel = diffShare(e, f, TUNNEL);
   check(frozen < 0.5 && travel > frozen + 0.3,
         `arrows stop the tunnel (${frozen.toFixed(3)} changed) and start it again (${travel.toFixed(3)} changed)`,
@@ -133,44 +258,113 @@ try {
   check(scrolled[0] === 0 && scrolled[1] === 0, 'the arrows do not scroll the page', `the page scrolled to ${scrolled}`);
 
   // Space shows the counter in the top-left corner: white figures with their
-  // dark grey (10, 10, 10) outline.
-  const COUNTER = [0, 0, 170, 8];
-  const OUTLINE = [10, 10, 10];
+  // dark grey outline. It stays on to the end of this run.
   const before = colourCount(f, COUNTER, OUTLINE);
   await keys('Space');
   let after = before;
-  let g = f;
   for (let tries = 0; tries < 50 && after <= before + 20; tries++) {
     await sleep(100);
-    g = await shot();
-    after = colourCount(g, COUNTER, OUTLINE);
+    after = colourCount(await shot('g'), COUNTER, OUTLINE);
   }
   check(after > before + 20, `Space shows the counter (${before} -> ${after} outline pixels)`, `Space: outline pixels ${before} -> ${after}`);
 
-  // Escape: the circle opens onto the end picture, then the offer to watch again.
+  // Escape: the circle opens onto the end picture (a shot shows it in the
+  // middle and the effects still around it), which then fills the screen:
+  // assets/herz.bmp exactly where the counter is not, standing still for
+  // half a second and more, the counter still on.
+  // The canvas is polled until the run has ended, each new picture kept;
+  // they are compared afterwards, so that the polling is quick enough to see
+  // the circle (3.3 s) even on a busy machine.
   await keys('Escape');
+  const polled = [];
+  let previous = null;
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
+    const name = `end-${polled.length}`;
+    const pixels = await shot(name);
+    if (!previous || Buffer.compare(previous, pixels) !== 0) polled.push({name, at: Date.now()});
+    previous = pixels;
+    if ((await stats()).state !== 'running') break;
+    await sleep(20);
+  }
+  let opening = 0;
+  let shown = -1;
+  let last = '';
+  for (let i = 0; i < polled.length && shown < 0; i++) {
+    const whole = exact(polled[i].name, END_PICTURE, '--mask', file('uncovered.pgm'));
+    if (whole.ok) shown = i;
+    else if (exact(polled[i].name, END_PICTURE, '--rect', ...MIDDLE.map(String)).ok) opening++;
+    last = whole.text;
+  }
+  check(opening > 0, `the circle opens onto the end picture (${opening} of ${polled.length} pictures seen)`,
+        `no picture of the ${polled.length} seen showed the end picture in the middle with the effects around it`);
+  if (shown >= 0) {
+    // Every picture after it and one more 0.6 s after the run are the end
+    // picture too.
+    await sleep(600);
+    const k = await shot('k');
+    const later = [...polled.slice(shown + 1), {name: 'k', at: Date.now()}];
+    const moved = later.map(({name}) => ({name, ...exact(name, END_PICTURE, '--mask', file('uncovered.pgm'))}))
+      .find((each) => !each.ok);
+    const span = (later[later.length - 1].at - polled[shown].at) / 1000;
+    check(!moved && span >= 0.5,
+          `the end picture is shown and stands still (${later.length} more pictures over ${span.toFixed(1)} s): ${last}`,
+          `the end picture did not stay: ${moved ? moved.name + ' ' + moved.text : 'for ' + span + ' s only'}`);
+    const outline = colourCount(k, COUNTER, OUTLINE);
+    check(outline > 20, `the counter is still on over the end picture (${outline} outline pixels)`,
+          `the counter went off before the end (${outline} outline pixels)`);
+  } else {
+    fail(`the end picture never showed: ${last}`);
+  }
   const ended = await waitFor(() => window.introStats.state === 'ended', 60);
   const end = await stats();
   check(ended && end.exitStatus === 1, 'Escape ends the intro (status 1)', `after Escape: ${JSON.stringify(end)}`);
-  const j = await shot();
-  const endLit = litShare(j, [0, 0, 320, 240]);
-  const fromEffects = diffShare(g, j, TUNNEL);
-  check(endLit >= 0.5 && fromEffects >= 0.5,
-        `the end picture stays shown (${endLit.toFixed(3)} lit, ${fromEffects.toFixed(3)} changed from the effects)`,
-        `end picture: ${endLit} lit, ${fromEffects} changed from the effects`);
   const offer = await page.evaluate(() => {
     const button = document.getElementById('again');
     return !document.getElementById('end').hidden && button.getBoundingClientRect().width > 0 ? button.innerText : null;
   });
   check(offer === 'Watch again', 'the page offers to watch again', `the offer: ${offer}`);
 
-  // Watching again starts a second run from its beginning.
+  // What the worklet played is the song as xmrender renders it.
+  const seconds = await recording(1, 'sound');
+  if (seconds === null) {
+    fail('the worklet handed back no recording of the first run');
+  } else {
+    const rendered = run(XMRENDER, SONG, file('song.wav'), '--seconds', String(Math.ceil(seconds) + 5), '--quiet');
+    result = rendered.ok ? run(MATCH, 'sound', file('sound.wav'), file('song.wav')) : rendered;
+    check(result.ok, `the sound is the song's render (${seconds.toFixed(1)} s played): ${result.text}`,
+          `the sound does not match the song's render (${seconds.toFixed(1)} s played): ${result.text}`);
+  }
+
+  // Watching again starts over: a second run whose first pictures are the
+  // capture's again, the counter off; its sound is the song from its start.
   await page.click('#again');
   const again = await waitFor(() => window.introStats.state === 'running' && window.introStats.runs === 2 &&
                                     window.introStats.frames >= 30, 60);
-  const second = await shot();
-  check(again && litShare(second, TUNNEL) >= 0.9, 'watching again starts a second run',
-        `second run: ${JSON.stringify(await stats())}`);
+  check(again, 'watching again starts a second run', `second run: ${JSON.stringify(await stats())}`);
+  const second = await shot('second');
+  const outline = colourCount(second, COUNTER, OUTLINE);
+  result = exact('second', file('steady.ppm'), '--mask', file('steady.pgm'), '--rect', ...COUNTER.map(String));
+  check(result.ok && outline <= 20, `the counter is off in the second run (${outline} outline pixels; its corner ${result.text})`,
+        `the counter's corner in the second run: ${outline} outline pixels; ${result.text}`);
+  result = exact('second', file('steady.ppm'), '--mask', file('steady.pgm'));
+  check(result.ok, `the second run shows the capture's picture: ${result.text}`,
+        `the second run differs from the capture: ${result.text}`);
+  await sleep(1000);
+  await keys('Escape');
+  const ended2 = await waitFor(() => window.introStats.state === 'ended' && window.introStats.runs === 2, 60);
+  check(ended2, 'Escape ends the second run', `after the second Escape: ${JSON.stringify(await stats())}`);
+  const seconds2 = await recording(2, 'sound2');
+  if (seconds2 === null) {
+    fail('the worklet handed back no recording of the second run');
+  } else {
+    // Only the song's first three seconds: a run that went on from the
+    // first's place in the song would not find them.
+    const rendered = run(XMRENDER, SONG, file('start.wav'), '--seconds', '3', '--quiet');
+    result = rendered.ok ? run(MATCH, 'sound', file('sound2.wav'), file('start.wav')) : rendered;
+    check(result.ok, `the second run's sound is the song from its start: ${result.text}`,
+          `the second run's sound is not the song's start: ${result.text}`);
+  }
 
   // Without Web Audio the intro cannot start: its error is in the page and
   // on the console, and nothing else goes wrong.
@@ -184,10 +378,10 @@ try {
   await bare.click('#cover');
   const refused = await bare.waitForFunction(() => window.introStats.state === 'error', {timeout: 60000})
     .then(() => true, () => false);
-  const shown = await bare.evaluate(() => (document.getElementById('error').hidden ? null
+  const shownError = await bare.evaluate(() => (document.getElementById('error').hidden ? null
     : document.getElementById('error-caption').innerText + ': ' + document.getElementById('error-text').innerText));
-  check(refused && shown === 'ERROR: No sound support detected!',
-        'without Web Audio the page shows "No sound support detected!"', `without Web Audio the page shows ${shown}`);
+  check(refused && shownError === 'ERROR: No sound support detected!',
+        'without Web Audio the page shows "No sound support detected!"', `without Web Audio the page shows ${shownError}`);
   check(bareConsole.length === 1 && bareConsole[0] === 'ERROR: No sound support detected!',
         'and the console has it', `the console has ${JSON.stringify(bareConsole)}`);
 } catch (error) {
@@ -196,4 +390,4 @@ try {
   await opened.close();
 }
 check(errors.length === 0, 'no page errors', errors.join('\n'));
-process.exit(failed ? 1 : 0);
+finish(failed ? 1 : 0);
