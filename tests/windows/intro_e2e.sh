@@ -1,14 +1,21 @@
 #!/bin/sh
 # The Windows intro under Wine as a viewer meets it, on a virtual X server with
 # a PulseAudio null sink: the tunnel, border, logo band and text area are
-# drawn; the tunnel moves; the arrow keys steer it; Space shows the counter;
-# Escape leads to the end picture and exit status 1, the flips paced to 60 a
-# second so that the wipe and the end picture take their 6.7 s; the sound that
-# reached the sink is not silent; a close request ends a second run with status
-# 1; with no sound server a third run shows the error box "No sound support
-# detected!", which a key dismisses, and ends with status 0.
-#   intro_e2e.sh INTRO_EXE X_PROBE
-# Exit 77 (skipped) only when the virtual X server cannot start.
+# drawn, and what every moment of the effects shows is the headless capture's
+# picture, pixel for pixel; the tunnel moves; the arrow keys steer it; Space
+# shows the counter and hides it again; Escape opens the circle onto the end
+# picture, assets/herz.bmp exactly, standing still, then exit status 1, the
+# flips paced to 60 a second so that the wipe and the end picture take their
+# 6.7 s; the sound that reached the sink is xmrender's render of the song (a
+# two-second stretch of it correlates); a close request ends a second run with
+# status 1; with no sound server a third run shows the error box "No sound
+# support detected!", which a key dismisses, and ends with status 0.
+#   intro_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
+# X_PROBE, E2E_MATCH, INTRO_CAPTURE and XMRENDER are the Linux build's: the
+# references come from the headless capture and the offline renderer, which
+# run the same passes and the same player as the intro.
+# A missing tool or a display that does not come up fails the test; only
+# ALLOW_TEST_SKIPS=1 turns that into a skip (exit 77).
 #
 # Wine runs in a prefix of its own beside the intro (wine-e2e/, made by
 # wine_env.sh on the first run), so its server and virtual desktop belong to
@@ -19,13 +26,31 @@
 # xdotool, wine, pulseaudio, pactl, parecord.
 INTRO="$1"
 PROBE="$2"
-[ -f "$INTRO" ] && [ -x "$PROBE" ] || { echo "usage: intro_e2e.sh INTRO_EXE X_PROBE"; exit 1; }
-command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
-for tool in xdotool wine wineserver pulseaudio pactl parecord timeout; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+MATCH="$3"
+CAPTURE="$4"
+XMRENDER="$5"
+SONG="$6"
+USAGE="usage: intro_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"
+[ -f "$INTRO" ] || { echo "$USAGE"; exit 1; }
+for program in "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
+    [ -x "$program" ] || { echo "$USAGE"; exit 1; }
 done
-INTRO=$(cd "$(dirname "$INTRO")" && pwd)/$(basename "$INTRO")
-PROBE=$(cd "$(dirname "$PROBE")" && pwd)/$(basename "$PROBE")
+[ -f "$SONG" ] || { echo "intro_e2e.sh: no song at $SONG"; exit 1; }
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+END_PICTURE="$SOURCE_DIR/assets/herz.bmp"
+# cannot_run REASON: fails, or skips when the skips are allowed.
+cannot_run() {
+    if [ "$ALLOW_TEST_SKIPS" = 1 ]; then echo "skipped (ALLOW_TEST_SKIPS=1): $1"; exit 77; fi
+    echo "FAIL: $1 (make test-windows installs it through scripts/setup; ALLOW_TEST_SKIPS=1 skips this test instead)"
+    exit 1
+}
+for tool in Xvfb xdotool wine wineserver pulseaudio pactl parecord timeout; do
+    command -v "$tool" >/dev/null 2>&1 || cannot_run "$tool is not installed"
+done
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+INTRO=$(absolute "$INTRO")
+PROBE=$(absolute "$PROBE")
+MATCH=$(absolute "$MATCH")
 
 WORK=$(mktemp -d)
 INTRO_PID=""
@@ -41,7 +66,7 @@ cleanup() {
     [ -n "$WINE_READY" ] && timeout 30 wineserver -k 2>/dev/null
     [ -n "$PULSE_PID" ] && kill "$PULSE_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
+    if [ -n "$KEEP_WORK" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -64,8 +89,18 @@ Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/
 XVFB_PID=$!
 display_up() { [ -s "$WORK/display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; }
 wait_for 30 display_up
-[ -s "$WORK/display" ] || { echo "skipped: Xvfb could not start"; exit 77; }
+if [ ! -s "$WORK/display" ]; then
+    echo "--- Xvfb's log"; cat "$WORK/xvfb.log"
+    cannot_run "the virtual X server did not come up within 30 seconds"
+fi
 export DISPLAY=":$(cat "$WORK/display")"
+
+# The reference for the effects, from the headless backend: what every frame
+# of them shows (the pixels alike in the capture's first 560 frames, more than
+# a lap of the flares' path).
+"$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
+    "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
+    rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
 
 WINE_ROOT="$(dirname "$INTRO")/wine-e2e"
 . "$(dirname "$0")/wine_env.sh" || { echo "FAIL: cannot set up Wine in $WINE_ROOT"; exit 1; }
@@ -94,6 +129,13 @@ probe() { "$PROBE" --at 0 0 --scale 1 "$@"; }
 shot() { probe shot "$WORK/$1.ppm" || fail "screenshot $1"; }
 lit() { probe lit "$WORK/$1.ppm" $2; }
 diff_of() { probe diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }
+# exact SHOT REFERENCE [e2e_match options]: the intro's pixels in the shot
+# are the reference's; prints what differs.
+exact() {
+    name=$1
+    shift
+    probe crop "$WORK/$name.ppm" "$WORK/$name-intro.ppm" && "$MATCH" same "$WORK/$name-intro.ppm" "$@"
+}
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.05; done; }
 running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 
@@ -123,10 +165,21 @@ parts_lit() {
 drawn() { probe shot "$WORK/now.ppm" && parts_lit now; }
 
 # Starts the intro (the rest of the arguments are extra environment) and
-# waits for its window; WINDOW holds its id. Wine returns the program's own
-# exit status.
+# waits for its window; WINDOW holds its id, STARTED the time it was started.
+# Wine returns the program's own exit status.
+#
+# Wine's sound asks the server for the least latency it can get (half a
+# millisecond on the null sink), so whenever its sound thread waits for the
+# processor longer than the little it has written ahead, the stream runs
+# dry: the server plays silence in between and the song goes on later, or
+# some of it is lost. On a busy machine that happened several times a
+# second. A second of buffering on the server's side (the client library's
+# own setting) leaves a few such gaps in a run on a busy machine and none on
+# a quiet one, so that whole two-second stretches remain to compare; the
+# intro's ring holds two seconds, so it stays ahead of that buffer.
 start_intro() {
-    env "$@" wine "$INTRO" >"$WORK/intro.log" 2>&1 &
+    STARTED=$(date +%s.%N)
+    env PULSE_LATENCY_MSEC=1000 "$@" wine "$INTRO" >"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
     WINDOW=""
     window_shown() {
@@ -146,18 +199,24 @@ wait_end() {
     INTRO_PID=""
 }
 
-# First run: the picture, the keys, Escape, and the sound recorded throughout.
-parecord --device=$SINK.monitor --raw --format=s16le --rate=44100 --channels=2 "$WORK/sound.raw" \
-    2>"$WORK/parecord.log" &
-RECORD_PID=$!
+# First run: the picture, the keys, Escape, and the sound.
 start_intro
 # Every part of the screen is drawn once the mode has changed. Under Wine the
 # first frames are followed by a blank moment while the desktop shrinks: the
 # picture counts when it is there twice, a second apart.
 settled() { drawn && sleep 1 && drawn; }
 wait_for 60 settled
+# The sound is recorded from here to the end of the run: Wine's sound
+# stutters while the intro starts.
+parecord --device=$SINK.monitor --raw --format=s16le --rate=44100 --channels=2 "$WORK/sound.raw" \
+    2>"$WORK/parecord.log" &
+RECORD_PID=$!
 parts_lit now report || FAILED=1
 cp "$WORK/now.ppm" "$WORK/a.ppm"
+# Where the capture's frames are all alike (the border, the logo band away
+# from the flares), the screen shows exactly those pixels.
+result=$(exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" 2>&1) &&
+    pass "the effects show the capture's picture: $result" || fail "the effects differ from the capture: $result"
 # The desktop has shrunk to the intro's mode and the window covers it.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 320 ] && [ "$HEIGHT" = 240 ] &&
@@ -193,36 +252,66 @@ wait_for 10 counter_shown
 after=$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)
 [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
     fail "Space: outline pixels $before -> $after"
+# Space again hides it: its corner is the capture's border again.
+keys space
+counter_hidden() {
+    probe shot "$WORK/g2.ppm" &&
+        exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 >"$WORK/hidden.log" 2>&1
+}
+wait_for 10 counter_hidden &&
+    pass "Space again hides the counter: $(cat "$WORK/hidden.log")" ||
+    fail "the counter's corner after Space again: $(cat "$WORK/hidden.log")"
 
-# Escape: the circle opens onto the end picture, which stays, then the end.
-# The probe watches the screen from the key on for a picture that stands
-# still (the counter's rows aside), is lit and is not one flat colour (the
-# desktop left behind after the end), and that differs from the effects
-# before it. Paced to 60 a second, the 201 frames of the wipe and the 201 of
-# the end picture take 6.7 s; a machine under load only makes that longer.
+# Escape: the circle opens onto the end picture (a shot shows it in the
+# middle and the effects still around it), which then fills the screen:
+# assets/herz.bmp exactly, standing still for half a second and more. Paced
+# to 60 a second, the 201 frames of the wipe and the 201 of the end picture
+# take 6.7 s; a machine under load only makes that longer.
 escape_at=$(date +%s.%N)
 keys Escape
-probe still "$WORK/j.ppm" 0 10 320 230 30000 >"$WORK/still.log" 2>&1 || cp "$WORK/g.ppm" "$WORK/j.ppm"
+opening=""
+shown=""
+echo "no shot taken" >"$WORK/end.log"
+while running; do
+    if probe shot "$WORK/j.ppm" 2>/dev/null; then
+        if exact j "$END_PICTURE" >"$WORK/end.log" 2>&1; then
+            shown=1
+            break
+        fi
+        "$MATCH" same "$WORK/j-intro.ppm" "$END_PICTURE" --rect 140 100 40 40 >/dev/null 2>&1 && opening=1
+    fi
+    awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { exit !(b - a < 60) }' || break
+    sleep 0.05
+done
+[ -n "$opening" ] && pass "the circle opens onto the end picture" ||
+    fail "no shot showed the end picture in the middle with the effects around it"
+if [ -n "$shown" ]; then
+    sleep 0.6
+    shot k
+    result=$(exact k "$END_PICTURE" 2>&1) && pass "the end picture is shown and stands still: $result" ||
+        fail "the end picture did not stay for 0.6 s: $result"
+else
+    fail "the end picture never showed: $(cat "$WORK/end.log")"
+fi
 wait_end 60
 took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
 at_least "$took" 6 && pass "the wipe and the end picture took $took s (paced to 60 frames a second)" ||
     fail "from Escape to the end took only $took s: the flips are not paced to 60 a second"
-end_lit=$(lit j "0 0 320 240")
-from_effects=$(diff_of g j "$TUNNEL")
-at_least "$end_lit" 0.5 && at_least "$from_effects" 0.5 &&
-    pass "the end picture was shown ($end_lit lit, standing still; $from_effects changed from the effects)" ||
-    fail "end picture: $end_lit lit, $from_effects changed from the effects; $(cat "$WORK/still.log")"
 
-# The sound reached the sink and is not silence: at least a second's worth
-# of nonzero bytes. Its timing is not judged (Wine's first second stutters).
+# The sound that reached the sink is the song as xmrender renders it, as
+# far as the intro has played it (from its start, with some to spare).
 kill "$RECORD_PID" 2>/dev/null
 wait "$RECORD_PID" 2>/dev/null
 RECORD_PID=""
-sound_bytes=$(wc -c <"$WORK/sound.raw" 2>/dev/null || echo 0)
-nonzero=$(tr -d '\000' <"$WORK/sound.raw" 2>/dev/null | wc -c)
-[ "$nonzero" -ge 176400 ] && pass "the sound is not silent ($nonzero of $sound_bytes bytes nonzero)" ||
-    fail "the recorded sound is missing or silent ($nonzero of $sound_bytes bytes nonzero) $(cat "$WORK/parecord.log")"
+if [ -s "$WORK/sound.raw" ]; then
+    seconds=$(awk -v a="$STARTED" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a + 5 }')
+    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$seconds" --quiet &&
+        result=$("$MATCH" sound "$WORK/sound.raw" "$WORK/song.wav" 2>&1) &&
+        pass "the sound is the song's render: $result" || fail "the sound does not match the song's render: $result"
+else
+    fail "nothing was recorded from the sink: $(cat "$WORK/parecord.log")"
+fi
 
 # A close request from the desktop ends a second run cleanly.
 start_intro

@@ -4,7 +4,9 @@
 # - windows_xmrender_matches_linux: xmrender.exe writes the bytes of the Linux
 #   xmrender for songs of several kinds, to a file, to standard output and
 #   with --jobs;
-# - windows_e2e: the intro under Wine on a virtual X server, as a viewer meets it.
+# - windows_e2e: the intro under Wine on a virtual X server, as a viewer meets it,
+#   its pictures and sound compared with the Linux build's headless capture and
+#   xmrender's render.
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME windows_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
@@ -19,6 +21,9 @@ add_test(NAME windows_xmrender_matches_linux
 set_tests_properties(windows_xmrender_matches_linux PROPERTIES TIMEOUT 600)
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh)
-  add_test(NAME windows_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh $<TARGET_FILE:intro> ${HOST_BUILD_DIR}/tests/x_probe)
+  add_test(NAME windows_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh $<TARGET_FILE:intro> ${HOST_BUILD_DIR}/tests/x_probe
+                                    ${HOST_BUILD_DIR}/tests/e2e_match ${HOST_BUILD_DIR}/intro-capture
+                                    ${HOST_BUILD_DIR}/xmrender ${CMAKE_SOURCE_DIR}/assets/music.xm)
+  # Exit 77 only with ALLOW_TEST_SKIPS=1 set (never in CI): a missing tool or display fails.
   set_tests_properties(windows_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
