@@ -12,7 +12,9 @@
 //   e2e_match sound RECORDED REFERENCE.wav [--least C]
 //       some two seconds of the recorded sound match the reference at some
 //       offset: the normalised cross-correlation of the left channels and of
-//       the right channels, at one offset, both at least C (0.9).
+//       the right channels, at one offset, both at least C (0.9). Stretches
+//       without a dropout (5 ms of digital silence, what a sound server that
+//       ran dry plays) are tried first.
 //
 // Pictures are binary PPM (P6, 255) and masks binary PGM (P5, 255). Sound is
 // a WAV file (16-bit PCM or 32-bit float) or, without a RIFF header, raw
@@ -352,6 +354,21 @@ double normalised(double raw, const Sums& s, size_t k, double window_norm) {
     return raw / (std::sqrt(energy) * window_norm);
 }
 
+// A dropout: at least 5 ms in which both channels are exactly 0. Music
+// rendered with ramps and interpolation never holds still that long; a sound
+// server that ran out of data fills the gap so.
+const size_t DROPOUT = RATE / 200;
+
+// Whether any dropout lies in frames [from, to).
+bool holds_dropout(const Sound& sound, size_t from, size_t to) {
+    size_t run = 0;
+    for (size_t i = from; i < to; i++) {
+        run = sound.left[i] == 0 && sound.right[i] == 0 ? run + 1 : 0;
+        if (run >= DROPOUT) return true;
+    }
+    return false;
+}
+
 int sound(int argc, char** argv) {
     double least = 0.9;
     for (int i = 4; i < argc; i++) {
@@ -378,19 +395,26 @@ int sound(int argc, char** argv) {
     Sums left_sums = sums_of(reference.left), right_sums = sums_of(reference.right);
     size_t offsets = reference.left.size() - WINDOW + 1;
 
-    // Windows of the recording one second apart, the quiet ones (the start
-    // before the sound, a pause) left out, until one matches all but
-    // exactly or eight have been tried. A song repeats itself: a window
-    // may match another place of it fairly well, so the first passing
-    // one is not the end of the search.
+    // Windows of the recording a quarter of a second apart, until one
+    // matches all but exactly or eight have been tried. Left out: quiet ones
+    // (the start before the sound, a pause) and, while others remain, those
+    // holding a dropout, where a sound server that ran dry filled in digital
+    // silence. A song repeats itself: a window may match another place of it
+    // fairly well, so the first passing one is not the end of the search.
+    const double CLOSE_ENOUGH = 0.99;
+    const int MOST_TRIED = 8;
+    const size_t STEP = RATE / 4;
     double best = -1, best_left = 0, best_right = 0, best_swapped = 0;
     size_t best_start = 0, best_offset = 0;
     int tried = 0;
     std::vector<double> left, right, raw_left, raw_right, raw_swapped;
-    const double CLOSE_ENOUGH = 0.99;
-    const int MOST_TRIED = 8;
-    for (size_t start = 0; start + WINDOW <= recorded.left.size() && best < CLOSE_ENOUGH && tried < MOST_TRIED;
-         start += RATE) {
+    std::vector<size_t> starts, with_dropouts;
+    for (size_t start = 0; start + WINDOW <= recorded.left.size(); start += STEP)
+        (holds_dropout(recorded, start, start + WINDOW) ? with_dropouts : starts).push_back(start);
+    size_t clean_windows = starts.size();
+    starts.insert(starts.end(), with_dropouts.begin(), with_dropouts.end());
+    for (size_t start : starts) {
+        if (best >= CLOSE_ENOUGH || tried >= MOST_TRIED) break;
         double left_norm = centre(recorded.left, start, &left);
         double right_norm = centre(recorded.right, start, &right);
         // quieter than -50 dB of full scale: nothing to compare
@@ -418,9 +442,9 @@ int sound(int argc, char** argv) {
         std::printf("sound: the %.2f s recorded are silent\n", recorded.left.size() / double(RATE));
         return 1;
     }
-    std::printf("sound: the recording's 2 s from %.2f s against the reference's from %.3f s correlate %.3f (left) "
+    std::printf("sound: %zu of %zu windows without a dropout; the recording's 2 s from %.2f s against the reference's from %.3f s correlate %.3f (left) "
                 "and %.3f (right); left against the reference's right %.3f; %d windows tried, at least %.2f wanted\n",
-                best_start / double(RATE), best_offset / double(RATE), best_left, best_right, best_swapped, tried, least);
+                clean_windows, starts.size(), best_start / double(RATE), best_offset / double(RATE), best_left, best_right, best_swapped, tried, least);
     return best >= least ? 0 : 1;
 }
 

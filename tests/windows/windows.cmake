@@ -25,5 +25,6 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh)
                                     ${HOST_BUILD_DIR}/tests/e2e_match ${HOST_BUILD_DIR}/intro-capture
                                     ${HOST_BUILD_DIR}/xmrender ${CMAKE_SOURCE_DIR}/assets/music.xm)
   # Exit 77 only with ALLOW_TEST_SKIPS=1 set (never in CI): a missing tool or display fails.
-  set_tests_properties(windows_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  # Alone, so that the sound Wine hands to the server is not starved by the other tests.
+  set_tests_properties(windows_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
 endif()
