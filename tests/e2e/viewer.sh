@@ -18,17 +18,12 @@ MATCH="$3"
 CAPTURE="$4"
 XMRENDER="$5"
 SONG="$6"
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 for program in "$INTRO" "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
     [ -x "$program" ] || { echo "usage: viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"; exit 1; }
 done
 [ -f "$SONG" ] || { echo "viewer.sh: no song at $SONG"; exit 1; }
-# cannot_run REASON: fails, or skips when the skips are allowed.
-cannot_run() {
-    if [ "$ALLOW_TEST_SKIPS" = 1 ]; then echo "skipped (ALLOW_TEST_SKIPS=1): $1"; exit 77; fi
-    echo "FAIL: $1 (make test installs it through scripts/setup; ALLOW_TEST_SKIPS=1 skips this test instead)"
-    exit 1
-}
+SETUP_TARGET=test
+. "$(dirname "$0")/viewer_checks.sh"
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null 2>&1 || cannot_run "$tool is not installed"
 done
@@ -41,11 +36,6 @@ cleanup() {
     if [ -n "$KEEP_WORK" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
-# at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
-at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
@@ -60,12 +50,7 @@ if [ ! -s "$WORK/display" ]; then
 fi
 export DISPLAY=":$(cat "$WORK/display")"
 
-# The reference for the effects, from the headless backend: what every frame
-# of them shows (the pixels alike in the capture's first 560 frames, more than
-# a lap of the flares' path).
-"$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
-    "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
-    rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
+make_effects_reference
 
 # Starts the intro and waits for its window; WINDOW holds its id.
 start_intro() {
@@ -97,17 +82,8 @@ wait_end() {
     INTRO_PID=""
 }
 
-shot() { "$PROBE" shot "$WORK/$1.ppm" || fail "screenshot $1"; }
-# exact SHOT REFERENCE [e2e_match options]: the intro's pixels in the shot,
-# read at the window's scale, are the reference's; prints what differs.
-exact() {
-    name=$1
-    shift
-    "$PROBE" crop "$WORK/$name.ppm" "$WORK/$name-intro.ppm" && "$MATCH" same "$WORK/$name-intro.ppm" "$@"
-}
-lit() { "$PROBE" lit "$WORK/$1.ppm" $2; }
-diff_of() { "$PROBE" diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }
-keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.05; done; }
+probe() { "$PROBE" "$@"; }
+running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 
 TUNNEL="10 5 300 135"
 start_intro "$WORK/sound.raw"
@@ -170,44 +146,16 @@ after_restore=$(diff_of h i "$TUNNEL")
 kill -0 "$INTRO_PID" 2>/dev/null && at_least "$after_restore" 0.3 &&
     pass "hidden and shown, it runs on ($after_restore changed)" || fail "after restoring: $after_restore changed"
 
-# Escape: the circle opens onto the end picture (a shot shows it in the
-# middle and the effects still in the corners), which then fills the screen:
-# assets/herz.bmp exactly, standing still for half a second and more.
+# Escape: the circle opens onto the end picture, which stays; then the end.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 keys Escape
-END_PICTURE="$SOURCE_DIR/assets/herz.bmp"
-opening=""
-shown=""
-for i in $(seq 1 150); do
-    if "$PROBE" shot "$WORK/j.ppm"; then
-        if exact j "$END_PICTURE" >"$WORK/end.log" 2>&1; then
-            shown=1
-            break
-        fi
-        "$MATCH" same "$WORK/j-intro.ppm" "$END_PICTURE" --rect 140 100 40 40 >/dev/null 2>&1 && opening=1
-    fi
-    kill -0 "$INTRO_PID" 2>/dev/null || break
-    sleep 0.05
-done
-[ -n "$opening" ] && pass "the circle opens onto the end picture" ||
-    fail "no shot showed the end picture in the middle with the effects around it"
-if [ -n "$shown" ]; then
-    sleep 0.6
-    shot k
-    result=$(exact k "$END_PICTURE" 2>&1) && pass "the end picture is shown and stands still: $result" ||
-        fail "the end picture did not stay: $result"
-else
-    fail "the end picture never showed: $(cat "$WORK/end.log")"
-fi
+watch_end_picture
 wait_end 30
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
 
 # The sound written to the disk driver is the song as xmrender renders it.
 if [ -s "$WORK/sound.raw" ]; then
-    seconds=$(( $(wc -c <"$WORK/sound.raw") / 176400 + 5 ))
-    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$seconds" --quiet &&
-        result=$("$MATCH" sound "$WORK/sound.raw" "$WORK/song.wav" 2>&1) &&
-        pass "the sound is the song's render: $result" || fail "the sound does not match the song's render: $result"
+    sound_matches "$WORK/sound.raw" $(( $(wc -c <"$WORK/sound.raw") / 176400 + 5 ))
 else
     fail "the disk audio file is missing or empty"
 fi

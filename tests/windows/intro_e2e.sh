@@ -36,14 +36,8 @@ for program in "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
     [ -x "$program" ] || { echo "$USAGE"; exit 1; }
 done
 [ -f "$SONG" ] || { echo "intro_e2e.sh: no song at $SONG"; exit 1; }
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
-END_PICTURE="$SOURCE_DIR/assets/herz.bmp"
-# cannot_run REASON: fails, or skips when the skips are allowed.
-cannot_run() {
-    if [ "$ALLOW_TEST_SKIPS" = 1 ]; then echo "skipped (ALLOW_TEST_SKIPS=1): $1"; exit 77; fi
-    echo "FAIL: $1 (make test-windows installs it through scripts/setup; ALLOW_TEST_SKIPS=1 skips this test instead)"
-    exit 1
-}
+SETUP_TARGET=test-windows
+. "$(dirname "$0")/../e2e/viewer_checks.sh"
 for tool in Xvfb xdotool wine wineserver pulseaudio pactl parecord timeout; do
     command -v "$tool" >/dev/null 2>&1 || cannot_run "$tool is not installed"
 done
@@ -70,11 +64,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
-# at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
-at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
 # wait_for SECONDS COMMAND...: polls COMMAND until it succeeds or the time is up.
 wait_for() {
     limit=$(($(date +%s) + $1))
@@ -95,12 +84,7 @@ if [ ! -s "$WORK/display" ]; then
 fi
 export DISPLAY=":$(cat "$WORK/display")"
 
-# The reference for the effects, from the headless backend: what every frame
-# of them shows (the pixels alike in the capture's first 560 frames, more than
-# a lap of the flares' path).
-"$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
-    "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
-    rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
+make_effects_reference
 
 WINE_ROOT="$(dirname "$INTRO")/wine-e2e"
 . "$(dirname "$0")/wine_env.sh" || { echo "FAIL: cannot set up Wine in $WINE_ROOT"; exit 1; }
@@ -126,17 +110,6 @@ timeout 30 pactl load-module module-null-sink sink_name=$SINK >/dev/null &&
     timeout 30 pactl set-default-sink $SINK || { echo "FAIL: the null sink could not be set up"; exit 1; }
 
 probe() { "$PROBE" --at 0 0 --scale 1 "$@"; }
-shot() { probe shot "$WORK/$1.ppm" || fail "screenshot $1"; }
-lit() { probe lit "$WORK/$1.ppm" $2; }
-diff_of() { probe diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }
-# exact SHOT REFERENCE [e2e_match options]: the intro's pixels in the shot
-# are the reference's; prints what differs.
-exact() {
-    name=$1
-    shift
-    probe crop "$WORK/$name.ppm" "$WORK/$name-intro.ppm" && "$MATCH" same "$WORK/$name-intro.ppm" "$@"
-}
-keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.05; done; }
 running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 
 TUNNEL="10 5 300 135"
@@ -262,37 +235,12 @@ wait_for 10 counter_hidden &&
     pass "Space again hides the counter: $(cat "$WORK/hidden.log")" ||
     fail "the counter's corner after Space again: $(cat "$WORK/hidden.log")"
 
-# Escape: the circle opens onto the end picture (a shot shows it in the
-# middle and the effects still around it), which then fills the screen:
-# assets/herz.bmp exactly, standing still for half a second and more. Paced
-# to 60 a second, the 201 frames of the wipe and the 201 of the end picture
-# take 6.7 s; a machine under load only makes that longer.
+# Escape: the circle opens onto the end picture, which stays; then the end.
+# Paced to 60 a second, the 201 frames of the wipe and the 201 of the end
+# picture take 6.7 s; a machine under load only makes that longer.
 escape_at=$(date +%s.%N)
 keys Escape
-opening=""
-shown=""
-echo "no shot taken" >"$WORK/end.log"
-while running; do
-    if probe shot "$WORK/j.ppm" 2>/dev/null; then
-        if exact j "$END_PICTURE" >"$WORK/end.log" 2>&1; then
-            shown=1
-            break
-        fi
-        "$MATCH" same "$WORK/j-intro.ppm" "$END_PICTURE" --rect 140 100 40 40 >/dev/null 2>&1 && opening=1
-    fi
-    awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { exit !(b - a < 60) }' || break
-    sleep 0.05
-done
-[ -n "$opening" ] && pass "the circle opens onto the end picture" ||
-    fail "no shot showed the end picture in the middle with the effects around it"
-if [ -n "$shown" ]; then
-    sleep 0.6
-    shot k
-    result=$(exact k "$END_PICTURE" 2>&1) && pass "the end picture is shown and stands still: $result" ||
-        fail "the end picture did not stay for 0.6 s: $result"
-else
-    fail "the end picture never showed: $(cat "$WORK/end.log")"
-fi
+watch_end_picture
 wait_end 60
 took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
@@ -305,10 +253,7 @@ kill "$RECORD_PID" 2>/dev/null
 wait "$RECORD_PID" 2>/dev/null
 RECORD_PID=""
 if [ -s "$WORK/sound.raw" ]; then
-    seconds=$(awk -v a="$STARTED" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a + 5 }')
-    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$seconds" --quiet &&
-        result=$("$MATCH" sound "$WORK/sound.raw" "$WORK/song.wav" 2>&1) &&
-        pass "the sound is the song's render: $result" || fail "the sound does not match the song's render: $result"
+    sound_matches "$WORK/sound.raw" "$(awk -v a="$STARTED" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a + 5 }')"
 else
     fail "nothing was recorded from the sink: $(cat "$WORK/parecord.log")"
 fi
