@@ -120,7 +120,9 @@ test-windows: windows
 
 # The browser build, with Debian's emscripten, into build-web/: index.html,
 # the page's script, intro.js and intro.wasm; any static file server serves
-# the folder. Every emscripten step needs NODE_PATH to find its node modules.
+# the folder. Beside them, the same page as one file that plays opened from
+# disk, and the site zipped for hosting. Every emscripten step needs
+# NODE_PATH to find its node modules.
 WEB_BUILD := build-web
 WEB_TEST_BUILD := build-web-tests
 EM_ENV := NODE_PATH=/usr/share/nodejs
@@ -130,8 +132,9 @@ web:
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
 	@cmake --build $(BUILD) --target embed
 	@if [ ! -f $(WEB_BUILD)/build.ninja ]; then $(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_FLAGS) >/dev/null; fi
-	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro
-	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)"
+	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro web_share
+	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)," \
+	  "$(WEB_BUILD)/brontavel-quorimanth.html (one file, plays from disk) and $(WEB_BUILD)/brontavel-quorimanth-web.zip (the site)"
 
 serve-web: web
 	@node tools/web/serve_web.mjs $(WEB_BUILD) 8000

@@ -8,14 +8,19 @@
 //     (the cover's wait for the click not counted, since that is the
 //     viewer's), its two parts, and the whole time with the test driver's
 //     click;
-//   - the bytes of the script and the wasm, and of the whole page.
+//   - the bytes of the script and the wasm, and of the whole page;
+//   - the one-file page (brontavel-quorimanth.html) opened from file://: its
+//     time from opening to the first frame, measured the same way, and its
+//     bytes.
 //   node bench/web_bench.mjs BUILD_WEB_FOLDER
 import {readFileSync} from 'node:fs';
 import {gzipSync} from 'node:zlib';
-import {join} from 'node:path';
+import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
 import {openPage} from '../tests/web/browser.mjs';
 
 const LOADS = 7;
+const ONE_FILE = 'brontavel-quorimanth.html';
 const RUN_SECONDS = 5;
 
 const folder = process.argv[2];
@@ -34,6 +39,7 @@ let status = 0;
 try {
   // Fresh loads: each in a context of its own, so nothing is cached.
   const loads = [];
+  const oneFileLoads = [];
   let passes = null;
   for (let load = 0; load < LOADS; load++) {
     const context = await browser.createBrowserContext();
@@ -52,6 +58,18 @@ try {
     }
     await context.close();
   }
+  const oneFileUrl = pathToFileURL(resolve(folder, ONE_FILE)).href;
+  for (let load = 0; load < LOADS; load++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(oneFileUrl, {waitUntil: 'domcontentloaded'});
+    await page.waitForFunction(() => window.introStats.state === 'cover', {polling: 'raf', timeout: 30000});
+    await page.click('#cover');
+    await page.waitForFunction(() => window.introStats.firstFrameMs !== null, {polling: 'raf', timeout: 30000});
+    oneFileLoads.push(await page.evaluate(() => ({...window.introStats})));
+    if (process.env.WEB_BENCH_VERBOSE) console.log(JSON.stringify(oneFileLoads[oneFileLoads.length - 1]));
+    await context.close();
+  }
   const drawMs = passes.drawMsTotal / passes.frames;
   const firstFrame = median(loads.map((s) => s.coverMs + s.firstFrameMs - s.startMs));
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, page from 127.0.0.1`);
@@ -68,6 +86,14 @@ try {
   console.log(`script and wasm           ${String(bytes(code)).padStart(7)} bytes (${zipped(code)} gzipped); ` +
               `intro.js ${size('intro.js').length}, intro.wasm ${size('intro.wasm').length}`);
   console.log(`the whole page            ${String(bytes(all)).padStart(7)} bytes (${zipped(all)} gzipped)`);
+  const oneFileFirst = median(oneFileLoads.map((s) => s.coverMs + s.firstFrameMs - s.startMs));
+  console.log(`one file from file://     ${ms(oneFileFirst)}   (opening to the first frame, the page's own time, ` +
+              `median of ${LOADS} fresh loads; sound through ${oneFileLoads[0].soundPath})`);
+  console.log(`  opening to cover        ${ms(median(oneFileLoads.map((s) => s.coverMs)))}   ` +
+              `(the file read, the wasm decoded from base64 and compiled)`);
+  console.log(`  click to first frame    ${ms(median(oneFileLoads.map((s) => s.firstFrameMs - s.startMs)))}`);
+  console.log(`  with the driver's click ${ms(median(oneFileLoads.map((s) => s.firstFrameMs)))}`);
+  console.log(`the one file              ${String(bytes([ONE_FILE])).padStart(7)} bytes (${zipped([ONE_FILE])} gzipped)`);
 } catch (error) {
   console.error('web_bench: ' + error.stack);
   status = 1;

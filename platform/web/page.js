@@ -4,6 +4,9 @@
 // the intro's keys, the error panel, and the offer to watch again at the end.
 // The intro itself is the WebAssembly module (intro.js, intro.wasm); it
 // reaches this page through Module.page (platform/web/web_library.js).
+// In the one-file page (tools/web/one_file.mjs) the wasm and the worklet's
+// source are elements of the page itself, read instead of fetched, so that
+// it plays opened straight from disk.
 'use strict';
 
 const INTRO_RATE = 44100; // the rate the intro mixes its song at
@@ -98,6 +101,22 @@ const page = {
   soundRecorded(samples) { window.introRecordings.push(samples); },
 };
 
+// The one-file page's parts: its wasm (base64) and its worklet's source.
+const inlineWasm = document.getElementById('intro-wasm');
+const inlineWorklet = document.getElementById('wave-worklet');
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+function workletUrl() {
+  if (!inlineWorklet) return 'wave_worklet.js';
+  // A data: URL, since a page opened from disk has an opaque origin, from
+  // which a blob: URL's module does not load.
+  return 'data:text/javascript,' + encodeURIComponent(inlineWorklet.textContent);
+}
+
 let moduleReady = false;
 let running = false;
 
@@ -114,6 +133,7 @@ var Module = {
   print(text) { console.log(text); },
   printErr(text) { console.error(text); },
 };
+if (inlineWasm) Module.wasmBinary = decodeBase64(inlineWasm.textContent);
 
 // The audio context and the worklet's code are made while the cover waits,
 // so the start does not wait for them; the browser lets the context play once
@@ -131,7 +151,7 @@ async function makeSound() {
   }
   if (window.isSecureContext && page.audioContext.audioWorklet) {
     try {
-      await page.audioContext.audioWorklet.addModule('wave_worklet.js');
+      await page.audioContext.audioWorklet.addModule(workletUrl());
       page.workletReady = true;
     } catch (error) {
       console.warn('intro: no AudioWorklet, playing through a ScriptProcessor: ' + error);

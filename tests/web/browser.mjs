@@ -2,13 +2,27 @@
 // context, so its sound goes through an AudioWorklet) and Debian's Chromium,
 // headless, driven by puppeteer-core (pinned by package-lock.json beside this
 // file; no browser is downloaded). For the end-to-end test, the page
-// benchmark and the screenshot.
+// benchmark and the screenshot. The one-file page is opened from disk in a
+// browser of its own, with no server.
 import puppeteer from 'puppeteer-core';
 import {existsSync} from 'node:fs';
 import {join} from 'node:path';
 import {serve} from '../../tools/web/serve_web.mjs';
 
 const CHROMIUM = '/usr/bin/chromium';
+
+// Starts headless Chromium; throws with a clear message when there is none.
+export async function launchBrowser() {
+  if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is not installed (scripts/setup web-test)`);
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    // Root in a container needs no sandbox. Without the autoplay policy the
+    // context may start suspended even after the click in some launches;
+    // these runs are about the page, not that policy.
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
 
 // Serves folder and starts the browser: {browser, url, close()}. Throws with
 // a clear message when the folder holds no page or there is no Chromium.
@@ -19,14 +33,7 @@ export async function openPage(folder) {
   const server = await serve(folder, 0);
   let browser;
   try {
-    browser = await puppeteer.launch({
-      executablePath: CHROMIUM,
-      headless: true,
-      // Root in a container needs no sandbox. Without the autoplay policy the
-      // context may start suspended even after the click in some launches;
-      // these runs are about the page, not that policy.
-      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-    });
+    browser = await launchBrowser();
   } catch (error) {
     server.close();
     throw error;

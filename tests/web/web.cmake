@@ -13,3 +13,9 @@ add_test(NAME web_e2e COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/web/intro_e2e.mjs
 set_tests_properties(web_e2e PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 add_test(NAME serve_web COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/web/serve_web_test.mjs)
+
+# The one-file page opened from disk, its picture compared with the headless
+# capture's; alone, for the second of sound it watches.
+add_test(NAME web_one_file COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/web/one_file_e2e.mjs ${WEB_PAGE_DIR}
+                                   ${HOST_BUILD_DIR}/tests/e2e_match ${HOST_BUILD_DIR}/intro-capture)
+set_tests_properties(web_one_file PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

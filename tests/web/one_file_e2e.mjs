@@ -1,0 +1,134 @@
+// one_file_e2e.mjs - the browser build's one-file page
+// (brontavel-quorimanth.html) as a viewer who downloaded it meets it: copied
+// alone into an empty folder and opened from file:// in headless Chromium
+// (Debian's /usr/bin/chromium, driven by puppeteer-core). A click starts the
+// intro; the tunnel is drawn and the canvas shows the headless capture's
+// steady pixels exactly; the played count advances with samples that are not
+// silent; the page asks for nothing but itself; no page errors. Chromium
+// counts a page from disk as a secure context, so its sound goes through the
+// worklet the page carries; the same page where the context is not secure
+// plays through a ScriptProcessor, and is checked the same way.
+//   node tests/web/one_file_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE]
+// The host programs default to those of the Linux build in build/. A missing
+// program, page or browser fails the test with what is missing. KEEP_WORK=1
+// keeps the shots in the work folder.
+import {launchBrowser} from './browser.mjs';
+import {litShare, run, writePpm} from './shots.mjs';
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+let failed = false;
+const pass = (text) => console.log('ok: ' + text);
+const fail = (text) => { console.log('FAIL: ' + text); failed = true; };
+const check = (condition, good, bad) => (condition ? pass(good) : fail(bad));
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const ONE_FILE = 'brontavel-quorimanth.html';
+const SOURCE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const USAGE = 'usage: node tests/web/one_file_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE]';
+const [pageDir, MATCH = join(SOURCE_DIR, 'build/tests/e2e_match'),
+  CAPTURE = join(SOURCE_DIR, 'build/intro-capture')] = process.argv.slice(2);
+for (const [what, path] of [['one-file page (make web)', join(pageDir || '', ONE_FILE)], ['e2e_match', MATCH],
+  ['intro-capture', CAPTURE]]) {
+  if (!pageDir || !existsSync(path)) {
+    console.log(`FAIL: no ${what} at ${path}\n${USAGE}`);
+    process.exit(1);
+  }
+}
+
+const TUNNEL = [10, 5, 300, 135];
+
+const work = mkdtempSync(join(tmpdir(), 'web-one-file-'));
+const file = (name) => join(work, name);
+function finish(status) {
+  if (process.env.KEEP_WORK) console.log(`kept ${work}: ${readdirSync(work).join(' ')}`);
+  else rmSync(work, {recursive: true, force: true});
+  process.exit(status);
+}
+
+// The reference: the pixels every frame of the effects shares, from the
+// headless capture's first 560 frames.
+const captured = run(CAPTURE, '--out', file('effects'), '--frames', '560', '--ppm');
+const steady = captured.ok && run(MATCH, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
+if (!captured.ok || !steady.ok) {
+  console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
+  finish(1);
+}
+rmSync(file('effects'), {recursive: true});
+
+// The page alone in a folder of its own: anything it fetched from beside it
+// would fail as well as show among the requests.
+mkdirSync(file('download'));
+copyFileSync(join(pageDir, ONE_FILE), file(join('download', ONE_FILE)));
+const url = pathToFileURL(file(join('download', ONE_FILE))).href;
+
+// name, what runs before the page's own scripts, the sound path expected.
+const CASES = [
+  ['from disk', null, 'AudioWorklet'],
+  ['from disk, not a secure context', () => Object.defineProperty(window, 'isSecureContext', {value: false}),
+    'ScriptProcessor'],
+];
+
+let browser;
+try {
+  browser = await launchBrowser();
+} catch (error) {
+  console.log('FAIL: ' + error.message + '\n' + USAGE);
+  finish(1);
+}
+try {
+  for (const [name, before, soundPath] of CASES) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 800, height: 600});
+    const errors = [];
+    const requests = [];
+    page.on('pageerror', (error) => errors.push('page error: ' + error.message));
+    page.on('console', (message) => { if (message.type() === 'error') errors.push('console error: ' + message.text()); });
+    page.on('request', (request) => requests.push(request.url()));
+    if (before) await page.evaluateOnNewDocument(before);
+    const stats = () => page.evaluate(() => ({...window.introStats, context: page.audioContext && page.audioContext.state}));
+    const waitFor = (expression, seconds) =>
+      page.waitForFunction(expression, {timeout: seconds * 1000, polling: 100}).then(() => true, () => false);
+
+    await page.goto(url);
+    const covered = await waitFor(() => window.introStats.state === 'cover', 60);
+    await page.click('#cover');
+    const started = covered && await waitFor(() => window.introStats.state === 'running' && window.introStats.frames >= 1, 60);
+    check(started, `${name}: a click starts the intro`, `${name}: after the click: ${JSON.stringify(await stats())}`);
+
+    // The canvas's pixels: the tunnel drawn, the capture's steady pixels exactly.
+    const pixels = new Uint8Array(await page.evaluate(() =>
+      Array.from(document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 240).data)));
+    const shot = file(`${name.replace(/\W+/g, '-')}.ppm`);
+    writePpm(shot, pixels);
+    const lit = litShare(pixels, TUNNEL);
+    const same = run(MATCH, 'same', shot, file('steady.ppm'), '--mask', file('steady.pgm'));
+    check(lit >= 0.9 && same.ok, `${name}: the tunnel drawn (${lit.toFixed(3)} lit), the capture's picture: ${same.text}`,
+          `${name}: tunnel ${lit.toFixed(3)} lit; ${same.text}`);
+
+    // A second of sound.
+    const first = await stats();
+    await sleep(1000);
+    const second = await stats();
+    const played = second.framesPlayed - first.framesPlayed;
+    check(second.context === 'running' && second.soundPath === soundPath && played >= 22050 && second.soundPeak >= 300,
+          `${name}: the sound plays through ${soundPath}, the played count advances (${played} frames in a second, ` +
+          `peak ${second.soundPeak})`,
+          `${name}: context ${second.context}, path ${second.soundPath}, played ${first.framesPlayed} -> ` +
+          `${second.framesPlayed}, peak ${second.soundPeak}`);
+
+    const others = requests.filter((each) => each !== url);
+    check(requests.length === 1 && others.length === 0, `${name}: no request but the page itself`,
+          `${name}: requests ${JSON.stringify(requests)}`);
+    check(errors.length === 0, `${name}: no page errors`, `${name}: ${errors.join('\n')}`);
+    await context.close();
+  }
+} catch (error) {
+  fail('the test itself failed: ' + error.stack);
+} finally {
+  await browser.close();
+}
+finish(failed ? 1 : 0);
