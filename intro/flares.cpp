@@ -50,8 +50,8 @@ void draw_lens_flares() {
     const uint32_t* picture = picture_lock(lens_surface);
     if (!picture) return;
     // Later sprites blend over earlier ones.
-    draw_flare(picture, small_flare, path_pos_a);
-    draw_flare(picture, medium_flare, path_pos_b);
-    draw_flare(picture, large_flare, path_pos_c);
+    IN_WIDEST_FORM(draw_flare(picture, small_flare, path_pos_a));
+    IN_WIDEST_FORM(draw_flare(picture, medium_flare, path_pos_b));
+    IN_WIDEST_FORM(draw_flare(picture, large_flare, path_pos_c));
     picture_unlock(lens_surface);
 }

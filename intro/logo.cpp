@@ -75,6 +75,6 @@ void draw_frame_overlay() {
     const uint32_t* frame = picture_lock(frame_surface);
     if (!frame) return;
     if (frame_overlay_masked) overlay_masked(frame, back_pixels, screen_pitch);
-    else overlay_selected(frame, back_pixels, screen_pitch);
+    else IN_WIDEST_FORM(overlay_selected(frame, back_pixels, screen_pitch));
     picture_unlock(frame_surface);
 }

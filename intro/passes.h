@@ -9,7 +9,8 @@
 
 // The pixel loops are built for the baseline instruction set and for wider
 // vectors, the widest the processor has picked when the program starts
-// (platform/vectors.h). They do integer work only, so every build gives the
+// (platform/vectors.h; where the program picks itself, a call to one is
+// written IN_WIDEST_FORM(call)). They do integer work only, so every build gives the
 // same pixels.
 #define PIXEL_LOOPS CLONED_VECTOR_LOOPS
 

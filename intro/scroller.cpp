@@ -107,7 +107,8 @@ static LineStage draw_line(const uint32_t* picture, int32_t i, int32_t shift) {
     const TextLine& line = text_lines[i];
     LineSpan span = visible_span(line);
     int32_t origin = i == 0 ? text_line1_origin : text_line2_origin;
-    if (span.stage != LINE_GONE) draw_span<mode>(picture, line.src, origin + line.margin + shift, span.from, span.to);
+    if (span.stage != LINE_GONE)
+        IN_WIDEST_FORM(draw_span<mode>(picture, line.src, origin + line.margin + shift, span.from, span.to));
     return span.stage;
 }
 

@@ -28,7 +28,7 @@ static const DiscRow disc_rows[] = {
     {71, 156, 164}, {72, 156, 164}, {73, 157, 163}, {74, 158, 162},
 };
 
-PIXEL_LOOPS void draw_tunnel() {
+PIXEL_LOOPS static void draw_tunnel_pixels() {
     if (!back_pixels) return;
     const uint32_t* texture = picture_lock(texture_surface);
     if (!texture) return;
@@ -56,3 +56,5 @@ PIXEL_LOOPS void draw_tunnel() {
 
     picture_unlock(texture_surface);
 }
+
+void draw_tunnel() { IN_WIDEST_FORM(draw_tunnel_pixels()); }

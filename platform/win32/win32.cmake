@@ -13,3 +13,27 @@ add_library(platform_win32 STATIC
   platform/common/flip_loop.cpp
   platform/common/flip_pacing.cpp)
 target_link_libraries(platform_win32 PUBLIC ddraw dxguid winmm gdi32 user32)
+
+# A Windows program's manifest, version and icon (platform/win32/program.rc.in),
+# compiled by windres into an object linked into TARGET. ICON_FILE is the icon
+# to add, or empty where the program's resources already hold it.
+function(windows_program_resources target description icon_file)
+  set(NAME ${target})
+  set(DESCRIPTION "${description}")
+  set(MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/program.manifest)
+  set(VERSION ${PROJECT_VERSION}.0)
+  string(REPLACE "." "," VERSION_COMMAS ${VERSION})
+  set(ICON_LINE "")
+  if(icon_file)
+    set(ICON_LINE "IDI_MAIN_ICON ICON \"${icon_file}\"")
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/generated/${target}_program.rc)
+  set(object ${CMAKE_BINARY_DIR}/generated/${target}_program.o)
+  configure_file(${CMAKE_SOURCE_DIR}/platform/win32/program.rc.in ${script} @ONLY)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${script} -o ${object}
+    DEPENDS ${script} ${MANIFEST} ${icon_file}
+    COMMENT "Compiling ${target}'s manifest and version")
+  target_sources(${target} PRIVATE ${object})
+endfunction()

@@ -1,6 +1,12 @@
 # Tests of the Windows build (cross-built, run under Wine):
 # - windows_imports: intro.exe and xmrender.exe import only Windows' own
 #   libraries (objdump's DLL Name list), so they start on a bare Windows;
+# - windows_resources: intro.exe and xmrender.exe carry their manifest (run as
+#   the user, Windows 10 and 11 supported, aware of each monitor's scale),
+#   their version resource and the icon, read back with windres;
+# - windows_wide_loops: intro.exe and xmrender.exe hold the 256- and 512-bit
+#   forms of their loops, and none moves a wide register to or from the
+#   stack with an aligned move (the stack is only 16-byte aligned there);
 # - windows_xmrender_matches_linux: xmrender.exe writes the bytes of the Linux
 #   xmrender for songs of several kinds, to a file, to standard output and
 #   with --jobs;
@@ -12,6 +18,19 @@ add_test(NAME windows_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
                  "-DPROGRAMS=$<TARGET_FILE:intro>;$<TARGET_FILE:xmrender>;$<TARGET_FILE:intro-capture>"
                  -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_imports.cmake)
+
+set(version_commas ${PROJECT_VERSION}.0)
+string(REPLACE "." ", " version_commas ${version_commas})
+add_test(NAME windows_resources
+         COMMAND ${CMAKE_COMMAND} -DWINDRES=${CMAKE_RC_COMPILER} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/resources
+                 -DVERSION=${PROJECT_VERSION}.0 "-DVERSION_COMMAS=${version_commas}"
+                 "-DPROGRAMS=intro=$<TARGET_FILE:intro>=Brontavel / Quorimanth, a real-time intro;xmrender=$<TARGET_FILE:xmrender>=Brontavel / Quorimanth's XM player: a song to a WAV file"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_resources.cmake)
+
+add_test(NAME windows_wide_loops
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/wide-loops
+                 "-DPROGRAMS=$<TARGET_FILE:intro>;$<TARGET_FILE:xmrender>"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_wide_loops.cmake)
 
 add_test(NAME windows_xmrender_matches_linux
          COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/xmrender-matches
