@@ -110,6 +110,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tone portamento stops on its target",
          {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x0A), effect_cell(0x3, 0)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4568, 4528, 4488, 4480, 4480, 4480}},
+        // X1 and X2: one period unit per step, once, each with its memory.
+        {"extra-fine portamento", {note_cell(C4, 1, 33, 0x12), effect_cell(33, 0x10), effect_cell(33, 0x23)}, PERIOD,
+         {4606, 4606, 4606, 4606, 4606, 4606, 4604, 4604, 4604, 4604, 4604, 4604, 4607}},
+        // 0: the chord on ticks 1 and 2 of every three.
+        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
         // 180 times 4 / 32, lowering the pitch in the first half-wave.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
@@ -124,6 +129,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
          {128, 128, 128, 128, 128, 128, 64, 64, 64, 64, 64, 64, 64, 67, 70, 73, 76, 79}},
+        // P: right by the high nibble on the later ticks; P00 remembers.
+        {"panning slide and its memory", {note_cell(C4, 1, 25, 0x20), effect_cell(25, 0)}, PANNING,
+         {100, 102, 104, 106, 108, 110, 110, 112}},
         // Volume column slides 6x act on the later ticks; 8x once.
         {"volume column slides", {note_cell(C4, 1, 0, 0, 0x62), note_cell(0, 0, 0, 0, 0x83)}, VOLUME,
          {48, 46, 44, 42, 40, 38, 35, 35}},
