@@ -24,6 +24,7 @@ enum {
     FX_VIBRATO = 0x4,
     FX_TONE_PORTA_VOLUME_SLIDE = 0x5,
     FX_VIBRATO_VOLUME_SLIDE = 0x6,
+    FX_TREMOLO = 0x7,
     FX_SET_PANNING = 0x8,
     FX_SAMPLE_OFFSET = 0x9,
     FX_VOLUME_SLIDE = 0xA,
@@ -35,6 +36,7 @@ enum {
     FX_GLOBAL_VOLUME = 16,        // G
     FX_GLOBAL_VOLUME_SLIDE = 17,  // H
     FX_KEY_OFF = 20,              // K
+    FX_ENVELOPE_POSITION = 21,    // L
     FX_PANNING_SLIDE = 25,        // P
     FX_EXTRA_FINE_PORTA = 33,     // X
 };
@@ -43,7 +45,9 @@ enum {
     EX_FINE_PORTA_UP = 0x1,
     EX_FINE_PORTA_DOWN = 0x2,
     EX_VIBRATO_WAVEFORM = 0x4,
+    EX_SET_FINETUNE = 0x5,
     EX_PATTERN_LOOP = 0x6,
+    EX_TREMOLO_WAVEFORM = 0x7,
     EX_RETRIGGER = 0x9,
     EX_FINE_VOLUME_UP = 0xA,
     EX_FINE_VOLUME_DOWN = 0xB,
@@ -172,12 +176,19 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     resolve_channel(song, ch, &instrument, &sample);
     if (note) {
         uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
-        ch->target_period = note_period(song, real_note, sample->finetune);
+        // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
+        int32_t finetune = sample->finetune;
+        if (cell->effect == FX_EXTENDED && (cell->param >> 4) == EX_SET_FINETUNE) {
+            finetune = ((cell->param & 0x0F) - 8) * 16;
+        }
+        ch->target_period = note_period(song, real_note, finetune);
         if (!porta) {
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
-            // A new note restarts the vibrato unless E4 said otherwise.
+            // A new note restarts the vibrato and the tremolo unless E4 or E7
+            // said otherwise.
             if (!(cc->vibrato_waveform & 4)) cc->vibrato_position = 0;
+            if (!(cc->tremolo_waveform & 4)) cc->tremolo_position = 0;
         }
     }
     if (cell->instrument) start_complete_instrument(ch, cc, sample);
@@ -209,24 +220,60 @@ static void tone_portamento(ChannelState* ch, const CompleteChannel* cc) {
 // the second raises it; depth 15 at the wave's peak moves the period by 119
 // units (just under two semitones). The position moves on after each tick's
 // offset, and only on the ticks after tick 0.
-static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
-    uint8_t position = cc->vibrato_position;
+// The wave's size 0..255 at a position (64 steps a cycle, four position
+// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square); the
+// second half-cycle is the negative one.
+static int32_t wave_at(uint8_t position, uint8_t waveform) {
     int32_t index = (position >> 2) & 0x1F;
-    int32_t wave;
-    switch (cc->vibrato_waveform & 3) {
-    case 0: wave = VIBRATO_SINE[index]; break;
+    switch (waveform & 3) {
+    case 0: return VIBRATO_SINE[index];
     case 1:
         // Ramp down: the period falls across the whole cycle.
-        wave = index * 8;
-        if (!(position & 0x80)) wave = 255 - wave;
-        break;
-    default: wave = 255; break; // square, and 3 plays as square too
+        return (position & 0x80) ? index * 8 : 255 - index * 8;
+    default: return 255; // square, and 3 plays as square too
     }
-    int32_t delta = wave * cc->vibrato_depth / 32;
+}
+
+static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    uint8_t position = cc->vibrato_position;
+    int32_t delta = wave_at(position, cc->vibrato_waveform) * cc->vibrato_depth / 32;
     if (position & 0x80) delta = -delta;
     ch->period_offset = period_shift(song, delta);
     ch->update_flags |= UPDATE_FREQUENCY;
     cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
+}
+
+// Tremolo: the volume played (not the channel's volume) rises in the first
+// half-wave and falls in the second; depth 15 at the peak moves it by 59.
+static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+    uint8_t position = cc->tremolo_position;
+    int32_t delta = wave_at(position, cc->tremolo_waveform) * cc->tremolo_depth / 64;
+    cc->tremolo_delta = (position & 0x80) ? -delta : delta;
+    ch->update_flags |= UPDATE_VOLUME;
+    cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
+}
+
+// L: the volume envelope continues from tick position xx, on the segment
+// that holds it.
+static void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position) {
+    if (!has_volume_envelope(instrument)) return;
+    Envelope envelope = volume_envelope_of(instrument);
+    const EnvelopePoint* points = envelope.points;
+    int32_t last = envelope.point_count - 1;
+    cc->vol_tick = position;
+    cc->vol_done = 0;
+    int32_t i = 0;
+    while (i < last && points[i + 1].x <= position) i++;
+    if (i >= last) {
+        // Past the last point: the walk takes its value on the next step.
+        cc->vol_point = last;
+        return;
+    }
+    int32_t dx = points[i + 1].x - points[i].x;
+    cc->vol_slope = dx ? (points[i + 1].y - points[i].y) * 65536 / dx : 0;
+    cc->vol_accumulator = points[i].y * 65536 + cc->vol_slope * (position - points[i].x);
+    cc->vol_value = cc->vol_accumulator >> 16;
+    cc->vol_point = i + 1;
 }
 
 static void volume_slide(ChannelState* ch, uint8_t param) {
@@ -255,6 +302,11 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
     case FX_TONE_PORTA_VOLUME_SLIDE:
     case FX_VIBRATO_VOLUME_SLIDE:
     case FX_VOLUME_SLIDE: remember(&cc->volume_slide, p); break;
+    case FX_TREMOLO:
+        if (x) cc->tremolo_speed = static_cast<uint8_t>(x * 4);
+        if (y) cc->tremolo_depth = static_cast<uint8_t>(y);
+        break;
+    case FX_ENVELOPE_POSITION: set_envelope_position(cc, instrument, p); break;
     case FX_SET_PANNING: set_panning(ch, p); break;
     case FX_SAMPLE_OFFSET: {
         if (p) ch->offset_memory = p;
@@ -313,6 +365,7 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
             slide_period(ch, cc->fine_porta_down * 4);
             break;
         case EX_VIBRATO_WAVEFORM: cc->vibrato_waveform = static_cast<uint8_t>(y); break;
+        case EX_TREMOLO_WAVEFORM: cc->tremolo_waveform = static_cast<uint8_t>(y); break;
         case EX_PATTERN_LOOP:
             if (y == 0) {
                 cc->loop_row = song->row;
@@ -390,6 +443,7 @@ static void tick_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const
         volume_slide(ch, cc->volume_slide);
         break;
     case FX_VOLUME_SLIDE: volume_slide(ch, cc->volume_slide); break;
+    case FX_TREMOLO: tremolo(ch, cc); break;
     case FX_GLOBAL_VOLUME_SLIDE: {
         int32_t g = song->global_volume;
         g = (cc->global_slide >> 4) ? g + (cc->global_slide >> 4) : g - (cc->global_slide & 0x0F);
@@ -445,6 +499,7 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     // global volume (set by any channel) all move it.
     ch->update_flags = UPDATE_VOLUME;
     ch->period_offset = 0;
+    cc->tremolo_delta = 0;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
@@ -457,7 +512,14 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     else tick_effect(song, ch, cc, cell, instrument);
     resolve_channel(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
+    // The tremolo changes the volume played this tick, not the channel's.
+    int32_t volume = ch->volume;
+    if (cc->tremolo_delta) {
+        int32_t played = volume + cc->tremolo_delta;
+        ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
+    }
     voice_update(ch, sample, song);
+    ch->volume = volume;
 }
 
 static bool visited(int32_t order, int32_t row) {

@@ -142,6 +142,9 @@ struct CompleteChannel {
     uint8_t vibrato_depth;   // 4 and 6 (low nibble), volume column Bx
     uint8_t vibrato_position;
     uint8_t vibrato_waveform; // E4: bits 0-1 the wave, bit 2 no restart on a new note
+    uint8_t tremolo_speed, tremolo_depth, tremolo_position; // 7
+    uint8_t tremolo_waveform; // E7, as E4
+    int32_t tremolo_delta; // the tremolo's change of the volume played this tick
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left
     int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;

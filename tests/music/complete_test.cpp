@@ -17,7 +17,7 @@ const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
 
-enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT };
+enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME };
 
 int32_t field_of(const ChannelState& channel, Field field) {
     switch (field) {
@@ -27,6 +27,7 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case PANNING: return channel.panning;
     case KEY_VOLUME: return channel.key_volume;
     case FADEOUT: return channel.fadeout_volume;
+    case VOICE_VOLUME: return channel.mix_channel->volume;
     }
     return 0;
 }
@@ -125,6 +126,12 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // 6: the vibrato goes on and A's memory slides the volume.
         {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
          {48, 47, 46, 45, 44, 43, 43, 42}},
+        // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
+        // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
+        // The voice plays (32 + delta) x 255 / 128, truncated.
+        {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
+        {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // 8 and the volume column's Cx and slides Dx / Ex (later ticks only).
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
@@ -153,6 +160,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // while the key is down, and goes on after the key-off.
         {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
          KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0}},
+        // L02 puts the envelope at position 2 (value 48); the step of the
+        // same tick moves it on to 40.
+        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
+        {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
          {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
         // A note with tone portamento and an instrument: the instrument
