@@ -38,6 +38,8 @@ enum {
     FX_KEY_OFF = 20,              // K
     FX_ENVELOPE_POSITION = 21,    // L
     FX_PANNING_SLIDE = 25,        // P
+    FX_MULTI_RETRIGGER = 27,      // R
+    FX_TREMOR = 29,               // T
     FX_EXTRA_FINE_PORTA = 33,     // X
 };
 
@@ -276,6 +278,19 @@ static void set_envelope_position(CompleteChannel* cc, const Instrument* instrum
     cc->vol_point = i + 1;
 }
 
+// R's volume change at each retrigger, by the high nibble: steps down and
+// up, and the factors 2/3, 1/2, 3/2 and 2.
+static int32_t retrigger_volume(int32_t volume, int32_t change) {
+    static const int8_t STEP[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
+    switch (change) {
+    case 6: return volume * 2 / 3;
+    case 7: return volume / 2;
+    case 14: return volume * 3 / 2;
+    case 15: return volume * 2;
+    default: return volume + STEP[change];
+    }
+}
+
 static void volume_slide(ChannelState* ch, uint8_t param) {
     // The up nibble wins when both are set.
     if (param >> 4) set_volume(ch, ch->volume + (param >> 4));
@@ -345,6 +360,12 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
         if (p == 0) release_key(ch, instrument);
         break;
     case FX_PANNING_SLIDE: remember(&cc->panning_slide, p); break;
+    case FX_TREMOR: remember(&cc->tremor, p); break;
+    case FX_MULTI_RETRIGGER:
+        // Each nibble keeps its last non-zero value.
+        if (x) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0x0F) | (x << 4));
+        if (y) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0xF0) | y);
+        break;
     case FX_EXTRA_FINE_PORTA:
         if (x == 1) {
             remember(&cc->extra_fine_up, static_cast<uint8_t>(y));
@@ -453,6 +474,21 @@ static void tick_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const
     case FX_KEY_OFF:
         if (song->tick == p) release_key(ch, instrument);
         break;
+    case FX_TREMOR: {
+        // On for x + 1 ticks, off for y + 1, counting on from row to row.
+        int32_t on = (cc->tremor >> 4) + 1, off = (cc->tremor & 0x0F) + 1;
+        cc->tremor_mute = cc->tremor_position % (on + off) >= on;
+        cc->tremor_position = static_cast<uint8_t>((cc->tremor_position + 1) % (on + off));
+        break;
+    }
+    case FX_MULTI_RETRIGGER: {
+        int32_t interval = cc->multi_retrigger & 0x0F;
+        if (interval && song->tick % interval == 0) {
+            ch->update_flags |= UPDATE_TRIGGER;
+            set_volume(ch, retrigger_volume(ch->volume, cc->multi_retrigger >> 4));
+        }
+        break;
+    }
     case FX_PANNING_SLIDE:
         if (cc->panning_slide >> 4) set_panning(ch, ch->panning + (cc->panning_slide >> 4));
         else set_panning(ch, ch->panning - (cc->panning_slide & 0x0F));
@@ -500,6 +536,7 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     ch->update_flags = UPDATE_VOLUME;
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
+    cc->tremor_mute = false;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
@@ -512,12 +549,14 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     else tick_effect(song, ch, cc, cell, instrument);
     resolve_channel(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
-    // The tremolo changes the volume played this tick, not the channel's.
+    // The tremolo and the tremor change the volume played this tick, not the
+    // channel's.
     int32_t volume = ch->volume;
     if (cc->tremolo_delta) {
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }
+    if (cc->tremor_mute) ch->volume = 0;
     voice_update(ch, sample, song);
     ch->volume = volume;
 }

@@ -145,6 +145,10 @@ struct CompleteChannel {
     uint8_t tremolo_speed, tremolo_depth, tremolo_position; // 7
     uint8_t tremolo_waveform; // E7, as E4
     int32_t tremolo_delta; // the tremolo's change of the volume played this tick
+    uint8_t tremor;        // T: on ticks - 1 (high nibble), off ticks - 1 (low)
+    uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
+    bool tremor_mute;      // the tremor silences this tick
+    uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left
     int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;

@@ -17,7 +17,7 @@ const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
 
-enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME };
+enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME, VOICE_INDEX };
 
 int32_t field_of(const ChannelState& channel, Field field) {
     switch (field) {
@@ -28,6 +28,7 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case KEY_VOLUME: return channel.key_volume;
     case FADEOUT: return channel.fadeout_volume;
     case VOICE_VOLUME: return channel.mix_channel->volume;
+    case VOICE_INDEX: return channel.mix_channel->index;
     }
     return 0;
 }
@@ -132,6 +133,13 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
+        // T11: two ticks on, two off, counted on the later ticks.
+        {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
+        // E92: a new start every second tick, each moving the channel to the
+        // other voice of its pair while the old one still sounds.
+        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
+        // R73: a retrigger every third tick with the volume halved (7).
+        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73, 0x30)}, VOLUME, {32, 32, 32, 16, 16, 16}},
         // 8 and the volume column's Cx and slides Dx / Ex (later ticks only).
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
