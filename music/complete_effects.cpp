@@ -327,13 +327,11 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
         if (p) ch->offset_memory = p;
         uint32_t offset = static_cast<uint32_t>(ch->offset_memory) * 256;
         if (ch->update_flags & UPDATE_TRIGGER) {
-            // An offset past the sample's end starts nothing: the note is silent.
-            if (offset >= sample->length) {
-                ch->update_flags &= ~UPDATE_TRIGGER;
-                set_volume(ch, 0);
-            } else {
-                ch->mix_channel->start_offset = static_cast<int32_t>(offset);
-            }
+            // An offset past the sample's end starts the note silent: the old
+            // note still fades out on the partner voice, the new one plays
+            // nothing until the next note.
+            if (offset >= sample->length) cc->start_silent = true;
+            else ch->mix_channel->start_offset = static_cast<int32_t>(offset);
         }
         break;
     }
@@ -559,6 +557,10 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     if (cc->tremor_mute) ch->volume = 0;
     voice_update(ch, sample, song);
     ch->volume = volume;
+    if (cc->start_silent) {
+        ch->mix_channel->sample = nullptr;
+        cc->start_silent = false;
+    }
 }
 
 static bool visited(int32_t order, int32_t row) {

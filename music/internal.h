@@ -149,6 +149,7 @@ struct CompleteChannel {
     uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
     bool tremor_mute;      // the tremor silences this tick
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
+    bool start_silent;     // the note's sample offset lies past its end
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left
     int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;

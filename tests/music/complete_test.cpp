@@ -17,7 +17,7 @@ const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
 
-enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME, VOICE_INDEX };
+enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME, VOICE_INDEX, VOICE_POSITION };
 
 int32_t field_of(const ChannelState& channel, Field field) {
     switch (field) {
@@ -29,6 +29,8 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case FADEOUT: return channel.fadeout_volume;
     case VOICE_VOLUME: return channel.mix_channel->volume;
     case VOICE_INDEX: return channel.mix_channel->index;
+    // -1 for a voice that plays nothing.
+    case VOICE_POSITION: return channel.mix_channel->sample ? channel.mix_channel->position : -1;
     }
     return 0;
 }
@@ -140,6 +142,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
         // R73: a retrigger every third tick with the volume halved (7).
         {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73, 0x30)}, VOLUME, {32, 32, 32, 16, 16, 16}},
+        // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
+        // the sample's 4000 frames the note plays nothing.
+        {"sample offset, its memory and past the end",
+         {note_cell(C4, 1, 0x9, 0x0F), note_cell(C4, 0, 0x9, 0x00), note_cell(C4, 0, 0x9, 0x10)}, VOICE_POSITION,
+         {3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, -1, -1}},
         // 8 and the volume column's Cx and slides Dx / Ex (later ticks only).
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
