@@ -37,7 +37,8 @@ int32_t field_of(const ChannelState& channel, Field field) {
 
 // Instrument 1: a looped sample of volume 48 and panning 100, fadeout 1000
 // (2000 per tick as loaded). Instrument 2: the same with a volume envelope
-// (0, 64), (4, 32), (8, 0), sustain at point 1.
+// (0, 64), (4, 32), (8, 0), sustain at point 1. Instrument 3: an envelope
+// (0, 64), (2, 32), (4, 0) looping from point 2 back to point 0.
 XmSong fixture_song() {
     XmSong xm = empty_song(2);
     xm.orders = {0, 1};
@@ -59,6 +60,12 @@ XmSong fixture_song() {
     enveloped.volume.sustain = 1;
     enveloped.volume.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
     xm.instruments.push_back(enveloped);
+    XmInstrument looped = plain;
+    looped.volume.points = {{0, 64}, {2, 32}, {4, 0}};
+    looped.volume.loop_start = 0;
+    looped.volume.loop_end = 2;
+    looped.volume.flags = ENVELOPE_ON | ENVELOPE_LOOP;
+    xm.instruments.push_back(looped);
     return xm;
 }
 
@@ -175,6 +182,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // while the key is down, and goes on after the key-off.
         {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
          KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0}},
+        // Reaching the loop end jumps back to the loop start's point and value.
+        {"volume envelope loop", {note_cell(C4, 3)}, KEY_VOLUME, {64, 48, 32, 16, 64, 48}},
+        // G20 halves the global volume; H01 slides it down on the later ticks:
+        // the voice plays 48 x global x 255 / 8192.
+        {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
+         {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+        // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
+        {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
         // L02 puts the envelope at position 2 (value 48); the step of the
         // same tick moves it on to 40.
         {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
