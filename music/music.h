@@ -112,13 +112,13 @@ struct Instrument {
     int32_t sample_count;
     Sample* samples[MAX_SAMPLES]; // slots from sample_count up point to silent_sample
     uint8_t keymap[96];
-    EnvelopePoint volume_envelope[MAX_ENVELOPE_POINTS]; // kept; playback does not apply it
+    EnvelopePoint volume_envelope[MAX_ENVELOPE_POINTS]; // applied in complete mode only
     EnvelopePoint panning_envelope[MAX_ENVELOPE_POINTS];
     uint8_t volume_point_count, panning_point_count;
     uint8_t volume_sustain, volume_loop_start, volume_loop_end;
     uint8_t panning_sustain, panning_loop_start, panning_loop_end;
     uint8_t volume_envelope_flags, panning_envelope_flags;
-    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, unused
+    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, not yet played
     uint16_t fadeout; // the file's value doubled
 };
 
