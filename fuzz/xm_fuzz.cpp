@@ -1,5 +1,6 @@
 // xm_fuzz.cpp - feeds arbitrary bytes to the XM loader and, when they load,
-// plays the start of the song through the same block fill the intro uses.
+// plays the start of the song through the same block fill the intro uses,
+// in the default mode or in complete mode.
 //
 // The bytes are loaded from memory, through the same reads and seeks the
 // resource stream gives the intro's own song.
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) return 0;
     Song* song = song_load_from_memory(data, size);
     if (!song) return 0;
+    // The lowest bit of the last byte picks the mode: the inputs spread over
+    // both, and the fuzzer flips the bit as it mutates.
+    if (size > 0 && (data[size - 1] & 1)) song_set_mode(song, PLAY_COMPLETE);
     if (song_play_without_thread(song)) {
         const uint32_t block_bytes = uint32_t(music_block_length()) * 4;
         for (int32_t i = 0; i < REFILLED_BLOCKS; i++) {

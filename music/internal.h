@@ -110,6 +110,71 @@ void start_instrument(ChannelState* channel, const Sample* sample);
 void song_set_bpm(Song* song, int32_t bpm);
 // The song back at its start, its channels and the voices silent.
 void song_rewind(Song* song);
+// The channel's instrument and the sample its note selects (the silent ones
+// for an instrument or note out of range).
+void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample);
+// The cells of the row being played.
+const PatternCell* current_row(const Song* song);
+// Songs without linear frequencies: a note's period, and the period offset
+// that raises a period by some semitones.
+int32_t amiga_period(int32_t real_note, int32_t finetune);
+int32_t amiga_offset(int32_t period, int32_t semitones);
+
+// ---------------------------------------------------------------------------
+// Complete mode (complete_effects.cpp)
+
+// What complete mode keeps per channel beside ChannelState: the effects'
+// memories, the vibrato, the pattern loop and the volume envelope walk.
+struct CompleteChannel {
+    uint8_t volume_slide;    // A, 5 and 6 share it
+    uint8_t porta_up;        // 1
+    uint8_t porta_down;      // 2
+    uint8_t tone_porta;      // 3, 5 and the volume column's Fx
+    uint8_t fine_porta_up;   // E1
+    uint8_t fine_porta_down; // E2
+    uint8_t fine_volume_up;  // EA
+    uint8_t fine_volume_down; // EB
+    uint8_t extra_fine_up;   // X1
+    uint8_t extra_fine_down; // X2
+    uint8_t panning_slide;   // P
+    uint8_t global_slide;    // H
+    uint8_t vibrato_speed;   // 4 and 6 (high nibble), volume column Ax
+    uint8_t vibrato_depth;   // 4 and 6 (low nibble), volume column Bx
+    uint8_t vibrato_position;
+    uint8_t vibrato_waveform; // E4: bits 0-1 the wave, bit 2 no restart on a new note
+    uint8_t tremolo_speed, tremolo_depth, tremolo_position; // 7
+    uint8_t tremolo_waveform; // E7, as E4
+    int32_t tremolo_delta; // the tremolo's change of the volume played this tick
+    uint8_t tremor;        // T: on ticks - 1 (high nibble), off ticks - 1 (low)
+    uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
+    bool tremor_mute;      // the tremor silences this tick
+    uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
+    bool start_silent;     // the note's sample offset lies past its end
+    int32_t loop_row;        // E60
+    int32_t loop_count;      // E6x passes left
+    int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;
+    uint8_t vol_done;
+};
+
+// The song's position state complete mode adds: the pending jump and break
+// of the row, the pattern delay, and which rows have played since the last
+// loop (so a jump back counts as the song looping).
+struct CompleteSong {
+    int32_t jump_order; // -1: no B on the row
+    int32_t break_row;  // -1: no D on the row
+    int32_t loop_jump_row; // -1: no E6 jump on the row
+    int32_t delay_rows; // EE: repeats of the row still to play
+    bool delay_set;     // an EE already counted on this row
+    uint32_t visited[MAX_ORDERS * MAX_ROWS / 32];
+};
+
+extern CompleteChannel complete_channels[MAX_CHANNELS];
+extern CompleteSong complete_song;
+
+// Clears complete mode's state for the song's start.
+void complete_reset(const Song* song);
+// One tick of a song playing in complete mode (song_tick hands it over).
+void complete_tick(Song* song);
 
 // ---------------------------------------------------------------------------
 // Envelopes

@@ -16,6 +16,8 @@
 //   sequencer.cpp  song_tick: rows, ticks, effects and the volume column;
 //                  the tempo (song_set_bpm) and the song's length up to its
 //                  loop (song_frames_until_loop)
+//   complete_effects.cpp  complete_tick: the complete mode's rows, ticks,
+//                  effects, volume column and volume envelope
 //   channel.cpp    the per-track playing state (channel_states)
 //   envelope.cpp   envelope_step: the panning envelope walk
 //   voice.cpp      voice_update: channel state into mixer voice settings
@@ -110,13 +112,13 @@ struct Instrument {
     int32_t sample_count;
     Sample* samples[MAX_SAMPLES]; // slots from sample_count up point to silent_sample
     uint8_t keymap[96];
-    EnvelopePoint volume_envelope[MAX_ENVELOPE_POINTS]; // kept; playback does not apply it
+    EnvelopePoint volume_envelope[MAX_ENVELOPE_POINTS]; // applied in complete mode only
     EnvelopePoint panning_envelope[MAX_ENVELOPE_POINTS];
     uint8_t volume_point_count, panning_point_count;
     uint8_t volume_sustain, volume_loop_start, volume_loop_end;
     uint8_t panning_sustain, panning_loop_start, panning_loop_end;
     uint8_t volume_envelope_flags, panning_envelope_flags;
-    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, unused
+    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, not yet played
     uint16_t fadeout; // the file's value doubled
 };
 
@@ -156,12 +158,25 @@ struct Song {
     int32_t next_order;
     TickCallback tick_callback;
     SampleReadCallback sample_read_callback;
-    // Times the song has gone from its last order back to restart_position.
+    // Times the song has gone from its last order back to restart_position
+    // (in complete mode: back to any row it had already played).
     int32_t restart_count;
+    // The mode asked for (song_set_mode) and the one the playback runs in,
+    // fixed when the song starts playing.
+    int32_t play_mode;
+    int32_t mode;
 };
 
 extern Sample silent_sample;
 extern Instrument silent_instrument;
+
+// Playback modes. PLAY_DEFAULT plays the fixed set of effects the intro's
+// own song needs; PLAY_COMPLETE plays the effect column, the volume column
+// and the volume envelope the way the tracker that defined the format does.
+enum { PLAY_DEFAULT = 0, PLAY_COMPLETE = 1 };
+// Picks the mode the song's next playback (song_play*, or
+// song_frames_until_loop) runs in; a playback under way keeps its own.
+void song_set_mode(Song* song, int32_t mode);
 
 // Loads the module stored under name through the stream operations; null
 // when it cannot be opened or read (song_load_error says why).

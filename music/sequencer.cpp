@@ -37,18 +37,18 @@ static bool is_note(uint8_t note) { return note >= 1 && note <= 96; }
 // The Amiga-style period of a note: halves with every octave up, with the
 // finetune in 1/128 semitone steps, so that 14317056 / period gives the same
 // pitch the linear table gives.
-static int32_t amiga_period(int32_t real_note, int32_t finetune) {
+int32_t amiga_period(int32_t real_note, int32_t finetune) {
     double octaves = (AMIGA_MIDDLE_NOTE - real_note) / 12.0 - finetune / 1536.0;
     int32_t period = static_cast<int32_t>(std::lround(AMIGA_MIDDLE_PERIOD * std::exp2(octaves)));
     return period < 1 ? 1 : period;
 }
 
 // The arpeggio offset in the Amiga table: the period shrinks by the interval.
-static int32_t amiga_offset(int32_t period, int32_t semitones) {
+int32_t amiga_offset(int32_t period, int32_t semitones) {
     return static_cast<int32_t>(std::lround(period * std::exp2(-semitones / 12.0))) - period;
 }
 
-static void resolve(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample) {
+void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample) {
     if (channel->instrument >= song->instrument_count) {
         *instrument = &silent_instrument;
         *sample = &silent_sample;
@@ -59,7 +59,7 @@ static void resolve(const Song* song, const ChannelState* channel, const Instrum
     *sample = slot < MAX_SAMPLES ? (*instrument)->samples[slot] : &silent_sample;
 }
 
-static const PatternCell* current_row(const Song* song) {
+const PatternCell* current_row(const Song* song) {
     const Pattern* pattern = &song->patterns[song->order_table[song->order]];
     return &pattern->cells[song->row * song->channel_count];
 }
@@ -163,7 +163,7 @@ static void row_channel(Song* song, ChannelState* channel, const PatternCell* ce
     if (note && !portamento) channel->note = static_cast<uint8_t>(cell->note - 1);
     const Instrument* instrument;
     Sample* sample;
-    resolve(song, channel, &instrument, &sample);
+    resolve_channel(song, channel, &instrument, &sample);
     channel->update_flags = 0;
 
     if (note) {
@@ -198,7 +198,7 @@ void process_row(Song* song) {
 static void tick_channel(Song* song, ChannelState* channel, const PatternCell* cell) {
     const Instrument* instrument;
     Sample* sample;
-    resolve(song, channel, &instrument, &sample);
+    resolve_channel(song, channel, &instrument, &sample);
     channel->period_offset = 0;
     channel->update_flags = 0;
     step_panning_envelope(channel, instrument);
@@ -229,6 +229,10 @@ void process_tick(Song* song) {
 }
 
 void song_tick(Song* song) {
+    if (song->mode == PLAY_COMPLETE) {
+        complete_tick(song);
+        return;
+    }
     if (song->tick == 0) {
         if (song->next_order >= 0) {
             // Leaving the last order for the restart position.
@@ -273,6 +277,9 @@ void song_rewind(Song* song) {
     song->tick = 0;
     song->samples_left_in_tick = 0;
     song->restart_count = 0;
+    // The mode asked for is fixed here, when the song starts playing.
+    song->mode = song->play_mode == PLAY_COMPLETE ? PLAY_COMPLETE : PLAY_DEFAULT;
+    complete_reset(song);
     song_set_bpm(song, song->default_bpm);
     // A new song never finds voices still pointing at another song's samples.
     mixer_reset_voices();

@@ -1,7 +1,7 @@
 // xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
 // intro's own music player.
 //
-// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet] [--full]
 //        xmrender --check IN.xm
 //
 // The song is read from disk into memory and loaded from there, and played
@@ -57,7 +57,7 @@ static const int32_t RING_MS = 100;
 
 static void usage() {
     fprintf(stderr,
-            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet]\n"
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet] [--full]\n"
             "       xmrender --check IN.xm\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
             "  --rate HZ     output rate, %d to %d (default %d)\n"
@@ -66,6 +66,8 @@ static void usage() {
             "                (default: one per processor and %d seconds of the song;\n"
             "                1 for standard output and devices)\n"
             "  --quiet       no warning about what the player leaves out\n"
+            "  --full        complete mode: the whole effect column, volume column and\n"
+            "                volume envelopes as the format's tracker plays them\n"
             "  --check       lists what IN.xm uses that the player does not play;\n"
             "                exit status 0 when nothing, 3 when something\n",
             MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
@@ -300,6 +302,7 @@ struct Options {
     bool jobs_given = false;
     bool check = false;
     bool quiet = false;
+    bool full = false; // complete mode
 };
 
 // Reads the command line into *options. Returns -1 when the render can go
@@ -331,6 +334,8 @@ static int parse_options(int argc, char** argv, Options* options) {
             options->check = true;
         } else if (arg == "--quiet") {
             options->quiet = true;
+        } else if (arg == "--full") {
+            options->full = true;
         } else if (arg.size() > 1 && arg[0] == '-' ) {
             usage();
             return USAGE_STATUS;
@@ -499,7 +504,9 @@ int main(int argc, char** argv) {
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
     if (options.check) return list_what_is_not_played(song, options.in_path);
-    if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);
+    if (options.full) song_set_mode(song, PLAY_COMPLETE);
+    // The warning lists what the default mode leaves out.
+    else if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);
 
     Output out;
     if (!open_output(options.out_path, &out)) {

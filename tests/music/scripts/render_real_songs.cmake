@@ -1,6 +1,8 @@
 # Renders every song of heroes-sound-tracks for 30 seconds and checks that it
-# loaded and is not silent; then damaged copies of each for 5 seconds, which
-# must render or be refused with a one-line reason, never crash. Without the
+# loaded and is not silent; in complete mode (--full) it is rendered until it
+# first loops, which must end and not be silent. Then damaged copies of each
+# for 5 seconds in both modes, which must render or be refused with a
+# one-line reason, never crash. Without the
 # songs it fails, unless ALLOW_TEST_SKIPS=1 lets it be skipped.
 file(GLOB songs ${WORK}/root/usr/share/games/heroes/mod/*.xm)
 if(NOT songs)
@@ -27,6 +29,17 @@ foreach(song IN LISTS songs)
   if(NOT result EQUAL 0)
     list(APPEND failures "${name}: silent (${report})")
   endif()
+  execute_process(COMMAND ${XMRENDER} ${song} ${out}/${name}-full.wav --full --quiet
+                  RESULT_VARIABLE result ERROR_VARIABLE error TIMEOUT 120)
+  if(NOT result EQUAL 0)
+    list(APPEND failures "${name}: xmrender --full exited with ${result}: ${error}")
+  else()
+    execute_process(COMMAND ${SONG_CHECK} sound ${out}/${name}-full.wav RESULT_VARIABLE result OUTPUT_VARIABLE report)
+    if(NOT result EQUAL 0)
+      list(APPEND failures "${name}: silent in complete mode (${report})")
+    endif()
+  endif()
+  file(REMOVE ${out}/${name}-full.wav)
 
   file(SIZE ${song} size)
   math(EXPR quarter "${size} / 4")
@@ -41,17 +54,28 @@ foreach(song IN LISTS songs)
     execute_process(COMMAND ${SONG_CHECK} flip ${song} ${out}/${name}-flip${seed}.xm ${seed})
     list(APPEND damaged ${out}/${name}-flip${seed}.xm)
   endforeach()
+  set(runs "")
   foreach(copy IN LISTS damaged)
-    execute_process(COMMAND ${XMRENDER} ${copy} ${out}/damaged.wav --seconds 5
+    list(APPEND runs "${copy}|" "${copy}|--full")
+  endforeach()
+  foreach(run IN LISTS runs)
+    string(REPLACE "|" ";" run "${run}")
+    list(GET run 0 copy)
+    list(LENGTH run fields)
+    set(mode "")
+    if(fields GREATER 1)
+      list(GET run 1 mode)
+    endif()
+    execute_process(COMMAND ${XMRENDER} ${copy} ${out}/damaged.wav --seconds 5 ${mode}
                     RESULT_VARIABLE result ERROR_VARIABLE error)
     string(STRIP "${error}" error)
     if(result EQUAL 1)
       string(FIND "${error}" "\n" newline)
       if(NOT newline EQUAL -1 OR error STREQUAL "")
-        list(APPEND failures "${copy}: refused without a one-line reason: ${error}")
+        list(APPEND failures "${copy} ${mode}: refused without a one-line reason: ${error}")
       endif()
     elseif(NOT result EQUAL 0)
-      list(APPEND failures "${copy}: xmrender exited with ${result}: ${error}")
+      list(APPEND failures "${copy} ${mode}: xmrender exited with ${result}: ${error}")
     endif()
   endforeach()
   file(REMOVE ${damaged} ${out}/damaged.wav)

@@ -1,0 +1,354 @@
+// Tests for complete mode: a table of small songs, one row per group of
+// playback rules, each asserting one channel value tick by tick against the
+// values the rules give; the song's position under jumps, breaks, loops and
+// delays; the mode's choice; and songs built to never end, which must still
+// stop when they first loop or at the limit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/music/music_fixture.h"
+
+namespace {
+
+const uint8_t C4 = 49; // note 48 0-based: period 4608
+const uint8_t D4 = 51; // period 4608 - 128
+const uint8_t KEY_OFF_NOTE = 97;
+
+enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME, VOICE_INDEX, VOICE_POSITION };
+
+int32_t field_of(const ChannelState& channel, Field field) {
+    switch (field) {
+    case PERIOD: return channel.period;
+    case PERIOD_OFFSET: return channel.period_offset;
+    case VOLUME: return channel.volume;
+    case PANNING: return channel.panning;
+    case KEY_VOLUME: return channel.key_volume;
+    case FADEOUT: return channel.fadeout_volume;
+    case VOICE_VOLUME: return channel.mix_channel->volume;
+    case VOICE_INDEX: return channel.mix_channel->index;
+    // -1 for a voice that plays nothing.
+    case VOICE_POSITION: return channel.mix_channel->sample ? channel.mix_channel->position : -1;
+    }
+    return 0;
+}
+
+// Instrument 1: a looped sample of volume 48 and panning 100, fadeout 1000
+// (2000 per tick as loaded). Instrument 2: the same with a volume envelope
+// (0, 64), (4, 32), (8, 0), sustain at point 1. Instrument 3: an envelope
+// (0, 64), (2, 32), (4, 0) looping from point 2 back to point 0.
+XmSong fixture_song() {
+    XmSong xm = empty_song(2);
+    xm.orders = {0, 1};
+    xm.song_length = 2;
+    xm.patterns.resize(2);
+    XmSample sample;
+    sample.stored.assign(4000, 0);
+    sample.stored[0] = 20;
+    sample.type = 1;
+    sample.loop_length = 4000;
+    sample.volume = 48;
+    sample.panning = 100;
+    XmInstrument plain;
+    plain.samples.push_back(sample);
+    plain.fadeout = 1000;
+    xm.instruments.push_back(plain);
+    XmInstrument enveloped = plain;
+    enveloped.volume.points = {{0, 64}, {4, 32}, {8, 0}};
+    enveloped.volume.sustain = 1;
+    enveloped.volume.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+    xm.instruments.push_back(enveloped);
+    XmInstrument looped = plain;
+    looped.volume.points = {{0, 64}, {2, 32}, {4, 0}};
+    looped.volume.loop_start = 0;
+    looped.volume.loop_end = 2;
+    looped.volume.flags = ENVELOPE_ON | ENVELOPE_LOOP;
+    xm.instruments.push_back(looped);
+    return xm;
+}
+
+XmCell note_cell(uint8_t note, uint8_t instrument, uint8_t effect = 0, uint8_t param = 0, uint8_t volume = 0) {
+    XmCell cell;
+    cell.note = note;
+    cell.instrument = instrument;
+    cell.effect = effect;
+    cell.param = param;
+    cell.volume = volume;
+    return cell;
+}
+
+XmCell effect_cell(uint8_t effect, uint8_t param) { return note_cell(0, 0, effect, param); }
+
+Song* start_complete(const XmSong& xm) {
+    Song* song = load_xm(xm);
+    if (!song) return nullptr;
+    mix_rate = 44100;
+    song_set_mode(song, PLAY_COMPLETE);
+    song_rewind(song);
+    return song;
+}
+
+// One rule group: the cells of channel 0 by row (speed 6), the value watched
+// and its value after each tick from the first.
+struct TickCase {
+    const char* name;
+    std::vector<XmCell> rows;
+    Field field;
+    std::vector<int32_t> expected;
+};
+
+TEST(CompleteMode, ChannelStateTickByTick) {
+    const std::vector<TickCase> cases = {
+        // A: the up nibble or the down nibble on every tick but the first; A00
+        // slides again by the remembered amount.
+        {"volume slide and its memory", {note_cell(C4, 1, 0xA, 0x02), effect_cell(0xA, 0)}, VOLUME,
+         {48, 46, 44, 42, 40, 38, 38, 36}},
+        {"volume slide up stops at 64", {note_cell(C4, 1, 0xA, 0x50)}, VOLUME, {48, 53, 58, 63, 64, 64}},
+        // C is limited to 64; EA and EB act once, on tick 0, and remember.
+        {"set volume and fine volume slides",
+         {note_cell(C4, 1, 0xC, 0x50), effect_cell(0xE, 0xB3), effect_cell(0xE, 0xB0), effect_cell(0xE, 0xA2)},
+         VOLUME, {64, 64, 64, 64, 64, 64, 61, 61, 61, 61, 61, 61, 58, 58, 58, 58, 58, 58, 60}},
+        // 1 and 2: four period units per step on the later ticks; E1 and E2 once.
+        {"portamento up, then with its memory", {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x1, 0)}, PERIOD,
+         {4608, 4600, 4592, 4584, 4576, 4568, 4568, 4560}},
+        {"portamento down, fine portamento up and down",
+         {note_cell(C4, 1, 0x2, 0x03), effect_cell(0xE, 0x12), effect_cell(0xE, 0x23)}, PERIOD,
+         {4608, 4620, 4632, 4644, 4656, 4668, 4660, 4660, 4660, 4660, 4660, 4660, 4672}},
+        // 3: the note only sets the target; the period moves on the later
+        // ticks and stops on it; 300 goes on with the remembered speed.
+        {"tone portamento stops on its target",
+         {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x0A), effect_cell(0x3, 0)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4568, 4528, 4488, 4480, 4480, 4480}},
+        // X1 and X2: one period unit per step, once, each with its memory.
+        {"extra-fine portamento", {note_cell(C4, 1, 33, 0x12), effect_cell(33, 0x10), effect_cell(33, 0x23)}, PERIOD,
+         {4606, 4606, 4606, 4606, 4606, 4606, 4604, 4604, 4604, 4604, 4604, 4604, 4607}},
+        // 0: the chord on ticks 1 and 2 of every three.
+        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}},
+        // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
+        // 180 times 4 / 32, lowering the pitch in the first half-wave.
+        {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, -22, -31, -22, 0, 0, 22, 31, 22, 0, -22}},
+        // E42: the square wave.
+        {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+        // 6: the vibrato goes on and A's memory slides the volume.
+        {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
+         {48, 47, 46, 45, 44, 43, 43, 42}},
+        // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
+        // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
+        // The voice plays (32 + delta) x 255 / 128, truncated.
+        {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
+        {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
+        // T11: two ticks on, two off, counted on the later ticks.
+        {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
+        // E92: a new start every second tick, each moving the channel to the
+        // other voice of its pair while the old one still sounds.
+        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
+        // R73: a retrigger every third tick with the volume halved (7).
+        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73, 0x30)}, VOLUME, {32, 32, 32, 16, 16, 16}},
+        // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
+        // the sample's 4000 frames the note plays nothing.
+        {"sample offset, its memory and past the end",
+         {note_cell(C4, 1, 0x9, 0x0F), note_cell(C4, 0, 0x9, 0x00), note_cell(C4, 0, 0x9, 0x10)}, VOICE_POSITION,
+         {3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, 3840, -1, -1}},
+        // 8 and the volume column's Cx and slides Dx / Ex (later ticks only).
+        {"set panning and panning slides",
+         {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
+         {128, 128, 128, 128, 128, 128, 64, 64, 64, 64, 64, 64, 64, 67, 70, 73, 76, 79}},
+        // P: right by the high nibble on the later ticks; P00 remembers.
+        {"panning slide and its memory", {note_cell(C4, 1, 25, 0x20), effect_cell(25, 0)}, PANNING,
+         {100, 102, 104, 106, 108, 110, 110, 112}},
+        // Volume column slides 6x act on the later ticks; 8x once.
+        {"volume column slides", {note_cell(C4, 1, 0, 0, 0x62), note_cell(0, 0, 0, 0, 0x83)}, VOLUME,
+         {48, 46, 44, 42, 40, 38, 35, 35}},
+        // EC3: the volume drops to 0 on tick 3.
+        {"note cut", {note_cell(C4, 1, 0xE, 0xC3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // ED2: nothing of the cell until tick 2 (the channel has no note yet).
+        {"note delay", {note_cell(C4, 1, 0xE, 0xD2)}, PERIOD, {0, 0, 4608, 4608, 4608, 4608}},
+        {"note delay takes the volume column with it", {note_cell(C4, 1, 0xE, 0xD2, 0x30)}, VOLUME,
+         {0, 0, 32, 32, 32, 32}},
+        // Key-off without a volume envelope: the volume drops to 0 at once and
+        // no fadeout runs.
+        {"key-off without envelope", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, VOLUME,
+         {48, 48, 48, 48, 48, 48, 0, 0}},
+        {"key-off without envelope leaves the fadeout", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
+         {65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}},
+        // K03: the key is released on tick 3.
+        {"key-off effect with its tick", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // The volume envelope walks from tick 0, holds at the sustain point
+        // while the key is down, and goes on after the key-off.
+        {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
+         KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0}},
+        // Reaching the loop end jumps back to the loop start's point and value.
+        {"volume envelope loop", {note_cell(C4, 3)}, KEY_VOLUME, {64, 48, 32, 16, 64, 48}},
+        // G20 halves the global volume; H01 slides it down on the later ticks:
+        // the voice plays 48 x global x 255 / 8192.
+        {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
+         {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+        // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
+        {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
+        // L02 puts the envelope at position 2 (value 48); the step of the
+        // same tick moves it on to 40.
+        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
+        {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
+        {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
+         {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
+        // A note with tone portamento and an instrument: the instrument
+        // resets the volume, the sample and the pitch stay.
+        {"tone portamento with an instrument resets the volume",
+         {note_cell(C4, 1, 0xC, 0x10), note_cell(D4, 1, 0x3, 0x01)}, VOLUME, {16, 16, 16, 16, 16, 16, 48}},
+    };
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmSong xm = fixture_song();
+        for (size_t r = 0; r < c.rows.size(); r++) cell_at(xm, 0, static_cast<int32_t>(r), 0) = c.rows[r];
+        Song* song = start_complete(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+        std::vector<int32_t> seen;
+        for (size_t t = 0; t < c.expected.size(); t++) {
+            song_tick(song);
+            seen.push_back(field_of(channel_states[0], c.field));
+        }
+        EXPECT_EQ(seen, c.expected);
+        song_free(song);
+    }
+}
+
+// One position case: cells (row, channel, effect, parameter) of pattern 0
+// and the row each row-time (six ticks) plays, as order * 100 + row.
+struct PositionCell {
+    int32_t row, channel;
+    uint8_t effect, param;
+};
+struct PositionCase {
+    const char* name;
+    std::vector<PositionCell> cells;
+    std::vector<int32_t> expected;
+};
+
+TEST(CompleteMode, SongPosition) {
+    const std::vector<PositionCase> cases = {
+        {"pattern break, decimal", {{0, 0, 0xD, 0x12}}, {0, 112, 113}},
+        {"break beyond the pattern goes to row 0", {{0, 0, 0xD, 0x99}}, {0, 100, 101}},
+        {"position jump", {{0, 0, 0xB, 0x01}}, {0, 100, 101}},
+        {"jump then break on one row", {{0, 0, 0xB, 0x01}, {0, 1, 0xD, 0x05}}, {0, 105, 106}},
+        // A jump in a channel after the break sets the break row back to 0.
+        {"break then jump on one row", {{0, 0, 0xD, 0x05}, {0, 1, 0xB, 0x01}}, {0, 100, 101}},
+        {"pattern loop", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}}, {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4}},
+        // EE2: the row plays three times.
+        {"pattern delay", {{0, 0, 0xE, 0xE2}}, {0, 0, 0, 1, 2}},
+    };
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmSong xm = fixture_song();
+        for (const PositionCell& p : c.cells) {
+            XmCell& cell = cell_at(xm, 0, p.row, p.channel);
+            cell.effect = p.effect;
+            cell.param = p.param;
+        }
+        Song* song = start_complete(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+        std::vector<int32_t> seen;
+        for (size_t r = 0; r < c.expected.size(); r++) {
+            song_tick(song); // tick 0 moves to the row
+            seen.push_back(song->order * 100 + song->row);
+            for (int32_t t = 1; t < 6; t++) song_tick(song);
+        }
+        EXPECT_EQ(seen, c.expected);
+        song_free(song);
+    }
+}
+
+TEST(CompleteMode, TheModeIsFixedWhenTheSongStarts) {
+    XmSong xm = fixture_song();
+    cell_at(xm, 0, 0, 0) = note_cell(C4, 1, 0xA, 0x02);
+    Song* song = load_xm(xm);
+    ASSERT_NE(song, nullptr) << song_load_error();
+    mix_rate = 44100;
+    song_rewind(song);
+    EXPECT_EQ(song->mode, PLAY_DEFAULT);
+    // Asked for during a playback, the mode waits for the next start.
+    song_set_mode(song, PLAY_COMPLETE);
+    for (int32_t t = 0; t < 2; t++) song_tick(song);
+    EXPECT_EQ(channel_states[0].volume, 48); // the default mode ignores A
+    song_rewind(song);
+    EXPECT_EQ(song->mode, PLAY_COMPLETE);
+    for (int32_t t = 0; t < 2; t++) song_tick(song);
+    EXPECT_EQ(channel_states[0].volume, 46);
+    song_set_mode(song, 7); // not a mode: the default
+    song_rewind(song);
+    EXPECT_EQ(song->mode, PLAY_DEFAULT);
+    song_free(song);
+}
+
+// Songs that jump, break, loop and delay on every row still reach a row they
+// have played (the song's loop) or stop at the limit; none runs on for ever.
+struct EndlessCase {
+    const char* name;
+    std::function<void(XmSong&)> fill;
+    bool loops; // reaches its loop before the limit
+};
+
+TEST(CompleteMode, PathologicalSongsStop) {
+    const std::vector<EndlessCase> cases = {
+        {"jump to itself", [](XmSong& xm) { cell_at(xm, 0, 0, 0) = effect_cell(0xB, 0x00); }, true},
+        {"jump and break on every row",
+         [](XmSong& xm) {
+             for (int32_t p = 0; p < 2; p++) {
+                 for (int32_t r = 0; r < 64; r++) {
+                     cell_at(xm, p, r, 0) = effect_cell(0xB, static_cast<uint8_t>(1 - p));
+                     cell_at(xm, p, r, 1) = effect_cell(0xD, static_cast<uint8_t>(r + 1));
+                 }
+             }
+         },
+         true},
+        {"pattern delay on every row",
+         [](XmSong& xm) {
+             for (int32_t p = 0; p < 2; p++)
+                 for (int32_t r = 0; r < 64; r++) cell_at(xm, p, r, 0) = effect_cell(0xE, 0xEF);
+         },
+         true},
+        // Two channels' loops over the same rows keep starting each other
+        // again: many passes, each of which is not the song looping.
+        {"loops that restart each other",
+         [](XmSong& xm) {
+             cell_at(xm, 0, 0, 0) = effect_cell(0xE, 0x60);
+             cell_at(xm, 0, 2, 0) = effect_cell(0xE, 0x6F);
+             cell_at(xm, 0, 1, 1) = effect_cell(0xE, 0x6E);
+         },
+         true},
+        {"speed 0 with a jump to itself",
+         [](XmSong& xm) {
+             cell_at(xm, 0, 0, 0) = effect_cell(0xF, 0x00);
+             cell_at(xm, 0, 0, 1) = effect_cell(0xB, 0x00);
+         },
+         true},
+    };
+    headless_reset();
+    use_resource_stream();
+    ASSERT_TRUE(music_output_open(44100, 100));
+    const int64_t limit = 44100LL * 60 * 20;
+    for (const EndlessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmSong xm = fixture_song();
+        c.fill(xm);
+        Song* song = load_xm(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+        song_set_mode(song, PLAY_COMPLETE);
+        int64_t frames = song_frames_until_loop(song, limit);
+        EXPECT_GE(frames, 0);
+        if (c.loops) {
+            EXPECT_LT(frames, limit);
+        }
+        song_free(song);
+    }
+    music_output_close();
+    headless_reset();
+}
+
+} // namespace
