@@ -58,8 +58,6 @@ enum {
     EX_PATTERN_DELAY = 0xE,
 };
 
-static const int32_t PERIOD_PER_SEMITONE = 64;
-static const int32_t LINEAR_TOP_PERIOD = 7680;
 static const int32_t LOWEST_PERIOD = 1;
 static const int32_t HIGHEST_PERIOD = 32000;
 static const int32_t MAX_VOLUME = 64;

@@ -13,6 +13,10 @@
 // speed); a tempo below 1 becomes it.
 static const int32_t LOWEST_TEMPO = 32;
 
+// Linear frequencies: the period of note 0, and how much less each semitone up is.
+static const int32_t LINEAR_TOP_PERIOD = 7680;
+static const int32_t PERIOD_PER_SEMITONE = 64;
+
 // ---------------------------------------------------------------------------
 // Song stream
 

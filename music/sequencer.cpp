@@ -24,8 +24,6 @@ enum {
     EFFECT_KEY_OFF = 20,
 };
 
-static const int32_t LINEAR_TOP_PERIOD = 7680;
-static const int32_t PERIOD_PER_SEMITONE = 64;
 // Songs without linear frequencies: the period of C-4 (finetune 0) in the
 // Amiga table scaled by four, which plays at 14317056 / 1712 Hz.
 static const double AMIGA_MIDDLE_PERIOD = 1712.0;

@@ -18,9 +18,9 @@
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
 // keeps the shots and the sound in the work folder.
 import {openPage} from './browser.mjs';
-import {colourCount, diffShare, litShare, run, writeFloatWav, writeMaskWithout, writePpm} from './shots.mjs';
-import {existsSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {colourCount, diffShare, litShare, makeEffectsReference, run, workFolder, writeFloatWav, writeMaskWithout,
+  writePpm} from './shots.mjs';
+import {existsSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -53,25 +53,9 @@ const COUNTER_COVER = [0, 0, 72, 10];
 const OUTLINE = [10, 10, 10]; // the figures' dark grey outline
 const MIDDLE = [140, 100, 40, 40]; // the first of the end picture the opening circle shows
 
-const work = mkdtempSync(join(tmpdir(), 'web-e2e-'));
-const file = (name) => join(work, name);
-// Leaves with the status, the work folder removed unless KEEP_WORK is set.
-function finish(status) {
-  if (process.env.KEEP_WORK) console.log(`kept ${work}: ${readdirSync(work).join(' ')}`);
-  else rmSync(work, {recursive: true, force: true});
-  process.exit(status);
-}
-
-// The reference for the effects, from the headless backend: what every frame
-// of them shows (the pixels alike in the capture's first 560 frames, more than
-// a lap of the flares' path).
-const captured = run(CAPTURE, '--out', file('effects'), '--frames', '560', '--ppm');
-const steady = captured.ok && run(MATCH, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
-if (!captured.ok || !steady.ok) {
-  console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
-  finish(1);
-}
-rmSync(file('effects'), {recursive: true});
+const work = workFolder('web-e2e-');
+const {file, finish} = work;
+makeEffectsReference(CAPTURE, MATCH, work);
 // The end picture is compared where the counter, on to the end, cannot be.
 writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
 

@@ -13,9 +13,8 @@
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
 // keeps the shots in the work folder.
 import {launchBrowser} from './browser.mjs';
-import {litShare, run, writePpm} from './shots.mjs';
-import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {litShare, makeEffectsReference, run, workFolder, writePpm} from './shots.mjs';
+import {copyFileSync, existsSync, mkdirSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
@@ -40,23 +39,9 @@ for (const [what, path] of [['one-file page (make web)', join(pageDir || '', ONE
 
 const TUNNEL = [10, 5, 300, 135];
 
-const work = mkdtempSync(join(tmpdir(), 'web-one-file-'));
-const file = (name) => join(work, name);
-function finish(status) {
-  if (process.env.KEEP_WORK) console.log(`kept ${work}: ${readdirSync(work).join(' ')}`);
-  else rmSync(work, {recursive: true, force: true});
-  process.exit(status);
-}
-
-// The reference: the pixels every frame of the effects shares, from the
-// headless capture's first 560 frames.
-const captured = run(CAPTURE, '--out', file('effects'), '--frames', '560', '--ppm');
-const steady = captured.ok && run(MATCH, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
-if (!captured.ok || !steady.ok) {
-  console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
-  finish(1);
-}
-rmSync(file('effects'), {recursive: true});
+const work = workFolder('web-one-file-');
+const {file, finish} = work;
+makeEffectsReference(CAPTURE, MATCH, work);
 
 // The page alone in a folder of its own: anything it fetched from beside it
 // would fail as well as show among the requests.

@@ -3,7 +3,9 @@
 // files the Linux build's host programs read (PPM, PGM, float WAV), and
 // running those programs.
 import {spawnSync} from 'node:child_process';
-import {writeFileSync} from 'node:fs';
+import {mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 
 // A shot is the canvas's 320 x 240 RGBA pixels.
 export function pixelsIn(rect, each) {
@@ -66,4 +68,32 @@ export function run(program, ...args) {
   const result = spawnSync(program, args, {encoding: 'utf8'});
   const text = ((result.stdout || '') + (result.stderr || '') || String(result.error || '')).trim();
   return {ok: result.status === 0, text};
+}
+
+// A scratch folder for a test: {file(name), finish(status)}; finish leaves
+// with the status, the folder removed unless KEEP_WORK is set.
+export function workFolder(prefix) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  return {
+    file: (name) => join(work, name),
+    finish(status) {
+      if (process.env.KEEP_WORK) console.log(`kept ${work}: ${readdirSync(work).join(' ')}`);
+      else rmSync(work, {recursive: true, force: true});
+      process.exit(status);
+    },
+  };
+}
+
+// The reference for the effects, from the headless backend: what every frame
+// of them shows (the pixels alike in the capture's first 560 frames, more than
+// a lap of the flares' path), as steady.ppm and its mask steady.pgm in the
+// work folder; the test fails when it cannot be made.
+export function makeEffectsReference(capture, match, {file, finish}) {
+  const captured = run(capture, '--out', file('effects'), '--frames', '560', '--ppm');
+  const steady = captured.ok && run(match, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
+  if (!captured.ok || !steady.ok) {
+    console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
+    finish(1);
+  }
+  rmSync(file('effects'), {recursive: true});
 }
