@@ -46,9 +46,10 @@
 #endif
 
 // The x86-64 level whose form of a loop runs where the program picks it
-// itself: 4 (AVX-512), 3 (AVX2) or 1, by the tests GCC's clones make.
+// itself: 4 (AVX-512), 3 (AVX2) or 1, by the tests GCC's clones make. Only
+// GCC's builds pick so (clang knows no level names in its processor test).
 inline int32_t widest_vector_form() {
-#if WIDE_VECTOR_LOOPS
+#if WIDE_VECTOR_LOOPS && !defined(__clang__)
     static const int32_t form = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("x86-64-v4") ? 4 : __builtin_cpu_supports("x86-64-v3") ? 3 : 1;
