@@ -24,21 +24,19 @@ add_dependencies(intro web_page)
 # What is shared: the one-file page, which plays opened straight from disk
 # (tools/web/one_file.mjs), and the site zipped for hosting.
 find_program(NODE_PROGRAM node REQUIRED)
+# intro.js and intro.wasm come from linking intro: naming the target brings
+# them (a file of the link's own has no rule to name).
 set(web_site_files index.html page.js wave_worklet.js intro.js intro.wasm)
-set(web_site_paths)
-foreach(file ${web_site_files})
-  list(APPEND web_site_paths ${CMAKE_BINARY_DIR}/${file})
-endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
                    COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tools/web/one_file.mjs ${CMAKE_BINARY_DIR}
                            ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
-                   DEPENDS ${web_site_paths} intro ${CMAKE_SOURCE_DIR}/tools/web/one_file.mjs
+                   DEPENDS ${web_page_copies} intro ${CMAKE_SOURCE_DIR}/tools/web/one_file.mjs
                    COMMENT "Folding the site into brontavel-quorimanth.html")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brontavel-quorimanth-web.zip
                    COMMAND ${CMAKE_COMMAND} -E rm -f brontavel-quorimanth-web.zip
                    COMMAND ${CMAKE_COMMAND} -E tar cf brontavel-quorimanth-web.zip --format=zip ${web_site_files}
                    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                   DEPENDS ${web_site_paths} intro
+                   DEPENDS ${web_page_copies} intro
                    COMMENT "Zipping the site into brontavel-quorimanth-web.zip")
 add_custom_target(web_share ALL DEPENDS ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
                                         ${CMAKE_BINARY_DIR}/brontavel-quorimanth-web.zip)
