@@ -41,35 +41,27 @@ try {
   const loads = [];
   const oneFileLoads = [];
   let passes = null;
-  for (let load = 0; load < LOADS; load++) {
+  // One fresh load of address up to its first frame: the page's own figures;
+  // then, if asked, the passes once the intro has run for a while.
+  async function load(address, into, measurePasses) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    await page.goto(address, {waitUntil: 'domcontentloaded'});
     await page.waitForFunction(() => window.introStats.state === 'cover', {polling: 'raf', timeout: 30000});
     await page.click('#cover');
     await page.waitForFunction(() => window.introStats.firstFrameMs !== null, {polling: 'raf', timeout: 30000});
-    loads.push(await page.evaluate(() => ({...window.introStats})));
-    if (process.env.WEB_BENCH_VERBOSE) console.log(JSON.stringify(loads[loads.length - 1]));
-    if (load === LOADS - 1) {
-      // The passes, once the intro has run for a while.
+    into.push(await page.evaluate(() => ({...window.introStats})));
+    if (process.env.WEB_BENCH_VERBOSE) console.log(JSON.stringify(into[into.length - 1]));
+    if (measurePasses) {
       await page.evaluate(() => { window.introStats.frames = 0; window.introStats.drawMsTotal = 0; });
       await new Promise((done) => setTimeout(done, RUN_SECONDS * 1000));
       passes = await page.evaluate(() => ({...window.introStats}));
     }
     await context.close();
   }
+  for (let n = 0; n < LOADS; n++) await load(url, loads, n === LOADS - 1);
   const oneFileUrl = pathToFileURL(resolve(folder, ONE_FILE)).href;
-  for (let load = 0; load < LOADS; load++) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.goto(oneFileUrl, {waitUntil: 'domcontentloaded'});
-    await page.waitForFunction(() => window.introStats.state === 'cover', {polling: 'raf', timeout: 30000});
-    await page.click('#cover');
-    await page.waitForFunction(() => window.introStats.firstFrameMs !== null, {polling: 'raf', timeout: 30000});
-    oneFileLoads.push(await page.evaluate(() => ({...window.introStats})));
-    if (process.env.WEB_BENCH_VERBOSE) console.log(JSON.stringify(oneFileLoads[oneFileLoads.length - 1]));
-    await context.close();
-  }
+  for (let n = 0; n < LOADS; n++) await load(oneFileUrl, oneFileLoads, false);
   const drawMs = passes.drawMsTotal / passes.frames;
   const firstFrame = median(loads.map((s) => s.coverMs + s.firstFrameMs - s.startMs));
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, page from 127.0.0.1`);
