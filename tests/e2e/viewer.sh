@@ -46,7 +46,7 @@ for i in $(seq 1 300); do
 done
 if [ ! -s "$WORK/display" ]; then
     echo "--- Xvfb's log"; cat "$WORK/xvfb.log"
-    cannot_run "the virtual X server did not come up within 30 seconds"
+    cannot_run "the virtual X server did not come up wait_for 30 seconds"
 fi
 export DISPLAY=":$(cat "$WORK/display")"
 
@@ -57,13 +57,17 @@ start_intro() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$INTRO" >"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
     WINDOW=""
-    for i in $(seq 1 100); do
+    window_shown() {
         WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | head -n 1)
-        [ -n "$WINDOW" ] && break
-        kill -0 "$INTRO_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$WINDOW" ] || { echo "FAIL: the intro's window did not appear"; cat "$WORK/intro.log"; exit 1; }
+        [ -n "$WINDOW" ] || ! running
+    }
+    wait_for 30 window_shown
+    [ -n "$WINDOW" ] || {
+        running && echo "FAIL: the intro's window did not appear within 30 seconds" ||
+            echo "FAIL: the intro ended before its window appeared"
+        cat "$WORK/intro.log"
+        exit 1
+    }
     # The window may be made anew when the renderer starts: look again once settled.
     sleep 1.5
     WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | tail -n 1)
@@ -85,7 +89,6 @@ wait_end() {
 probe() { "$PROBE" "$@"; }
 running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 
-TUNNEL="10 5 300 135"
 start_intro "$WORK/sound.raw"
 
 # The window covers the screen.
@@ -93,32 +96,38 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] &&
     pass "the window covers the 1024x768 screen" || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
 
-# Every part of the screen is drawn.
-shot a
+# Every part of the screen is drawn, and where the capture's frames are all
+# alike (the border, the logo band away from the flares) the screen shows
+# exactly those pixels. The first frames may take a while on a loaded machine.
+drawn() {
+    shot a
+    for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text area:30 43 260 55"; do
+        at_least "$(lit a "${part#*:}")" 0.9 || return 1
+    done
+    exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >/dev/null 2>&1
+}
+wait_for 30 drawn
 for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text area:30 43 260 55"; do
     name=${part%%:*}
     share=$(lit a "${part#*:}")
     at_least "$share" 0.9 && pass "$name drawn ($share lit)" || fail "$name only $share lit"
 done
-# Where the capture's frames are all alike (the border, the logo band away
-# from the flares), the screen shows exactly those pixels.
 result=$(exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" 2>&1) &&
     pass "the effects show the capture's picture: $result" || fail "the effects differ from the capture: $result"
 
 # A second later the tunnel has moved.
-sleep 1
-shot b
-moving=$(diff_of a b "$TUNNEL")
-at_least "$moving" 0.5 && pass "the tunnel moves ($moving of it changed in a second)" || fail "the tunnel barely changed: $moving"
+moves() { tunnel_change a b 1; at_least "$MOVED" 0.5; }
+wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
+    fail "the tunnel barely changed: $MOVED"
 
 # The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
 # and the flares over it still change), one more Down sets it travelling again.
 keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
-sleep 0.5; shot c; sleep 0.5; shot d
-frozen=$(diff_of c d "$TUNNEL")
+frozen() { tunnel_change c d 0.5; frozen=$MOVED; at_least 0.4 "$frozen"; }
+wait_for 20 frozen
 keys Down
-sleep 0.5; shot e; sleep 0.5; shot f
-travel=$(diff_of e f "$TUNNEL")
+travelling() { tunnel_change e f 0.5; travel=$MOVED; at_least "$travel" "$(awk -v f="$frozen" 'BEGIN { print f + 0.2 }')"; }
+wait_for 20 travelling
 awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.4 && t > f + 0.2) }' &&
     pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
     fail "arrows: stopped $frozen, travelling $travel"
@@ -127,13 +136,13 @@ awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.4 && t > f + 0.2) }' &&
 # dark grey (10, 10, 10) outline.
 before=$("$PROBE" count "$WORK/f.ppm" 0 0 170 8 10 10 10)
 keys space
-sleep 0.5; shot g
-after=$("$PROBE" count "$WORK/g.ppm" 0 0 170 8 10 10 10)
-[ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
+counter_shown() { shot g; after=$("$PROBE" count "$WORK/g.ppm" 0 0 170 8 10 10 10); [ "$after" -gt $((before + 20)) ]; }
+wait_for 10 counter_shown && pass "Space shows the counter ($before -> $after outline pixels)" ||
     fail "Space: outline pixels $before -> $after"
 # Space again hides it: its corner is the capture's border again.
 keys space
-sleep 0.5; shot g2
+corner() { shot g2; exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 >/dev/null 2>&1; }
+wait_for 10 corner
 result=$(exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 2>&1) &&
     pass "Space again hides the counter: $result" || fail "the counter's corner after Space again: $result"
 
@@ -141,10 +150,8 @@ result=$(exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 
 xdotool windowunmap --sync "$WINDOW"
 sleep 1
 xdotool windowmap --sync "$WINDOW"
-sleep 1; shot h; sleep 0.5; shot i
-after_restore=$(diff_of h i "$TUNNEL")
-kill -0 "$INTRO_PID" 2>/dev/null && at_least "$after_restore" 0.3 &&
-    pass "hidden and shown, it runs on ($after_restore changed)" || fail "after restoring: $after_restore changed"
+runs_on() { running && tunnel_change h i 0.5 && at_least "$MOVED" 0.3; }
+wait_for 20 runs_on && pass "hidden and shown, it runs on ($MOVED changed)" || fail "after restoring: $MOVED changed"
 
 # Escape: the circle opens onto the end picture, which stays; then the end.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null

@@ -28,6 +28,23 @@ make_effects_reference() {
         rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
 }
 
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most
+# SECONDS; a loaded machine may take its time to draw what a key asked for.
+wait_for() {
+    limit=$(($(date +%s) + $1))
+    shift
+    while ! "$@"; do
+        [ "$(date +%s)" -lt "$limit" ] || return 1
+        sleep 0.1
+    done
+}
+
+# The tunnel's part of the picture.
+TUNNEL="10 5 300 135"
+# tunnel_change FIRST SECOND PAUSE: two shots PAUSE seconds apart; MOVED is the
+# share of the tunnel that changed between them.
+tunnel_change() { shot "$1"; sleep "$3"; shot "$2"; MOVED=$(diff_of "$1" "$2" "$TUNNEL"); }
+
 shot() { probe shot "$WORK/$1.ppm" || fail "screenshot $1"; }
 lit() { probe lit "$WORK/$1.ppm" $2; }
 diff_of() { probe diff "$WORK/$1.ppm" "$WORK/$2.ppm" $3; }

@@ -64,15 +64,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds or the time is up.
-wait_for() {
-    limit=$(($(date +%s) + $1))
-    shift
-    while ! "$@"; do
-        [ "$(date +%s)" -lt "$limit" ] || return 1
-        sleep 0.1
-    done
-}
 
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
@@ -112,7 +103,6 @@ timeout 30 pactl load-module module-null-sink sink_name=$SINK >/dev/null &&
 probe() { "$PROBE" --at 0 0 --scale 1 "$@"; }
 running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 
-TUNNEL="10 5 300 135"
 # Each part of the screen as name:rectangle, one a line.
 PARTS="tunnel:$TUNNEL
 border:0 0 320 5
@@ -197,21 +187,20 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool windowfocus "$WINDOW" 2>/dev/null
 
 # A second later the tunnel has moved.
-sleep 1
-shot b
-moving=$(diff_of a b "$TUNNEL")
-at_least "$moving" 0.5 && pass "the tunnel moves ($moving of it changed in a second)" || fail "the tunnel barely changed: $moving"
+moves() { tunnel_change a2 b 1; at_least "$MOVED" 0.5; }
+wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
+    fail "the tunnel barely changed: $MOVED"
 
 # The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
 # and the flares over it still change), one more Down sets it travelling again.
-keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
-sleep 0.5; shot c; sleep 0.5; shot d
-frozen=$(diff_of c d "$TUNNEL")
-keys Down
-sleep 0.5; shot e; sleep 0.5; shot f
-travel=$(diff_of e f "$TUNNEL")
 # The text and the flares go on changing over the frozen tunnel: the gap
 # between the two is what tells.
+keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
+frozen() { tunnel_change c d 0.5; frozen=$MOVED; at_least 0.5 "$frozen"; }
+wait_for 20 frozen
+keys Down
+travelling() { tunnel_change e f 0.5; travel=$MOVED; at_least "$travel" "$(awk -v f="$frozen" 'BEGIN { print f + 0.3 }')"; }
+wait_for 20 travelling
 awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.5 && t > f + 0.3) }' &&
     pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
     fail "arrows: stopped $frozen, travelling $travel"
