@@ -1,7 +1,8 @@
 // sdl_display.cpp - the display on SDL2: the window covering the screen
-// stands in for the exclusive 320 x 240 mode; the back buffer is a streaming
-// texture, scaled nearest-neighbour to the largest whole multiple that fits
-// (4:3 kept, black bars around) and presented with vsync as the flip. The
+// stands in for the exclusive 320 x 240 mode, and Alt+Enter turns it into a
+// window of its own and back; the back buffer is a streaming texture, scaled
+// nearest-neighbour to the largest whole multiple that fits the window (4:3
+// kept, black bars around) and presented with vsync as the flip. The
 // flips are paced to 60 a second (platform/common/flip_loop.h) whatever the
 // desktop's refresh rate, and by the clock when there is no vsync. The
 // pictures are plain memory.
@@ -67,6 +68,41 @@ int32_t platform_display_open(int width, int height, int* failed_step) {
     int failed = open_steps(width, height, &row_bytes);
     if (failed_step) *failed_step = failed;
     return failed == DISPLAY_STEP_NONE ? row_bytes : 0;
+}
+
+// Alt+Enter: full screen becomes a resizable window three times the picture's
+// size (or the largest whole multiple the desktop holds), centred, and back.
+// The renderer and the texture stay; the logical size keeps the picture crisp
+// at whatever size the window is given.
+void sdl_display_toggle_window() {
+    if (!sdl_window || !renderer) return;
+    int display = SDL_GetWindowDisplayIndex(sdl_window);
+    if (!full_screen) {
+        // Back to the borderless window covering the display it was made as,
+        // so the screen is covered even where no window manager takes the
+        // full-screen request.
+        SDL_Rect bounds;
+        SDL_SetWindowResizable(sdl_window, SDL_FALSE);
+        SDL_SetWindowBordered(sdl_window, SDL_FALSE);
+        if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(sdl_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(sdl_window, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) full_screen = true;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(sdl_window, 0) != 0) return;
+    full_screen = false;
+    int width = 0, height = 0;
+    SDL_RenderGetLogicalSize(renderer, &width, &height);
+    int scale = 3;
+    SDL_Rect usable;
+    if (width > 0 && height > 0 && display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0)
+        while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+    SDL_SetWindowBordered(sdl_window, SDL_TRUE);
+    SDL_SetWindowResizable(sdl_window, SDL_TRUE);
+    SDL_SetWindowSize(sdl_window, width * scale, height * scale);
+    SDL_SetWindowPosition(sdl_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void platform_display_close() {

@@ -12,3 +12,5 @@ void sdl_display_drop();
 // The event queue says the texture's contents (false) or the texture itself
 // (true) are gone: the display reports itself lost.
 void sdl_display_note_reset(bool device);
+// Alt+Enter: from full screen to a window and back.
+void sdl_display_toggle_window();

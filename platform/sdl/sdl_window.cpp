@@ -1,5 +1,6 @@
 // sdl_window.cpp - the window on SDL2: a borderless window the size of the
-// desktop (the display makes it cover the screen), SDL's events turned into
+// desktop (the display makes it cover the screen; Alt+Enter hands it to the
+// display to become a window of its own and back), SDL's events turned into
 // the window's notifications one per pump, the cursor, the error box and the
 // millisecond clock.
 #include <SDL.h>
@@ -88,6 +89,12 @@ void platform_pump_one() {
     switch (event.type) {
     case SDL_QUIT: platform_window_destroy(); break;
     case SDL_KEYDOWN:
+        // Alt+Enter is the window's own affair; the intro never sees it.
+        if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+            (event.key.keysym.mod & KMOD_ALT)) {
+            if (!event.key.repeat) sdl_display_toggle_window();
+            break;
+        }
         if (sdl_window) deliver(WINDOW_KEY_DOWN, virtual_key(event.key.keysym.sym), false);
         break;
     case SDL_WINDOWEVENT:

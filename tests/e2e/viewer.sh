@@ -3,11 +3,13 @@
 # driver: it covers the screen; the tunnel, border, logo band and text area are
 # drawn, and what every moment of the effects shows is the headless capture's
 # picture, pixel for pixel, at the window's whole scale; the tunnel moves; the
-# arrow keys steer it; Space shows the counter and hides it again; hiding and
-# showing the window keeps it running; Escape opens the circle onto the end
-# picture, assets/herz.bmp exactly, standing still, and exit status 1; a close
-# request ends a second run with status 1; the sound written to disk is
-# xmrender's render of the song (a two-second stretch of it correlates).
+# arrow keys steer it; Space shows the counter and hides it again; Alt+Enter
+# makes a window of it, the picture crisp and centred at the window's whole
+# scale, and back; hiding and showing the window keeps it running; Escape
+# opens the circle onto the end picture, assets/herz.bmp exactly, standing
+# still, and exit status 1; a close request ends a second run with status 1;
+# the sound written to disk is xmrender's render of the song (a two-second
+# stretch of it correlates).
 #   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
 # The end picture is compared with assets/herz.bmp as SDL decodes it.
 # A missing tool or a display that does not come up fails the test; only
@@ -145,6 +147,36 @@ corner() { shot g2; exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect
 wait_for 10 corner
 result=$(exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 2>&1) &&
     pass "Space again hides the counter: $result" || fail "the counter's corner after Space again: $result"
+
+# Alt+Enter: a window three times the picture's size, centred, showing the
+# picture crisp at that scale; resized, the picture takes the largest whole
+# scale that fits, centred, black around it; Alt+Enter again covers the screen.
+# geometry: the window's X, Y, WIDTH and HEIGHT.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; }
+# in_window SHOT LEFT TOP SCALE: the shot shows the capture's steady pixels at
+# that place and scale, and nothing lit in the window around the picture.
+in_window() {
+    geometry
+    probe --at "$2" "$3" --scale "$4" crop "$WORK/$1.ppm" "$WORK/$1-intro.ppm" 2>/dev/null &&
+        "$MATCH" same "$WORK/$1-intro.ppm" "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >"$WORK/$1.log" 2>&1 &&
+        box=$(probe lit_box "$WORK/$1.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT") &&
+        awk -v b="$box" -v l="$2" -v t="$3" -v k="$4" 'BEGIN { split(b, v, " ");
+            exit !(v[1] >= l && v[2] >= t && v[1] + v[3] <= l + 320 * k && v[2] + v[4] <= t + 240 * k) }'
+}
+keys alt+Return
+windowed() { geometry; [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] && [ "$X" = 32 ] && [ "$Y" = 24 ] && shot w1 && in_window w1 32 24 3; }
+wait_for 20 windowed && pass "Alt+Enter makes a 960x720 window in the middle, the picture at 3x: $(cat "$WORK/w1.log")" ||
+    fail "Alt+Enter: window at $X,$Y size ${WIDTH}x$HEIGHT; $(cat "$WORK/w1.log" 2>/dev/null)"
+xdotool windowsize --sync "$WINDOW" 700 560 2>/dev/null
+resized() { geometry && shot w2 && in_window w2 $((X + 30)) $((Y + 40)) 2; }
+wait_for 20 resized && pass "resized to 700x560, the picture is 2x, centred, black around: $(cat "$WORK/w2.log")" ||
+    fail "resized window at $X,$Y size ${WIDTH}x$HEIGHT: $(cat "$WORK/w2.log" 2>/dev/null); lit $box"
+keys alt+Return
+covering() { geometry; [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] && shot w3 &&
+    exact w3 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >"$WORK/w3.log" 2>&1; }
+wait_for 20 covering && pass "Alt+Enter again covers the screen: $(cat "$WORK/w3.log")" ||
+    fail "after Alt+Enter again: window at $X,$Y size ${WIDTH}x$HEIGHT; $(cat "$WORK/w3.log" 2>/dev/null)"
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 
 # Hidden and shown again (as minimizing and restoring does), it keeps running.
 xdotool windowunmap --sync "$WINDOW"

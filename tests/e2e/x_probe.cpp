@@ -11,6 +11,10 @@
 //                                each read from its whole block: a block that is
 //                                not one colour (a blurred or misplaced picture)
 //                                is an error
+//   x_probe lit_box FILE X Y W H  the smallest box holding every non-black pixel
+//                                of a rectangle of the screen (in its own
+//                                pixels, not the intro's) as "X Y W H", or
+//                                "none"
 //   x_probe still FILE X Y W H MS   waits up to MS milliseconds for the rectangle
 //                                to stand still between two shots in a row, at
 //                                least half lit and not one flat colour, and
@@ -283,6 +287,22 @@ int main(int argc, char** argv) {
         if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
         return crop_intro(shot, &intro) && write_shot(argv[3], intro) ? 0 : 1;
     }
+    if (command == "lit_box" && argc == 7) {
+        Shot shot;
+        if (!read_shot(argv[2], &shot)) return std::fprintf(stderr, "x_probe: cannot read %s\n", argv[2]), 1;
+        int left = std::max(0, std::atoi(argv[3])), top = std::max(0, std::atoi(argv[4]));
+        int right = std::min(shot.width, left + std::atoi(argv[5])), bottom = std::min(shot.height, top + std::atoi(argv[6]));
+        int x0 = right, y0 = bottom, x1 = -1, y1 = -1;
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++) {
+                const unsigned char* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+                if (!(p[0] | p[1] | p[2])) continue;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        if (x1 < 0) return std::printf("none\n"), 0;
+        std::printf("%d %d %d %d\n", x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        return 0;
+    }
     int rect[4];
     if (command == "still" && argc == 8 && parse_rect(argv + 3, rect)) return wait_still(argv[2], rect, std::atol(argv[7]));
     if (command == "lit" && argc == 7 && parse_rect(argv + 3, rect)) {
@@ -325,6 +345,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr,
-                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | crop FILE OUT | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B | still FILE X Y W H MS\n");
+                 "usage: x_probe [--at X Y] [--scale K] shot FILE | close WINDOW | crop FILE OUT | lit FILE X Y W H | diff A B X Y W H | count FILE X Y W H R G B | lit_box FILE X Y W H | still FILE X Y W H MS\n");
     return 2;
 }
