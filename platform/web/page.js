@@ -214,7 +214,6 @@ function sendKey(code) {
   wakeIntro();
 }
 
-
 // The one-file page's parts: its wasm (base64) and its worklet's source.
 const inlineWasm = document.getElementById('intro-wasm');
 const inlineWorklet = document.getElementById('wave-worklet');
@@ -230,7 +229,6 @@ function workletUrl() {
   // which a blob: URL's module does not load.
   return 'data:text/javascript,' + encodeURIComponent(inlineWorklet.textContent);
 }
-
 
 var Module = {
   page: page,
@@ -421,8 +419,10 @@ async function holdWakeLock() {
   }
   wakeLock = lock;
   introStats.wakeLock = 'held';
+  // The browser lets it go by itself too (the page hidden).
   lock.addEventListener('release', () => {
-    if (wakeLock === lock) wakeLock = null;
+    if (wakeLock !== lock) return;
+    wakeLock = null;
     introStats.wakeLock = 'released';
   });
 }
