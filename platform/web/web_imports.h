@@ -16,6 +16,9 @@ void web_present(const uint8_t* pixels, int width, int height);
 // Waits (the module is suspended, the page runs on) for the next animation
 // frame; its time in milliseconds.
 double web_wait_frame();
+// Waits (the module is suspended) until the page has reported something
+// through web_key_down or web_page_shown.
+void web_wait_event();
 // A frame's drawing took that long (for the page's own figures).
 void web_frame_drawn(double drawing_ms);
 // Sound: 1 when the page has an audio context to play through.

@@ -135,5 +135,11 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The module sleeps until the page has queued a notification for it (the
+  // page hidden, it draws nothing and would otherwise only pump).
+  web_wait_event: function() {
+    return Asyncify.handleSleep(function(wakeUp) { Module.page.waitEvent(wakeUp); });
+  },
+
   web_frame_drawn: function(drawing_ms) { Module.page.frameDrawn(drawing_ms); },
 });

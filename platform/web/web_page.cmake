@@ -7,9 +7,9 @@ add_executable(intro shell/main.cpp)
 target_link_libraries(intro PRIVATE intro_core music platform_web)
 target_link_options(intro PRIVATE
   --js-library ${CMAKE_SOURCE_DIR}/platform/web/web_library.js
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame] -sASYNCIFY_IGNORE_INDIRECT=1
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_wait_event] -sASYNCIFY_IGNORE_INDIRECT=1
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
+  -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_page_shown,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
 set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 set(web_page_copies)
 foreach(file index.html page.js wave_worklet.js)

@@ -1,7 +1,10 @@
 // web_window.cpp - the browser backend's window: the page's canvas stands in
-// for the window, the page's key presses arrive as the intro's key codes
-// (queued by web_key_down, handled one per pump), the error box is a panel
-// in the page. Also the clock (the page's own, in milliseconds).
+// for the window. What the page reports arrives through one queue, handled
+// one notification per pump: the key presses as the intro's key codes (from
+// the keyboard and from the touch controls alike, web_key_down), and the page
+// hidden or shown again as the window minimized or restored (web_page_shown).
+// The error box is a panel in the page. Also the clock (the page's own, in
+// milliseconds).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -12,50 +15,68 @@
 namespace {
 WindowHandler handler = nullptr;
 bool window_open = false;
+bool page_hidden = false;    // as the page last reported it
+bool handled_hidden = false; // as the intro last heard it
 
-// Key presses not handled yet; a full queue drops the newest.
-const int KEY_QUEUE_SIZE = 64;
-uint32_t key_queue[KEY_QUEUE_SIZE];
-int key_first = 0;
-int key_count = 0;
+// Notifications not handled yet; a full queue drops the newest.
+const int QUEUE_SIZE = 64;
+WindowEvent queue[QUEUE_SIZE];
+int queue_first = 0;
+int queue_count = 0;
 
 void deliver(int kind, uint32_t key, bool minimized) {
     WindowEvent event = {kind, key, minimized};
+    if (kind == WINDOW_SIZE) handled_hidden = minimized;
     if (handler) handler(event);
+}
+
+void enqueue(int kind, uint32_t key, bool minimized) {
+    if (!window_open || queue_count == QUEUE_SIZE) return;
+    queue[(queue_first + queue_count) % QUEUE_SIZE] = WindowEvent{kind, key, minimized};
+    queue_count++;
 }
 } // namespace
 
-// Called by the page for every key press (repeats too), with the key's
-// virtual-key code (the page maps the browser's key names).
-extern "C" EMSCRIPTEN_KEEPALIVE void web_key_down(uint32_t key) {
-    if (!window_open || key_count == KEY_QUEUE_SIZE) return;
-    key_queue[(key_first + key_count) % KEY_QUEUE_SIZE] = key;
-    key_count++;
+// Called by the page for every key press (repeats too) and every touch
+// action, with the key's virtual-key code (the page maps the browser's key
+// names and the gestures).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_key_down(uint32_t key) { enqueue(WINDOW_KEY_DOWN, key, false); }
+
+// Called by the page when it is hidden (another tab, the screen locked) and
+// shown again: to the intro, its window minimized and restored.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_shown(int shown) {
+    page_hidden = shown == 0;
+    enqueue(WINDOW_SIZE, 0, page_hidden);
 }
 
 bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
     if (failed_step) *failed_step = WINDOW_STEP_NONE;
     handler = window_handler;
     window_open = true;
-    key_first = key_count = 0;
+    queue_first = queue_count = 0;
     web_window_show(title);
-    deliver(WINDOW_SIZE, 0, false);
+    deliver(WINDOW_SIZE, 0, page_hidden);
     return true;
 }
 
 void platform_window_destroy() {
     if (!window_open) return;
     window_open = false;
-    key_count = 0;
+    queue_count = 0;
     deliver(WINDOW_DESTROYED, 0, false);
 }
 
+// While the intro draws nothing (the page hidden), its loop would only pump:
+// with nothing waiting, the module is suspended until the page reports
+// something, so that the page, its sound and the browser run on.
 void platform_pump_one() {
-    if (!window_open || key_count == 0) return;
-    uint32_t key = key_queue[key_first];
-    key_first = (key_first + 1) % KEY_QUEUE_SIZE;
-    key_count--;
-    deliver(WINDOW_KEY_DOWN, key, false);
+    if (!window_open) return;
+    if (queue_count == 0 && handled_hidden) web_wait_event();
+    if (queue_count == 0) return;
+    WindowEvent event = queue[queue_first];
+    queue_first = (queue_first + 1) % QUEUE_SIZE;
+    queue_count--;
+    deliver(event.kind, event.key, event.minimized);
 }
 
 // The page closes with its tab; nothing is left to handle a close request.

@@ -3,8 +3,8 @@
 // 127.0.0.1: the cover with the title and the keys; a click starts the intro
 // and its sound; the tunnel, border, logo band and text area are drawn, and
 // what every moment of the effects shows is the headless capture's picture,
-// pixel for pixel, on the canvas's 320 x 240 pixels; the tunnel moves; the
-// arrows steer it; Space shows the counter, left on to the end; the audio
+// pixel for pixel, on the canvas's 320 x 240 pixels, and no touch control
+// over it; the tunnel moves; the arrows steer it; Space shows the counter, left on to the end; the audio
 // context runs and the played count advances; Escape opens the circle onto
 // the end picture, assets/herz.bmp exactly where the counter does not cover
 // it, standing still; the sound the worklet played is xmrender's render of
@@ -131,6 +131,13 @@ try {
   await page.click('#cover');
   const started = await waitFor(() => window.introStats.state === 'running' && window.introStats.frames >= 1, 60);
   check(started, 'a click starts the intro', `after the click: ${JSON.stringify(await stats())}`);
+  // With a mouse and a keyboard, no touch control covers the picture.
+  const touchControls = await page.evaluate(() => {
+    const element = document.getElementById('controls');
+    return element.hidden || element.getBoundingClientRect().width === 0 ? null : element.innerText;
+  });
+  check(touchControls === null, 'no touch control over the picture with a mouse and a keyboard',
+        `touch controls shown: ${JSON.stringify(touchControls)}`);
   const a = await shot('a');
   for (const [name, rect] of Object.entries(PARTS)) {
     const share = litShare(a, rect);

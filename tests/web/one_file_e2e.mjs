@@ -7,7 +7,8 @@
 // silent; the page asks for nothing but itself; no page errors. Chromium
 // counts a page from disk as a secure context, so its sound goes through the
 // worklet the page carries; the same page where the context is not secure
-// plays through a ScriptProcessor, and is checked the same way.
+// plays through a ScriptProcessor, and is checked the same way. On an
+// emulated phone, a tap starts it and its "End" control ends it.
 //   node tests/web/one_file_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE]
 // The host programs default to those of the Linux build in build/. A missing
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
@@ -111,6 +112,38 @@ try {
     check(errors.length === 0, `${name}: no page errors`, `${name}: ${errors.join('\n')}`);
     await context.close();
   }
+
+  // On a phone, the same touch controls: a tap starts it, "End" ends it.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  const errors = [];
+  page.on('pageerror', (error) => errors.push('page error: ' + error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push('console error: ' + message.text()); });
+  const waitFor = (expression, seconds) =>
+    page.waitForFunction(expression, {timeout: seconds * 1000, polling: 100}).then(() => true, () => false);
+  const tap = async (selector) => {
+    const box = await page.evaluate((query) => {
+      const rect = document.querySelector(query).getBoundingClientRect();
+      return {x: rect.x + rect.width / 2, y: rect.y + rect.height / 2};
+    }, selector);
+    await page.touchscreen.tap(box.x, box.y);
+  };
+  await page.goto(url);
+  const covered = await waitFor(() => window.introStats.state === 'cover', 60);
+  await tap('#cover');
+  const started = covered && await waitFor(() => window.introStats.state === 'running' && window.introStats.frames >= 1, 60);
+  const end = await page.evaluate(() => {
+    const button = document.getElementById('touch-end');
+    return !button.closest('[hidden]') && button.getBoundingClientRect().width > 0 ? button.innerText : null;
+  });
+  if (end === 'End') await tap('#touch-end');
+  const ended = started && end === 'End' && await waitFor(() => window.introStats.state === 'ended' &&
+                                                              !document.getElementById('end').hidden, 60);
+  check(ended && errors.length === 0, 'on a phone: a tap starts it, its "End" control ends it, no page errors',
+        `on a phone: started ${started}, End control ${JSON.stringify(end)}, ended ${ended}, ` +
+        `${JSON.stringify(await page.evaluate(() => window.introStats))} ${errors.join('\n')}`);
+  await context.close();
 } catch (error) {
   fail('the test itself failed: ' + error.stack);
 } finally {

@@ -97,3 +97,15 @@ export function makeEffectsReference(capture, match, {file, finish}) {
   }
   rmSync(file('effects'), {recursive: true});
 }
+
+// The canvas's pixels in a puppeteer page, fetched as base64 (far quicker
+// than an array of numbers).
+export async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 240).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000) binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(binary);
+  });
+  return new Uint8Array(Buffer.from(text, 'base64'));
+}

@@ -19,3 +19,10 @@ add_test(NAME serve_web COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/web/serv
 add_test(NAME web_one_file COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/web/one_file_e2e.mjs ${WEB_PAGE_DIR}
                                    ${HOST_BUILD_DIR}/tests/e2e_match ${HOST_BUILD_DIR}/intro-capture)
 set_tests_properties(web_one_file PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The page on an emulated phone, portrait and landscape: touch, turning, the
+# page hidden and shown; its end picture compared with assets/herz.bmp by the
+# Linux build's e2e_match. Alone, for the frames and the sound it watches.
+add_test(NAME web_touch COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/web/touch_e2e.mjs ${WEB_PAGE_DIR}
+                                ${HOST_BUILD_DIR}/tests/e2e_match ${CMAKE_SOURCE_DIR}/assets/herz.bmp)
+set_tests_properties(web_touch PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
