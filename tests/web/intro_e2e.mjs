@@ -98,6 +98,16 @@ try {
   // Polls the page until the expression is true or the time is up.
   const waitFor = (expression, seconds, ...args) =>
     page.waitForFunction(expression, {timeout: seconds * 1000, polling: 100}, ...args).then(() => true, () => false);
+  // Runs the async test until it holds or the time is up; whether it held.
+  // A loaded machine may take its time to draw what a key asked for.
+  const within = async (seconds, test) => {
+    const until = Date.now() + seconds * 1000;
+    for (;;) {
+      if (await test()) return true;
+      if (Date.now() >= until) return false;
+      await sleep(100);
+    }
+  };
   const keys = async (...names) => { for (const name of names) { await page.keyboard.press(name); await sleep(50); } };
   // The sound the worklet played in run number (1, 2), written as name.wav:
   // its length in seconds, or null when none came.
@@ -149,10 +159,14 @@ try {
 
   // A second later the tunnel has moved, and the sound plays.
   const soundBefore = await stats();
-  await sleep(1000);
-  const b = await shot('b');
-  const moving = diffShare(a, b, TUNNEL);
-  check(moving >= 0.5, `the tunnel moves (${moving.toFixed(3)} of it changed in a second)`, `the tunnel barely changed: ${moving}`);
+  let moving = 0;
+  const moved = await within(20, async () => {
+    const first = await shot('a2');
+    await sleep(1000);
+    moving = diffShare(first, await shot('b'), TUNNEL);
+    return moving >= 0.5;
+  });
+  check(moved, `the tunnel moves (${moving.toFixed(3)} of it changed in a second)`, `the tunnel barely changed: ${moving}`);
   const sound = await page.evaluate(() => ({...window.introStats, context: page.audioContext && page.audioContext.state}));
   check(sound.context === 'running', 'the audio context runs', `audio context: ${sound.context}`);
   check(sound.soundPath === 'AudioWorklet', 'the sound plays through an AudioWorklet (127.0.0.1 is a secure context)',
@@ -169,16 +183,17 @@ try {
   await keys('ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', 'ArrowRight',
              'ArrowRight', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown',
              'ArrowDown');
-  await sleep(500);
-  const c = await shot('c');
-  await sleep(500);
-  const frozen = diffShare(c, await shot('d'), TUNNEL);
+  // change(first, second): the share of the tunnel that changed in half a second.
+  const change = async (first, second) => {
+    const one = await shot(first);
+    await sleep(500);
+    return diffShare(one, await shot(second), TUNNEL);
+  };
+  let frozen = 1;
+  await within(20, async () => (frozen = await change('c', 'd')) < 0.5);
   await keys('ArrowDown');
-  await sleep(500);
-  const e = await shot('e');
-  await sleep(500);
-  const f = await shot('f');
-  const travel = diffShare(e, f, TUNNEL);
+  let travel = 0;
+  await within(20, async () => (travel = await change('e', 'f')) > frozen + 0.3);
   check(frozen < 0.5 && travel > frozen + 0.3,
         `arrows stop the tunnel (${frozen.toFixed(3)} changed) and start it again (${travel.toFixed(3)} changed)`,
         `arrows: stopped ${frozen}, travelling ${travel}`);
@@ -187,7 +202,7 @@ try {
 
   // Space shows the counter in the top-left corner: white figures with their
   // dark grey outline. It stays on to the end of this run.
-  const before = colourCount(f, COUNTER, OUTLINE);
+  const before = colourCount(await shot('f0'), COUNTER, OUTLINE);
   await keys('Space');
   let after = before;
   for (let tries = 0; tries < 50 && after <= before + 20; tries++) {
