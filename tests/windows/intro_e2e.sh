@@ -7,9 +7,11 @@
 # picture, assets/herz.bmp exactly, standing still, then exit status 1, the
 # flips paced to 60 a second so that the wipe and the end picture take their
 # 6.7 s; the sound that reached the sink is xmrender's render of the song (a
-# two-second stretch of it correlates); a close request ends a second run with
-# status 1; with no sound server a third run shows the error box "No sound
-# support detected!", which a key dismisses, and ends with status 0.
+# two-second stretch of it correlates); in a second run Alt+Enter leaves the
+# mode for a window showing the same picture and Alt+Enter again comes back to
+# the mode, the picture drawn anew, then a close request ends it with status
+# 1; with no sound server a third run shows the error box "No sound support
+# detected!", which a key dismisses, and ends with status 0.
 #   intro_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
 # X_PROBE, E2E_MATCH, INTRO_CAPTURE and XMRENDER are the Linux build's: the
 # references come from the headless capture and the offline renderer, which
@@ -94,9 +96,49 @@ else
     fail "nothing was recorded from the sink: $(cat "$WORK/parecord.log")"
 fi
 
-# A close request from the desktop ends a second run cleanly.
+# Second run: Alt+Enter leaves the mode for a window on the 640x480 desktop
+# (there the picture at its own size: three times would not fit), and
+# Alt+Enter again takes the 320x240 mode back, the pictures made anew; the
+# effects are the capture's in both. Then a close request from the desktop
+# ends the run cleanly.
 start_intro
 wait_for 60 settled || fail "the second run drew no picture"
+xdotool windowfocus "$WINDOW" 2>/dev/null
+keys alt+Return
+# The window with its frame, smaller than the desktop (leaving the mode, the
+# popup first covers the whole desktop again); its client area is the
+# picture, the window centred on the desktop, its frame as wide at the sides
+# as at the bottom.
+framed() {
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null)"
+    [ "$WIDTH" -gt 320 ] && [ "$HEIGHT" -gt 240 ] && [ "$WIDTH" -lt 640 ] && [ "$HEIGHT" -lt 480 ] || return 1
+    side=$(((WIDTH - 320) / 2))
+    client_x=$(((640 - WIDTH) / 2 + side))
+    client_y=$(((480 - HEIGHT) / 2 + HEIGHT - 240 - side))
+}
+# The window shows the capture's picture (the last try's differences in
+# window.log).
+window_shows_effects() {
+    framed || { echo "no framed window: at $X,$Y size ${WIDTH}x$HEIGHT" >"$WORK/window.log"; return 1; }
+    "$PROBE" --at "$client_x" "$client_y" --scale 1 shot "$WORK/w.ppm" &&
+        "$PROBE" --at "$client_x" "$client_y" --scale 1 crop "$WORK/w.ppm" "$WORK/w-intro.ppm" &&
+        "$MATCH" same "$WORK/w-intro.ppm" "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >"$WORK/window.log" 2>&1
+}
+if wait_for 30 window_shows_effects; then
+    pass "Alt+Enter: a window with its picture at ($client_x, $client_y) shows the capture's: $(cat "$WORK/window.log")"
+    keys alt+Return
+    exclusive() {
+        eval "$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null)"
+        [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 320 ] && [ "$HEIGHT" = 240 ]
+    }
+    if wait_for 30 exclusive && wait_for 30 shows_capture x; then
+        pass "Alt+Enter again: the 320x240 mode shows the capture's picture: $(cat "$WORK/x.log")"
+    else
+        fail "after Alt+Enter again: window at $X,$Y size ${WIDTH}x$HEIGHT, picture: $(cat "$WORK/x.log" 2>/dev/null)"
+    fi
+else
+    fail "Alt+Enter: no window showing the picture: $(cat "$WORK/window.log")"
+fi
 "$PROBE" close "$WINDOW"
 wait_end 30
 [ "$STATUS" = 1 ] && pass "a close request ends it with status 1" || fail "after a close request: status $STATUS"

@@ -104,9 +104,8 @@ if wait_for 30 windowed; then
     probe() { "$PROBE" --at "$WINDOW_X" "$WINDOW_Y" --scale 3 "$@"; }
     WINDOW_X=$X
     WINDOW_Y=$Y
-    wait_for 30 settled || fail "the window shows no picture"
-    cp "$WORK/now.ppm" "$WORK/w.ppm"
-    shows_effects w "in the window, the picture x3"
+    wait_for 30 shows_capture w && pass "in the window, the picture x3: $(cat "$WORK/w.log")" ||
+        fail "the window's picture x3: $(cat "$WORK/w.log")"
     wait_for 20 moves && pass "the tunnel moves in the window ($MOVED of it changed in a second)" ||
         fail "the tunnel barely changed in the window: $MOVED"
     probe() { "$PROBE" "$@"; }
@@ -114,9 +113,8 @@ if wait_for 30 windowed; then
     full() { window_is 0 0 1024 768; }
     wait_for 30 full && pass "Alt+Enter again fills the screen" ||
         fail "after Alt+Enter again the window is at $X,$Y size ${WIDTH}x$HEIGHT"
-    wait_for 30 settled || fail "no picture after coming back to full screen"
-    cp "$WORK/now.ppm" "$WORK/v.ppm"
-    shows_effects v "back in full screen, the picture x3"
+    wait_for 30 shows_capture v && pass "back in full screen, the picture x3: $(cat "$WORK/v.log")" ||
+        fail "back in full screen, the picture x3: $(cat "$WORK/v.log")"
 else
     fail "after Alt+Enter the window is at $X,$Y size ${WIDTH}x$HEIGHT"
 fi

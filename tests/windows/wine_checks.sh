@@ -137,6 +137,12 @@ wait_end() {
 # first frames may be followed by a blank moment while the desktop shrinks:
 # the picture counts when it is there twice, a second apart.
 settled() { drawn && sleep 1 && drawn; }
+# shows_capture NAME: a shot NAME.ppm shows the effects as the capture does,
+# where probe reads them; what the last try found is in NAME.log. Polled where
+# the picture has just moved (another mode, a window).
+shows_capture() {
+    probe shot "$WORK/$1.ppm" && exact "$1" "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >"$WORK/$1.log" 2>&1
+}
 
 # The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
 # and the flares over it still change), one more Down sets it travelling again.
