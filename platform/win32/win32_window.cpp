@@ -47,6 +47,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SYSCHAR:
         if (wparam == '\r') return 0; // no beep for Alt+Enter
         break;
+    case WM_ACTIVATEAPP:
+        // Full screen on the desktop's mode, the popup would stay on top of
+        // whatever the user switched to: it steps aside as the exclusive mode
+        // does, minimized until restored.
+        if (!wparam && window == win32_window && win32_on_desktop && !win32_windowed)
+            ShowWindow(window, SW_MINIMIZE);
+        break;
     case WM_GETMINMAXINFO:
         // A framed window keeps room for the picture at its own size.
         if (window == win32_window && win32_windowed) {

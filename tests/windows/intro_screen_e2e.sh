@@ -11,8 +11,9 @@
 #   picture still drawn and moving in it, and Alt+Enter again back to full
 #   screen, the picture still drawn; a close request then ends it with
 #   status 1;
-# - on a 640x480 screen each pixel is a 2x2 block filling the screen, and
-#   Escape ends it on the end picture with status 1.
+# - on a 640x480 screen the exclusive 640x480 mode shows each pixel as a 2x2
+#   block filling the screen, and Escape ends it on the end picture with
+#   status 1.
 # The exclusive 320x240 mode is intro_e2e.sh's (a virtual desktop grants it).
 #   intro_screen_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
 # X_PROBE, E2E_MATCH, INTRO_CAPTURE and XMRENDER are the Linux build's. A
@@ -133,15 +134,20 @@ XVFB_PID=$!
 wait_for 30 display_up
 [ -s "$WORK/display" ] || { echo "FAIL: the second virtual X server did not come up"; exit 1; }
 export DISPLAY=":$(cat "$WORK/display")"
-start_intro
+# Wine's DirectDraw trace tells the exclusive 640x480 mode with its flips from
+# the desktop's mode, which would look the same here.
+start_intro WINEDEBUG=-all,trace+ddraw
 wait_for 60 settled || fail "the intro drew no picture on the 640x480 screen"
 cp "$WORK/now.ppm" "$WORK/d.ppm"
 shows_effects d "on 640x480, the picture, each pixel a 2x2 block, is the capture's"
+grep -q 'SetDisplayMode iface [0-9A-F]*, width 640, height 480, bpp 32' "$WORK/intro.log" &&
+    grep -q 'Flip iface' "$WORK/intro.log" && pass "it is the exclusive 640x480 mode, flipped" ||
+    fail "no exclusive 640x480 mode with flips in Wine's trace"
 xdotool windowfocus "$WINDOW" 2>/dev/null
 keys Escape
 watch_end_picture
 wait_end 60
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
 
-[ "$FAILED" -eq 0 ] || { echo "--- intro log"; cat "$WORK/intro.log"; exit 1; }
+[ "$FAILED" -eq 0 ] || { echo "--- intro log"; grep -v ':trace:' "$WORK/intro.log"; exit 1; }
 exit 0
