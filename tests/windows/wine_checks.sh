@@ -5,7 +5,7 @@
 # virtual desktop, WINE_DESKTOP=none; it defines probe (x_probe placed where
 # its intro shows) after sourcing.
 #
-# This makes the scratch folder WORK, the virtual X server, the Effects'
+# This makes the scratch folder WORK, the virtual X server, the effects'
 # reference, the Wine prefix and a sound server of the test's own with a null
 # sink SINK as the default output; each is ended by its own id when the
 # script exits, Wine's processes by their server, which belongs to this
