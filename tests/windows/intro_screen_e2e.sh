@@ -8,9 +8,10 @@
 #   Space shows and hides the counter, Escape opens the circle onto the end
 #   picture, paced to 60 a second, then exit status 1;
 # - Alt+Enter turns it into a 960x720 window (three times the picture), the
-#   picture still drawn and moving in it, and Alt+Enter again back to full
-#   screen, the picture still drawn; a close request then ends it with
-#   status 1;
+#   picture still drawn and moving in it; resized to 700x600 it shows the
+#   picture twice its size, centred, black around; Alt+Enter again goes back
+#   to full screen, the picture still drawn; a close request then ends it
+#   with status 1;
 # - on a 640x480 screen the exclusive 640x480 mode shows each pixel as a 2x2
 #   block filling the screen, and Escape ends it on the end picture with
 #   status 1.
@@ -109,6 +110,23 @@ if wait_for 30 windowed; then
         fail "the window's picture x3: $(cat "$WORK/w.log")"
     wait_for 20 moves && pass "the tunnel moves in the window ($MOVED of it changed in a second)" ||
         fail "the tunnel barely changed in the window: $MOVED"
+    # Resized to 700x600, the window shows the picture x2 (x3 no longer
+    # fits), centred: 30 pixels of black at the sides, 60 above and below.
+    xdotool windowsize "$WINDOW" 700 600
+    resized() { window_is "$WINDOW_X" "$WINDOW_Y" 700 600; }
+    probe() { "$PROBE" --at $((WINDOW_X + 30)) $((WINDOW_Y + 60)) --scale 2 "$@"; }
+    if wait_for 30 resized && wait_for 30 shows_capture r; then
+        pass "a 700x600 window shows the picture x2 at (30, 60) in it: $(cat "$WORK/r.log")"
+        # The strips around it, in blocks of 3x3 from the window's corner:
+        # left, top, right, bottom.
+        dark=$(printf '0 0 10 200\n10 0 213 20\n224 0 9 200\n10 180 213 20\n' | while read -r rect; do
+            "$PROBE" --at "$WINDOW_X" "$WINDOW_Y" --scale 3 lit "$WORK/r.ppm" $rect
+        done | tr '\n' ' ')
+        [ "$dark" = "0.0000 0.0000 0.0000 0.0000 " ] && pass "black around the picture in the window" ||
+            fail "the strips around the picture in the window are lit: $dark"
+    else
+        fail "the 700x600 window at $X,$Y size ${WIDTH}x$HEIGHT: $(cat "$WORK/r.log" 2>/dev/null)"
+    fi
     probe() { "$PROBE" "$@"; }
     keys alt+Return
     full() { window_is 0 0 1024 768; }
