@@ -78,8 +78,18 @@ PlatformSurface* platform_surface_create(int width, int height) {
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.dwWidth = DWORD(width);
     desc.dwHeight = DWORD(height);
-    // No pixel format: the surface takes the mode's, 32 bits.
+    // No pixel format in an exclusive mode: the surface takes the mode's, 32
+    // bits. The desktop's mode may have another depth.
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    if (win32_on_desktop) {
+        desc.dwFlags |= DDSD_PIXELFORMAT;
+        desc.ddpfPixelFormat.dwSize = sizeof(desc.ddpfPixelFormat);
+        desc.ddpfPixelFormat.dwFlags = DDPF_RGB;
+        desc.ddpfPixelFormat.dwRGBBitCount = 32;
+        desc.ddpfPixelFormat.dwRBitMask = 0x00FF0000;
+        desc.ddpfPixelFormat.dwGBitMask = 0x0000FF00;
+        desc.ddpfPixelFormat.dwBBitMask = 0x000000FF;
+    }
     IDirectDrawSurface* object = nullptr;
     if (win32_ddraw2->CreateSurface(&desc, &object, nullptr) != DD_OK || !object) return nullptr;
     PlatformSurface* surface = static_cast<PlatformSurface*>(std::malloc(sizeof(PlatformSurface)));

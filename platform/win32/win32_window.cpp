@@ -1,10 +1,13 @@
-// win32_window.cpp - the full-screen popup window (its class registered
-// with the first one, named by the title), its window procedure, the one
-// message per call pump, the cursor and the error box, on plain Win32.
+// win32_window.cpp - the program's window (its class registered with the
+// first one, named by the title): a full-screen popup, or with Alt+Enter a
+// framed resizable one; its window procedure, the one message per call
+// pump, the cursor and the error box, on plain Win32.
 //
 // The window procedure turns key-down, size and destroy messages into the
 // seam's notifications; everything goes on to DefWindowProcA afterwards, as
-// the system expects. A close request destroys the window.
+// the system expects. A close request destroys the window. Alt+Enter is the
+// window's own: it asks the display for the other presentation and reaches
+// no handler.
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +15,13 @@
 #include "platform/win32/win32_internal.h"
 
 HWND win32_window = nullptr;
+bool win32_windowed = false;
+bool win32_switch_requested = false;
 
 namespace {
+enum { PICTURE_WIDTH = 320, PICTURE_HEIGHT = 240, WINDOW_FACTOR = 3 };
+const DWORD WINDOWED_STYLE = WS_OVERLAPPEDWINDOW;
+RECT windowed_rect = {}; // where the framed window last was; empty at first
 char registered_class[256] = ""; // the class name, once registered
 WindowHandler handler = nullptr;
 bool size_delivered = false; // the window has told its first size
@@ -28,6 +36,34 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_KEYDOWN:
         // wParam already is the virtual-key code; every repeat counts.
         deliver(WINDOW_KEY_DOWN, uint32_t(wparam), false);
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+Enter (bit 29: Alt is held); a held key's repeats ask nothing more.
+        if (wparam == VK_RETURN && (lparam & (1 << 29))) {
+            if (!(lparam & (1 << 30))) win32_switch_requested = true;
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        if (wparam == '\r') return 0; // no beep for Alt+Enter
+        break;
+    case WM_ACTIVATEAPP:
+        // Full screen on the desktop's mode, the popup would stay on top of
+        // whatever the user switched to: it steps aside as the exclusive mode
+        // does, minimized until restored.
+        if (!wparam && window == win32_window && win32_on_desktop && !win32_windowed)
+            ShowWindow(window, SW_MINIMIZE);
+        break;
+    case WM_GETMINMAXINFO:
+        // A framed window keeps room for the picture at its own size.
+        if (window == win32_window && win32_windowed) {
+            RECT least = {0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
+            AdjustWindowRectEx(&least, WINDOWED_STYLE, FALSE, 0);
+            MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize.x = least.right - least.left;
+            limits->ptMinTrackSize.y = least.bottom - least.top;
+            return 0;
+        }
         break;
     case WM_SIZE:
         size_delivered = true;
@@ -48,6 +84,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 } // namespace
+
+bool win32_window_framed() {
+    return win32_window && (GetWindowLongPtrA(win32_window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+}
+
+// The framed window's place is worth keeping while it is not minimized.
+static bool win32_windowed_shown() {
+    return win32_window_framed() && !IsIconic(win32_window);
+}
 
 HMODULE win32_module() { return GetModuleHandleA(nullptr); }
 
@@ -92,6 +137,45 @@ bool platform_window_create(const char* title, WindowHandler window_handler, int
     if (!win32_window) return false;
     if (failed_step) *failed_step = WINDOW_STEP_NONE;
     return true;
+}
+
+void win32_window_fill_screen() {
+    if (!win32_window) return;
+    if (win32_windowed_shown()) GetWindowRect(win32_window, &windowed_rect);
+    SetWindowLongPtrA(win32_window, GWL_STYLE, LONG_PTR(WS_POPUP | WS_VISIBLE));
+    SetWindowLongPtrA(win32_window, GWL_EXSTYLE, LONG_PTR(WS_EX_TOPMOST));
+    SetWindowPos(win32_window, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void win32_window_make_windowed() {
+    if (!win32_window) return;
+    RECT rect = windowed_rect;
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        // Three times the picture, or the largest whole factor the screen holds.
+        const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+        const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+        int factor = WINDOW_FACTOR;
+        for (;;) {
+            rect = {0, 0, PICTURE_WIDTH * factor, PICTURE_HEIGHT * factor};
+            AdjustWindowRectEx(&rect, WINDOWED_STYLE, FALSE, 0);
+            if (factor == 1 || (rect.right - rect.left <= screen_width && rect.bottom - rect.top <= screen_height))
+                break;
+            factor--;
+        }
+        const int width = int(rect.right - rect.left);
+        const int height = int(rect.bottom - rect.top);
+        rect.left = (screen_width - width) / 2;
+        rect.top = (screen_height - height) / 2;
+        if (rect.left < 0) rect.left = 0;
+        if (rect.top < 0) rect.top = 0;
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+    }
+    SetWindowLongPtrA(win32_window, GWL_STYLE, LONG_PTR(WINDOWED_STYLE | WS_VISIBLE));
+    SetWindowLongPtrA(win32_window, GWL_EXSTYLE, 0);
+    SetWindowPos(win32_window, HWND_NOTOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 void platform_window_destroy() {

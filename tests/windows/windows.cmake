@@ -12,7 +12,10 @@
 #   with --jobs;
 # - windows_e2e: the intro under Wine on a virtual X server, as a viewer meets it,
 #   its pictures and sound compared with the Linux build's headless capture and
-#   xmrender's render.
+#   xmrender's render;
+# - windows_screen_e2e: the intro under Wine on X servers without the 320x240
+#   mode (no virtual desktop): the picture scaled by whole factors, centred,
+#   black around, the keys, the end picture, Alt+Enter into a window and back.
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME windows_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
@@ -46,4 +49,9 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/intro_e2e.sh)
   # Exit 77 only with ALLOW_TEST_SKIPS=1 set (never in CI): a missing tool or display fails.
   # Alone, so that the sound Wine hands to the server is not starved by the other tests.
   set_tests_properties(windows_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
+  add_test(NAME windows_screen_e2e
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/intro_screen_e2e.sh $<TARGET_FILE:intro> ${HOST_BUILD_DIR}/tests/x_probe
+                   ${HOST_BUILD_DIR}/tests/e2e_match ${HOST_BUILD_DIR}/intro-capture
+                   ${HOST_BUILD_DIR}/xmrender ${CMAKE_SOURCE_DIR}/assets/music.xm)
+  set_tests_properties(windows_screen_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
 endif()

@@ -14,9 +14,14 @@
 # neither do console programs run in it. Parallel callers wait for one
 # another (flock) while the prefix is made. Relies on: wine, wineboot,
 # wineserver, timeout; flock when there is one.
+#
+# WINE_DESKTOP=none makes a prefix without the virtual desktop: programs then
+# meet the X server's own screen and its modes, as on a desktop whose driver
+# lists nothing as small as 320x240 (a root of its own is wise for it).
+[ "$WINE_DESKTOP" = none ] || WINE_DESKTOP=640x480
 
 # The marker's content: a different text makes the prefix anew.
-WINE_ENV_VERSION="wine_env 1: desktop 640x480, gdi renderer, no crash dialog"
+WINE_ENV_VERSION="wine_env 1: desktop $WINE_DESKTOP, gdi renderer, no crash dialog"
 
 wine_env_make_prefix() {
     rm -rf "$WINEPREFIX" "$WINE_ROOT/prefix.done"
@@ -26,17 +31,11 @@ wine_env_make_prefix() {
         cat "$WINE_ROOT/wineboot.log" >&2
         return 1
     fi
-    # A virtual desktop: the only way to change the display mode on a bare
-    # X server (Xvfb has no mode list). No GPU here: Direct3D draws with GDI.
+    # A virtual desktop (unless WINE_DESKTOP=none): the only way to change
+    # the display mode on a bare X server (Xvfb has no mode list). No GPU here: Direct3D draws with GDI.
     # A crash ends the program instead of waiting in a dialog.
     cat >"$WINE_ROOT/settings.reg" <<'EOF'
 REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Default"="640x480"
 
 [HKEY_CURRENT_USER\Software\Wine\Direct3D]
 "renderer"="gdi"
@@ -44,6 +43,10 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 EOF
+    if [ "$WINE_DESKTOP" != none ]; then
+        printf '\n[%s]\n"Desktop"="Default"\n\n[%s]\n"Default"="%s"\n' 'HKEY_CURRENT_USER\Software\Wine\Explorer' \
+            'HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops' "$WINE_DESKTOP" >>"$WINE_ROOT/settings.reg"
+    fi
     if ! (unset DISPLAY WAYLAND_DISPLAY; timeout 120 wine reg import "$WINE_ROOT/settings.reg") \
             >>"$WINE_ROOT/wineboot.log" 2>&1; then
         echo "wine_env: the settings could not be written into $WINEPREFIX:" >&2
@@ -54,7 +57,8 @@ EOF
     # the next program on.
     timeout 60 wineserver -k 2>/dev/null
     timeout 60 wineserver -w 2>/dev/null
-    if ! grep -q '"Default"="640x480"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null ||
+        { [ "$WINE_DESKTOP" != none ] && ! grep -q "\"Default\"=\"$WINE_DESKTOP\"" "$WINEPREFIX/user.reg"; }; then
         echo "wine_env: the settings did not reach $WINEPREFIX/user.reg" >&2
         return 1
     fi
