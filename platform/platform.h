@@ -53,6 +53,8 @@ enum {
     WINDOW_STEP_CREATE, // the window itself
 };
 
+// Alt+Enter turns the window into a resizable one and back; the backend
+// handles it itself and the intro sees no key for it.
 // Creates the full-screen popup window with its title and shows it (the
 // window kind is made ready on first use, with the title as its class name);
 // the handler receives a WINDOW_SIZE (not minimized) before this returns.
@@ -96,7 +98,9 @@ enum {
 };
 
 // Takes the screen over in the width x height x 32-bit mode with its page and
-// back buffer. Returns the back buffer's row length in bytes (which may be
+// back buffer; where that mode is refused, a backend may show the picture
+// scaled by a whole factor in a larger mode or on the desktop's own, behind
+// the same back buffer of width x height pixels. Returns the back buffer's row length in bytes (which may be
 // more than width * 4), or 0 when a step fails: *failed_step then says which,
 // and what the steps before it made stays until platform_display_close.
 int32_t platform_display_open(int width, int height, int* failed_step);
