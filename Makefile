@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test bench assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
+.PHONY: all setup configure build run test bench faithfulness assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
 
 all: build
 
@@ -34,6 +34,16 @@ bench: configure
 	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target intro_bench
 	@$(BUILD)/bench/intro_bench $(BENCH_ARGS)
+
+# Real songs from Debian's game packages rendered by xmrender (both modes),
+# xmp and openmpt123 and compared by spectrum with openmpt123's render
+# (bench/faithfulness; installs the players and numpy). FAITHFULNESS_ARGS
+# passes its options, e.g. --seconds 30 or a song's name.
+FAITHFULNESS_ARGS ?=
+faithfulness: configure
+	@scripts/setup faithfulness
+	@cmake --build $(BUILD) --target xmrender
+	@bench/faithfulness --build $(BUILD) $(FAITHFULNESS_ARGS)
 
 # Regenerates the pictures and the song in assets/ from their generators.
 assets: configure

@@ -1,6 +1,7 @@
 // player_bench.cpp - the music player: loading the intro's song, the mixer
 // with 8, 32 and 64 active voices, and rendering the whole song to memory
-// through the same ring, block fill and conversion the intro plays with.
+// through the same ring, block fill and conversion the intro plays with, in
+// the default mode and in complete mode.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,11 +135,12 @@ void note_loop(Song* song) {
 }
 
 // The intro's song from its start to where it first loops, mixed block by
-// block into the ring as the headless device plays it. "x_real_time" is the
-// song's length over the time it took.
-void BM_RenderSong(benchmark::State& state) {
+// block into the ring as the headless device plays it, in the given mode.
+// "x_real_time" is the song's length over the time it took.
+void render_song(benchmark::State& state, int32_t mode) {
     Song* song = open_player_with_song(state);
     if (!song) return;
+    song_set_mode(song, mode);
     const uint32_t block_bytes = uint32_t(block_length) * 4;
     double song_seconds = 0;
     double rendered_seconds = 0;
@@ -166,6 +168,10 @@ void BM_RenderSong(benchmark::State& state) {
     song_free(song);
     music_output_close();
 }
+void BM_RenderSong(benchmark::State& state) { render_song(state, PLAY_DEFAULT); }
 BENCHMARK(BM_RenderSong)->Unit(benchmark::kMillisecond);
+
+void BM_RenderSongComplete(benchmark::State& state) { render_song(state, PLAY_COMPLETE); }
+BENCHMARK(BM_RenderSongComplete)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,10 @@
 // findings kept as regression fixtures are replayed by every test run.
 //
 // Usage: xm_fuzz_replay FILE_OR_FOLDER... (picture_fuzz_replay the same)
+//
+// The song fuzzer takes the playback mode from the lowest bit of an input's
+// last byte; built with REPLAY_BOTH_MODES, each input is replayed a second
+// time with that bit flipped, so every kept song is played in both modes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +24,15 @@ static bool replay(const std::filesystem::path& path) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+#ifdef REPLAY_BOTH_MODES
+    if (!bytes.empty()) {
+        bytes.back() ^= 1;
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    }
+    std::printf("replayed %s (%zu bytes) in both modes\n", path.c_str(), bytes.size());
+#else
     std::printf("replayed %s (%zu bytes)\n", path.c_str(), bytes.size());
+#endif
     return true;
 }
 
