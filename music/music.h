@@ -193,7 +193,8 @@ bool song_free(Song* song);
 // volume-column commands outside the played set (how often, and where first
 // in play order) and instruments' volume envelopes and auto-vibrato. Each is
 // one line handed to report; returns how many there were (0: the song plays
-// as written).
+// as written). For a song set to complete mode (song_set_mode), only what
+// even that mode cannot play: effects the format does not have.
 typedef void (*SongCheckReport)(const char* line, void* user);
 int32_t song_check(const Song* song, SongCheckReport report, void* user);
 

@@ -4,6 +4,8 @@
 //   song_check sound FILE.wav          exit 0 when some sample is louder than -48 dB
 //   song_check fixture OUT.xm          a one-pattern song of 16 rows at speed 6, 125 BPM
 //   song_check vibrato-fixture OUT.xm  the same with a vibrato (which the player leaves out) at row 4
+//   song_check unknown-fixture OUT.xm  the vibrato fixture with effect I (which the format does not
+//                                      have) at row 6, channel 2
 //   song_check long-fixture OUT.xm     a song of 17 seconds with tempo changes and a
 //                                      restart position after the first order
 //   song_check truncate IN OUT BYTES   the first BYTES bytes of IN
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
         printf("%s: %zu frames, peak %d\n", argv[2], (bytes.size() - 44) / 4, peak);
         return peak > 128 ? 0 : 1;
     }
-    if (argc == 3 && (strcmp(argv[1], "fixture") == 0 || strcmp(argv[1], "vibrato-fixture") == 0)) {
+    if (argc == 3 && (strcmp(argv[1], "fixture") == 0 || strcmp(argv[1], "vibrato-fixture") == 0 ||
+                      strcmp(argv[1], "unknown-fixture") == 0)) {
         XmSong song;
         song.channels = 2;
         song.patterns.resize(1);
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
         song.patterns[0].cells.resize(16 * 2);
         song.patterns[0].cells[0] = XmCell{49, 1, 0, 0, 0};
         song.patterns[0].cells[8 * 2 + 1] = XmCell{56, 1, 0x30, 0, 0};
-        if (argv[1][0] == 'v') song.patterns[0].cells[4 * 2] = XmCell{0, 0, 0, 0x4, 0x48};
+        if (argv[1][0] != 'f') song.patterns[0].cells[4 * 2] = XmCell{0, 0, 0, 0x4, 0x48};
+        if (argv[1][0] == 'u') song.patterns[0].cells[6 * 2 + 1] = XmCell{0, 0, 0, 18, 0x12};
         std::vector<uint8_t> bytes = xm_bytes(song);
         return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
     }
@@ -116,6 +120,6 @@ int main(int argc, char** argv) {
         }
         return write_file(argv[3], bytes) ? 0 : 2;
     }
-    fprintf(stderr, "usage: song_check sound FILE.wav | fixture OUT.xm | vibrato-fixture OUT.xm | long-fixture OUT.xm | truncate IN OUT BYTES | flip IN OUT SEED\n");
+    fprintf(stderr, "usage: song_check sound FILE.wav | fixture OUT.xm | vibrato-fixture OUT.xm | unknown-fixture OUT.xm | long-fixture OUT.xm | truncate IN OUT BYTES | flip IN OUT SEED\n");
     return 2;
 }
