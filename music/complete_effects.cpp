@@ -1,6 +1,6 @@
 // complete_effects.cpp - complete mode: rows, ticks, the effect column, the
-// volume column and the volume envelope, played the way the tracker that
-// defined the XM format plays them.
+// volume column, the volume envelope and the instruments' auto-vibrato,
+// played the way the tracker that defined the XM format plays them.
 //
 // It drives the same channel records (ChannelState), the same voice update
 // and the same envelope walk as the default sequencer; what only complete
@@ -303,6 +303,12 @@ static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
     ch->period_offset = period_shift(song, delta);
     ch->update_flags |= UPDATE_FREQUENCY;
     cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
+    cc->vibrato_held = ch->period_offset;
+}
+
+static bool has_vibrato(const PatternCell* cell) {
+    return cell->effect == FX_VIBRATO || cell->effect == FX_VIBRATO_VOLUME_SLIDE ||
+           (cell->volume >= 0xB0 && cell->volume <= 0xBF);
 }
 
 // Tremolo: the volume played (not the channel's volume) rises in the first
@@ -313,6 +319,7 @@ static void tremolo(ChannelState* ch, CompleteChannel* cc) {
     cc->tremolo_delta = (position & 0x80) ? -delta : delta;
     ch->update_flags |= UPDATE_VOLUME;
     cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
+    cc->tremolo_held = cc->tremolo_delta;
 }
 
 // L: the volume envelope continues from tick position xx, on the segment
@@ -631,10 +638,25 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
     cc->tremor_mute = false;
+    int32_t vibrato_held = cc->vibrato_held, tremolo_held = cc->tremolo_held;
+    cc->vibrato_held = 0;
+    cc->tremolo_held = 0;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
         ch->update_flags |= UPDATE_FREQUENCY | UPDATE_VOLUME;
+        // A vibrato that goes on into a row holds the pitch it played last
+        // through the row's first tick (the tracker does not return to the
+        // note's own pitch there); a new note starts from its own pitch.
+        if (has_vibrato(cell) && !(ch->update_flags & UPDATE_TRIGGER)) {
+            ch->period_offset = vibrato_held;
+            cc->vibrato_held = vibrato_held;
+        }
+        // The tremolo likewise holds the volume it played last.
+        if (cell->effect == FX_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
+            cc->tremolo_delta = tremolo_held;
+            cc->tremolo_held = tremolo_held;
+        }
     }
     const Instrument* instrument;
     Sample* sample;

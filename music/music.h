@@ -118,7 +118,7 @@ struct Instrument {
     uint8_t volume_sustain, volume_loop_start, volume_loop_end;
     uint8_t panning_sustain, panning_loop_start, panning_loop_end;
     uint8_t volume_envelope_flags, panning_envelope_flags;
-    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, not yet played
+    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // auto-vibrato, played in complete mode
     uint16_t fadeout; // the file's value doubled
 };
 

@@ -164,6 +164,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // 180 times 4 / 32, lowering the pitch in the first half-wave.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
          {0, 0, -22, -31, -22, 0, 0, 22, 31, 22, 0, -22}},
+        // Speed 4 (position +16 a tick), depth 4: the row's first tick holds
+        // what the vibrato played last (-31), it does not go back to 0.
+        {"vibrato holds through the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
+         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -31, -29}},
         // E42: the square wave.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
@@ -175,6 +179,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The voice plays (32 + delta) x 255 / 128, truncated.
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
+        // Speed 4, depth 8: the next row's first tick plays the volume of the
+        // last tick (32 + 31), not the channel's 32.
+        {"tremolo holds through the next row's first tick",
+         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 125, 121}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},

@@ -66,8 +66,8 @@ static void usage() {
             "                (default: one per processor and %d seconds of the song;\n"
             "                1 for standard output and devices)\n"
             "  --quiet       no warning about what the player leaves out\n"
-            "  --full        complete mode: the whole effect column, volume column and\n"
-            "                volume envelopes as the format's tracker plays them\n"
+            "  --full        complete mode: the whole effect column, volume column,\n"
+            "                envelopes and auto-vibrato as the format's tracker plays them\n"
             "  --check       lists what IN.xm uses that the player does not play\n"
             "                (with --full: what even complete mode does not play);\n"
             "                exit status 0 when nothing, 3 when something\n",
