@@ -594,9 +594,10 @@ static void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrume
 // first grows the depth (only while the key is held), the position moves on
 // by the rate, and the wave at the new position (-64..64) times the depth
 // moves the period by at most the depth in period units (wave x depth x 256
-// / 2^14). Every waveform raises the pitch in its first half-cycle: 0 sine,
-// 1 square, 2 a ramp that lowers the pitch across the cycle from the middle
-// up (wrapping at the half), 3 its mirror.
+// / 2^14). The waves, as period changes over the 256 positions: 0 sine and
+// 1 square, both below the note (pitch up) in the first half-cycle; 2 a
+// sawtooth rising from 0 to 63, jumping to -64 at the half and rising to -1
+// (the pitch falls steadily, then jumps up); 3 its mirror, falling from 0.
 static int32_t auto_vibrato_wave(uint8_t position, uint8_t type) {
     int32_t half = position >> 1;
     switch (type & 3) {
