@@ -508,7 +508,11 @@ static void tick_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const
     switch (cell->effect) {
     case FX_ARPEGGIO:
         if (p) {
-            int32_t t = song->tick % 3;
+            // The tracker counts a row's ticks down from the speed, and the
+            // chord follows that count: tick t plays the note, x or y as
+            // (speed - t) mod 3 is 0, 1 or 2. At speed 6 ticks 1 to 5 play
+            // y, x, note, y, x; the order changes with the speed.
+            int32_t t = (song->speed - song->tick) % 3;
             int32_t semitones = t == 1 ? x : t == 2 ? y : 0;
             // The chord's notes are notes of the song's table: on an Amiga
             // song the table's periods, not the period scaled by 2^(s/12).

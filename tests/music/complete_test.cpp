@@ -158,8 +158,12 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // X1 and X2: one period unit per step, once, each with its memory.
         {"extra-fine portamento", {note_cell(C4, 1, 33, 0x12), effect_cell(33, 0x10), effect_cell(33, 0x23)}, PERIOD,
          {4606, 4606, 4606, 4606, 4606, 4606, 4604, 4604, 4604, 4604, 4604, 4604, 4607}},
-        // 0: the chord on ticks 1 and 2 of every three.
-        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}},
+        // 0: the chord by the ticks counted down from the speed: at speed 6
+        // ticks 1 to 5 play y, x, the note, y, x.
+        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 448, 256, 0, 448, 256}},
+        // At speed 5: x, the note, y, x.
+        {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
+         [](XmSong& xm) { xm.speed = 5; }},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
         // 180 times 4 / 32, lowering the pitch in the first half-wave.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
@@ -251,11 +255,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"Amiga rate", {note_cell(C4, 1)}, INCREMENT_FRACTION, {814485521}, amiga},
         // The chord's notes are the table's: 1712 x 2^(-4/12) and 2^(-7/12),
         // rounded (1359 and 1143), as offsets that lower the period.
-        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -353, -569, 0, -353, -569}, amiga},
+        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -569, -353, 0, -569, -353}, amiga},
         // After a slide to 1672 the arpeggio steps from the table note
         // nearest to it (C-4), not from 1672 scaled: 1359 - 1672.
         {"Amiga arpeggio from the table after a slide", {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x0, 0x40)},
-         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, -313, 0, 0, -313, 0}, amiga},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -313, 0, 0, -313}, amiga},
         // The vibrato moves the Amiga period the same units the other way
         // round (a larger period is a lower pitch).
         {"Amiga vibrato", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
