@@ -143,15 +143,17 @@ static const int32_t HIGHEST_NOTE = 95;
 
 // The note of the song's table (with the channel's finetune) nearest to a
 // period: where the arpeggio and the glissando find the pitch they step from.
+// Halfway between two notes it is the lower one, whichever way a slide goes
+// (as the tracker's glissando steps).
 static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune) {
     int32_t note;
     if (linear(song)) {
-        int32_t above_top = LINEAR_TOP_PERIOD - finetune / 2 - period + PERIOD_PER_SEMITONE / 2;
+        int32_t above_top = LINEAR_TOP_PERIOD - finetune / 2 - period + PERIOD_PER_SEMITONE / 2 - 1;
         note = above_top < 0 ? -1 : above_top / PERIOD_PER_SEMITONE;
     } else {
         // The inverse of the Amiga table: 1712 is note 48, twelve notes an octave.
         double semitones = 12.0 * std::log2(1712.0 / period) - finetune / 128.0;
-        note = static_cast<int32_t>(std::lround(48.0 + semitones));
+        note = static_cast<int32_t>(std::ceil(48.0 + semitones - 0.5));
     }
     return note < 0 ? 0 : note > HIGHEST_NOTE ? HIGHEST_NOTE : note;
 }
@@ -656,6 +658,13 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
         if (has_vibrato(cell) && !(ch->update_flags & UPDATE_TRIGGER)) {
             ch->period_offset = vibrato_held;
             cc->vibrato_held = vibrato_held;
+        }
+        // With the glissando on, a tone portamento row plays the table's
+        // semitone from its first tick, not the period slid to.
+        bool porta = cell->effect == FX_TONE_PORTA || cell->effect == FX_TONE_PORTA_VOLUME_SLIDE ||
+                     cell->volume >= 0xF0;
+        if (cc->glissando && porta && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
+            ch->period_offset = table_offset(song, ch, cc, 0);
         }
         // The tremolo likewise holds the volume it played last.
         if (cell->effect == FX_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {

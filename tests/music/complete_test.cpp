@@ -272,6 +272,13 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // 4488, 4480).
         {"glissando", {note_cell(C4, 1, 0xE, 0x31), note_cell(D4, 0, 0x3, 0x0A)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, 0, 24, -16, 8, 0, 0}},
+        // From 4480 by 24 a tick towards 4736: halfway between two notes
+        // (4576) plays the lower one (4608, offset -32), and the next row's
+        // first tick plays the semitone too (4600 on 4608: -8), not the
+        // period slid to.
+        {"glissando halfway and on the row's first tick",
+         {note_cell(D4, 1, 0xE, 0x31), note_cell(C4 - 2, 0, 0x3, 0x06), effect_cell(0x3, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 24, -16, 8, -32, -8, -8, 16}},
         // Instrument vibrato, depth 8 (full amount 2048), the pitch up first:
         // the wave at position rate, 2 x rate, ... times 2048 / 2^14, floored.
         {"auto-vibrato sine", {note_cell(C4, 1)}, PERIOD_OFFSET, {6, 8, 6, 0, -5, -8}, auto_vibrato(0, 0, 8, 32)},
