@@ -600,7 +600,7 @@ static void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrume
 // first grows the depth (only while the key is held), the position moves on
 // by the rate, and the wave at the new position (-64..64) times the depth
 // moves the period by at most the depth in period units (wave x depth x 256
-// / 2^14). The waves, as period changes over the 256 positions: 0 sine and
+// / 2^14, toward zero). The waves, as period changes over the 256 positions: 0 sine and
 // 1 square, both below the note (pitch up) in the first half-cycle; 2 a
 // sawtooth rising from 0 to 63, jumping to -64 at the half and rising to -1
 // (the pitch falls steadily, then jumps up); 3 its mirror, falling from 0.
@@ -626,8 +626,9 @@ static void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc
         if (cc->auto_vibrato_amount > full) cc->auto_vibrato_amount = full;
     }
     cc->auto_vibrato_position = static_cast<uint8_t>(cc->auto_vibrato_position + instrument->vibrato_rate);
-    int32_t delta = (auto_vibrato_wave(cc->auto_vibrato_position, instrument->vibrato_type) *
-                     cc->auto_vibrato_amount) >> 14;
+    // Rounded toward zero, so a wave near its zero moves nothing either way.
+    int32_t delta = auto_vibrato_wave(cc->auto_vibrato_position, instrument->vibrato_type) *
+                    cc->auto_vibrato_amount / 16384;
     ch->period_offset += period_shift(song, delta);
     ch->update_flags |= UPDATE_FREQUENCY;
 }

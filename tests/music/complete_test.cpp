@@ -280,8 +280,8 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {note_cell(D4, 1, 0xE, 0x31), note_cell(C4 - 2, 0, 0x3, 0x06), effect_cell(0x3, 0)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, 0, 24, -16, 8, -32, -8, -8, 16}},
         // Instrument vibrato, depth 8 (full amount 2048), the pitch up first:
-        // the wave at position rate, 2 x rate, ... times 2048 / 2^14, floored.
-        {"auto-vibrato sine", {note_cell(C4, 1)}, PERIOD_OFFSET, {6, 8, 6, 0, -5, -8}, auto_vibrato(0, 0, 8, 32)},
+        // the wave at position rate, 2 x rate, ... times 2048 / 2^14, toward 0.
+        {"auto-vibrato sine", {note_cell(C4, 1)}, PERIOD_OFFSET, {5, 8, 5, 0, -5, -8}, auto_vibrato(0, 0, 8, 32)},
         {"auto-vibrato square", {note_cell(C4, 1)}, PERIOD_OFFSET, {4, -4, -4, 4}, auto_vibrato(1, 0, 4, 64)},
         {"auto-vibrato ramp", {note_cell(C4, 1)}, PERIOD_OFFSET, {-2, -4, -6, 8, 6}, auto_vibrato(2, 0, 8, 32)},
         {"auto-vibrato mirrored ramp", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 4, 6, 8, -6},
@@ -290,7 +290,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"auto-vibrato sweep", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 4, 6, 8, 8, 8}, auto_vibrato(1, 4, 8, 0)},
         // Sweep 12 (170 a tick) stops growing at the key-off on tick 6.
         {"auto-vibrato sweep stops at the key-off", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, PERIOD_OFFSET,
-         {1, 2, 2, 3, 4, 4, 4, 4}, auto_vibrato(1, 12, 8, 0)},
+         {0, 1, 1, 2, 3, 3, 3, 3}, auto_vibrato(1, 12, 8, 0)},
         // Panning law: panning 0 is the left side; each side plays the square
         // root of its share (voice volume 95: 95 x sqrt(1/2) = 67, and
         // panning 255 leaves 95 / 16 on the left).
