@@ -7,6 +7,9 @@
 // play order (each pattern once) and its instruments, and names every other
 // thing it uses, with how often and where it first occurs, so a musician
 // knows why the song sounds as it does here.
+//
+// In complete mode (the mode asked for with song_set_mode) only what even
+// that mode cannot play is named: effect letters the format does not have.
 #include <cstdio>
 
 #include "music/music.h"
@@ -16,6 +19,8 @@ namespace {
 enum { EFFECT_KINDS = 36, VOLUME_KINDS = 16 };
 
 // Effects by number (letters 0-9 and A-Z); null for those played.
+const char* const UNKNOWN_EFFECT = "unknown effect";
+
 const char* const effect_names[EFFECT_KINDS] = {
     nullptr,                              // 0 arpeggio
     "portamento up",                      // 1
@@ -35,19 +40,19 @@ const char* const effect_names[EFFECT_KINDS] = {
     nullptr,                              // F speed and tempo
     "set global volume",                  // G
     "global volume slide",                // H
-    "unknown effect",                     // I
-    "unknown effect",                     // J
+    UNKNOWN_EFFECT,                     // I
+    UNKNOWN_EFFECT,                     // J
     nullptr,                              // K key-off
     "set envelope position",              // L
-    "unknown effect", "unknown effect", "unknown effect", // M N O
+    UNKNOWN_EFFECT, UNKNOWN_EFFECT, UNKNOWN_EFFECT, // M N O
     "panning slide",                      // P
-    "unknown effect",                     // Q
+    UNKNOWN_EFFECT,                     // Q
     "multi retrig",                       // R
-    "unknown effect",                     // S
+    UNKNOWN_EFFECT,                     // S
     "tremor",                             // T
-    "unknown effect", "unknown effect", "unknown effect", // U V W
+    UNKNOWN_EFFECT, UNKNOWN_EFFECT, UNKNOWN_EFFECT, // U V W
     "extra fine portamento",              // X
-    "unknown effect", "unknown effect",   // Y Z
+    UNKNOWN_EFFECT, UNKNOWN_EFFECT,   // Y Z
 };
 
 // Volume-column commands by their high digit; null for those played.
@@ -87,6 +92,7 @@ void report_use(const char* kind, char code, const char* name, const Use& use, S
 
 int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     if (!song || !report) return 0;
+    bool complete = song->play_mode == PLAY_COMPLETE;
     Use effects[EFFECT_KINDS], volumes[VOLUME_KINDS], other_effects;
     bool seen[MAX_PATTERNS] = {};
     for (int32_t order = 0; order < song->song_length; order++) {
@@ -99,11 +105,12 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
             for (int32_t channel = 0; channel < song->channel_count; channel++) {
                 const PatternCell& cell = pattern.cells[row * song->channel_count + channel];
                 if (cell.effect < EFFECT_KINDS) {
-                    if (effect_names[cell.effect]) note_use(&effects[cell.effect], number, row, channel);
+                    const char* name = effect_names[cell.effect];
+                    if (name && (!complete || name == UNKNOWN_EFFECT)) note_use(&effects[cell.effect], number, row, channel);
                 } else {
                     note_use(&other_effects, number, row, channel);
                 }
-                if (volume_names[cell.volume >> 4]) note_use(&volumes[cell.volume >> 4], number, row, channel);
+                if (volume_names[cell.volume >> 4] && !complete) note_use(&volumes[cell.volume >> 4], number, row, channel);
             }
         }
     }
@@ -124,7 +131,8 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         found++;
     }
 
-    for (int32_t i = 0; i < song->instrument_count; i++) {
+    // Complete mode plays every instrument's envelopes and vibrato.
+    for (int32_t i = 0; i < (complete ? 0 : song->instrument_count); i++) {
         const Instrument& instrument = song->instruments[i];
         char line[200];
         if (instrument.volume_envelope_flags & ENVELOPE_ON) {

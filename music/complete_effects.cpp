@@ -1,6 +1,6 @@
 // complete_effects.cpp - complete mode: rows, ticks, the effect column, the
-// volume column and the volume envelope, played the way the tracker that
-// defined the XM format plays them.
+// volume column, the volume envelope and the instruments' auto-vibrato,
+// played the way the tracker that defined the XM format plays them.
 //
 // It drives the same channel records (ChannelState), the same voice update
 // and the same envelope walk as the default sequencer; what only complete
@@ -9,6 +9,7 @@
 // complete_channels and complete_song. Periods are the linear table's
 // (64 units a semitone) or, for other songs, Amiga periods scaled by four;
 // slides move them by four units per parameter step in both.
+#include <cmath>
 #include <cstring>
 
 #include "music/internal.h"
@@ -46,6 +47,7 @@ enum {
 enum {
     EX_FINE_PORTA_UP = 0x1,
     EX_FINE_PORTA_DOWN = 0x2,
+    EX_GLISSANDO = 0x3,
     EX_VIBRATO_WAVEFORM = 0x4,
     EX_SET_FINETUNE = 0x5,
     EX_PATTERN_LOOP = 0x6,
@@ -66,6 +68,13 @@ static const int32_t MAX_VOLUME = 64;
 static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
                                          224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
                                          212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+
+// A quarter sine of 64 positions, 0..64: the instrument vibrato's sine wave
+// (256 positions a cycle), round(64 x sin(2 pi i / 256)).
+static const uint8_t QUARTER_SINE[65] = {0,  2,  3,  5,  6,  8,  9,  11, 12, 14, 16, 17, 19, 20, 22, 23, 24,
+                                         26, 27, 29, 30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45,
+                                         46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59, 59,
+                                         60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
 
 void song_set_mode(Song* song, int32_t mode) {
     if (song) song->play_mode = mode == PLAY_COMPLETE ? PLAY_COMPLETE : PLAY_DEFAULT;
@@ -130,6 +139,36 @@ static int32_t note_period(const Song* song, int32_t real_note, int32_t finetune
     return amiga_period(real_note, finetune);
 }
 
+static const int32_t HIGHEST_NOTE = 95;
+
+// The note of the song's table (with the channel's finetune) nearest to a
+// period: where the arpeggio and the glissando find the pitch they step from.
+// Halfway between two notes it is the lower one, whichever way a slide goes
+// (as the tracker's glissando steps).
+static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune) {
+    int32_t note;
+    if (linear(song)) {
+        int32_t above_top = LINEAR_TOP_PERIOD - finetune / 2 - period + PERIOD_PER_SEMITONE / 2 - 1;
+        note = above_top < 0 ? -1 : above_top / PERIOD_PER_SEMITONE;
+    } else {
+        // The inverse of the Amiga table: 1712 is note 48, twelve notes an octave.
+        double semitones = 12.0 * std::log2(1712.0 / period) - finetune / 128.0;
+        note = static_cast<int32_t>(std::ceil(48.0 + semitones - 0.5));
+    }
+    return note < 0 ? 0 : note > HIGHEST_NOTE ? HIGHEST_NOTE : note;
+}
+
+// The played period a semitones above the table note nearest to the
+// channel's period, as an offset from that period. The arpeggio and the
+// glissando play notes of the song's table (linear or Amiga), so a period
+// slid off the table is put back on it.
+static int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
+                            int32_t semitones) {
+    int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
+    if (note > HIGHEST_NOTE) note = HIGHEST_NOTE;
+    return period_shift(song, note_period(song, note, cc->finetune) - ch->period);
+}
+
 // An instrument in the cell resets the channel from the sample: volume,
 // panning, the key, the fadeout and both envelopes.
 static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
@@ -149,6 +188,20 @@ static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, con
     cc->vol_done = 0;
     cc->vol_value = MAX_VOLUME;
     ch->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
+}
+
+// The instrument's vibrato starts again with the envelopes; with a sweep its
+// depth grows from 0 to the full depth over sweep ticks.
+static void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument) {
+    int32_t full = instrument->vibrato_depth * 256;
+    cc->auto_vibrato_position = 0;
+    if (instrument->vibrato_sweep) {
+        cc->auto_vibrato_amount = 0;
+        cc->auto_vibrato_sweep = full / instrument->vibrato_sweep;
+    } else {
+        cc->auto_vibrato_amount = full;
+        cc->auto_vibrato_sweep = 0;
+    }
 }
 
 // Key-off: with a volume envelope the key is released (the sustain lets go
@@ -182,6 +235,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
             finetune = ((cell->param & 0x0F) - 8) * 16;
         }
         ch->target_period = note_period(song, real_note, finetune);
+        cc->finetune = finetune;
         if (!porta) {
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
@@ -191,7 +245,10 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
             if (!(cc->tremolo_waveform & 4)) cc->tremolo_position = 0;
         }
     }
-    if (cell->instrument) start_complete_instrument(ch, cc, sample);
+    if (cell->instrument) {
+        start_complete_instrument(ch, cc, sample);
+        start_auto_vibrato(cc, instrument);
+    }
     uint8_t v = cell->volume;
     int32_t low = v & 0x0F;
     if (v >= 0x10 && v <= 0x50) set_volume(ch, v - 0x10);
@@ -206,13 +263,20 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
 }
 
 // Tone portamento: the period moves towards the target and stops on it.
-static void tone_portamento(ChannelState* ch, const CompleteChannel* cc) {
+// With the glissando on (E31) the period still slides smoothly underneath,
+// but what plays is the table note nearest to it: the pitch moves in whole
+// semitones.
+static void tone_portamento(const Song* song, ChannelState* ch, const CompleteChannel* cc) {
     int32_t step = cc->tone_porta * 4;
     if (!ch->target_period || !ch->period) return;
     if (ch->period < ch->target_period) {
         set_period(ch, ch->period + step > ch->target_period ? ch->target_period : ch->period + step);
     } else if (ch->period > ch->target_period) {
         set_period(ch, ch->period - step < ch->target_period ? ch->target_period : ch->period - step);
+    }
+    if (cc->glissando) {
+        ch->period_offset = table_offset(song, ch, cc, 0);
+        ch->update_flags |= UPDATE_FREQUENCY;
     }
 }
 
@@ -241,6 +305,12 @@ static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
     ch->period_offset = period_shift(song, delta);
     ch->update_flags |= UPDATE_FREQUENCY;
     cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
+    cc->vibrato_held = ch->period_offset;
+}
+
+static bool has_vibrato(const PatternCell* cell) {
+    return cell->effect == FX_VIBRATO || cell->effect == FX_VIBRATO_VOLUME_SLIDE ||
+           (cell->volume >= 0xB0 && cell->volume <= 0xBF);
 }
 
 // Tremolo: the volume played (not the channel's volume) rises in the first
@@ -251,6 +321,7 @@ static void tremolo(ChannelState* ch, CompleteChannel* cc) {
     cc->tremolo_delta = (position & 0x80) ? -delta : delta;
     ch->update_flags |= UPDATE_VOLUME;
     cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
+    cc->tremolo_held = cc->tremolo_delta;
 }
 
 // L: the volume envelope continues from tick position xx, on the segment
@@ -381,6 +452,7 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
             remember(&cc->fine_porta_down, static_cast<uint8_t>(y));
             slide_period(ch, cc->fine_porta_down * 4);
             break;
+        case EX_GLISSANDO: cc->glissando = y != 0; break;
         case EX_VIBRATO_WAVEFORM: cc->vibrato_waveform = static_cast<uint8_t>(y); break;
         case EX_TREMOLO_WAVEFORM: cc->tremolo_waveform = static_cast<uint8_t>(y); break;
         case EX_PATTERN_LOOP:
@@ -433,26 +505,29 @@ static void tick_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const
     else if (v >= 0xB0 && v <= 0xBF) vibrato(song, ch, cc);
     else if (v >= 0xD0 && v <= 0xDF) set_panning(ch, ch->panning - low);
     else if (v >= 0xE0 && v <= 0xEF) set_panning(ch, ch->panning + low);
-    else if (v >= 0xF0) tone_portamento(ch, cc);
+    else if (v >= 0xF0) tone_portamento(song, ch, cc);
 
     switch (cell->effect) {
     case FX_ARPEGGIO:
         if (p) {
-            int32_t t = song->tick % 3;
+            // The tracker counts a row's ticks down from the speed, and the
+            // chord follows that count: tick t plays the note, x or y as
+            // (speed - t) mod 3 is 0, 1 or 2. At speed 6 ticks 1 to 5 play
+            // y, x, note, y, x; the order changes with the speed.
+            int32_t t = (song->speed - song->tick) % 3;
             int32_t semitones = t == 1 ? x : t == 2 ? y : 0;
-            if (semitones) {
-                ch->period_offset = linear(song) ? semitones * PERIOD_PER_SEMITONE
-                                                 : amiga_offset(ch->period, semitones);
-            }
+            // The chord's notes are notes of the song's table: on an Amiga
+            // song the table's periods, not the period scaled by 2^(s/12).
+            if (semitones && ch->period) ch->period_offset = table_offset(song, ch, cc, semitones);
             ch->update_flags |= UPDATE_FREQUENCY;
         }
         break;
     case FX_PORTA_UP: slide_period(ch, -cc->porta_up * 4); break;
     case FX_PORTA_DOWN: slide_period(ch, cc->porta_down * 4); break;
-    case FX_TONE_PORTA: tone_portamento(ch, cc); break;
+    case FX_TONE_PORTA: tone_portamento(song, ch, cc); break;
     case FX_VIBRATO: vibrato(song, ch, cc); break;
     case FX_TONE_PORTA_VOLUME_SLIDE:
-        tone_portamento(ch, cc);
+        tone_portamento(song, ch, cc);
         volume_slide(ch, cc->volume_slide);
         break;
     case FX_VIBRATO_VOLUME_SLIDE:
@@ -520,6 +595,44 @@ static void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrume
     }
 }
 
+// The instrument's vibrato (auto-vibrato), on every tick while a note has a
+// period, added to whatever vibrato the effects play. Each tick the sweep
+// first grows the depth (only while the key is held), the position moves on
+// by the rate, and the wave at the new position (-64..64) times the depth
+// moves the period by at most the depth in period units (wave x depth x 256
+// / 2^14, toward zero). The waves, as period changes over the 256 positions: 0 sine and
+// 1 square, both below the note (pitch up) in the first half-cycle; 2 a
+// sawtooth rising from 0 to 63, jumping to -64 at the half and rising to -1
+// (the pitch falls steadily, then jumps up); 3 its mirror, falling from 0.
+static int32_t auto_vibrato_wave(uint8_t position, uint8_t type) {
+    int32_t half = position >> 1;
+    switch (type & 3) {
+    case 0: {
+        int32_t quarter = position & 63;
+        int32_t value = QUARTER_SINE[(position & 64) ? 64 - quarter : quarter];
+        return (position & 128) ? value : -value;
+    }
+    case 1: return (position & 128) ? 64 : -64;
+    case 2: return ((half + 64) & 127) - 64;
+    default: return ((64 - half) & 127) - 64;
+    }
+}
+
+static void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc, const Instrument* instrument) {
+    if (!instrument->vibrato_depth || !ch->period) return;
+    int32_t full = instrument->vibrato_depth * 256;
+    if (cc->auto_vibrato_sweep && !ch->key_off && cc->auto_vibrato_amount < full) {
+        cc->auto_vibrato_amount += cc->auto_vibrato_sweep;
+        if (cc->auto_vibrato_amount > full) cc->auto_vibrato_amount = full;
+    }
+    cc->auto_vibrato_position = static_cast<uint8_t>(cc->auto_vibrato_position + instrument->vibrato_rate);
+    // Rounded toward zero, so a wave near its zero moves nothing either way.
+    int32_t delta = auto_vibrato_wave(cc->auto_vibrato_position, instrument->vibrato_type) *
+                    cc->auto_vibrato_amount / 16384;
+    ch->period_offset += period_shift(song, delta);
+    ch->update_flags |= UPDATE_FREQUENCY;
+}
+
 static bool is_note_delay(const PatternCell* cell) {
     return cell->effect == FX_EXTENDED && (cell->param >> 4) == EX_NOTE_DELAY && (cell->param & 0x0F);
 }
@@ -533,10 +646,32 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
     cc->tremor_mute = false;
+    int32_t vibrato_held = cc->vibrato_held, tremolo_held = cc->tremolo_held;
+    cc->vibrato_held = 0;
+    cc->tremolo_held = 0;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
         ch->update_flags |= UPDATE_FREQUENCY | UPDATE_VOLUME;
+        // A vibrato that goes on into a row holds the pitch it played last
+        // through the row's first tick (the tracker does not return to the
+        // note's own pitch there); a new note starts from its own pitch.
+        if (has_vibrato(cell) && !(ch->update_flags & UPDATE_TRIGGER)) {
+            ch->period_offset = vibrato_held;
+            cc->vibrato_held = vibrato_held;
+        }
+        // With the glissando on, a tone portamento row plays the table's
+        // semitone from its first tick, not the period slid to.
+        bool porta = cell->effect == FX_TONE_PORTA || cell->effect == FX_TONE_PORTA_VOLUME_SLIDE ||
+                     cell->volume >= 0xF0;
+        if (cc->glissando && porta && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
+            ch->period_offset = table_offset(song, ch, cc, 0);
+        }
+        // The tremolo likewise holds the volume it played last.
+        if (cell->effect == FX_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
+            cc->tremolo_delta = tremolo_held;
+            cc->tremolo_held = tremolo_held;
+        }
     }
     const Instrument* instrument;
     Sample* sample;
@@ -545,6 +680,7 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     else tick_effect(song, ch, cc, cell, instrument);
     resolve_channel(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
+    auto_vibrato(song, ch, cc, instrument);
     // The tremolo and the tremor change the volume played this tick, not the
     // channel's.
     int32_t volume = ch->volume;

@@ -118,7 +118,7 @@ struct Instrument {
     uint8_t volume_sustain, volume_loop_start, volume_loop_end;
     uint8_t panning_sustain, panning_loop_start, panning_loop_end;
     uint8_t volume_envelope_flags, panning_envelope_flags;
-    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // kept, not yet played
+    uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate; // auto-vibrato, played in complete mode
     uint16_t fadeout; // the file's value doubled
 };
 
@@ -193,7 +193,8 @@ bool song_free(Song* song);
 // volume-column commands outside the played set (how often, and where first
 // in play order) and instruments' volume envelopes and auto-vibrato. Each is
 // one line handed to report; returns how many there were (0: the song plays
-// as written).
+// as written). For a song set to complete mode (song_set_mode), only what
+// even that mode cannot play: effects the format does not have.
 typedef void (*SongCheckReport)(const char* line, void* user);
 int32_t song_check(const Song* song, SongCheckReport report, void* user);
 

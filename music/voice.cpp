@@ -13,6 +13,36 @@
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 static const int64_t AMIGA_CLOCK = 14317056;
+// Complete mode's Amiga rate: the note at period 1712 plays at 8363 Hz.
+static const int64_t COMPLETE_AMIGA_CLOCK = 8363 * 1712;
+
+static bool complete(const Song* song) { return song->mode == PLAY_COMPLETE; }
+
+// Complete mode pans as the format's tracker does: panning 0 is the left
+// side, 255 the right, and each side's gain is the square root of its share,
+// sqrt((256 - p) / 256) on the left and sqrt(p / 256) on the right (so the
+// middle plays each side at 0.707, and 255 still leaks 1/16 to the left).
+// The gains in 16.16, floor(sqrt(i * 2^24)), are worked out in integers so
+// every system gets the same voice volumes.
+static uint32_t root_gain(int32_t share) {
+    uint64_t square = static_cast<uint64_t>(share) << 24;
+    uint64_t root = 0;
+    for (uint64_t bit = static_cast<uint64_t>(1) << 30; bit; bit >>= 1) {
+        if ((root + bit) * (root + bit) <= square) root += bit;
+    }
+    return static_cast<uint32_t>(root);
+}
+
+static void split_volume(MixChannel* voice, const Song* song) {
+    int32_t p = voice->panning;
+    if (complete(song)) {
+        voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p)) >> 16);
+        voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p)) >> 16);
+    } else {
+        voice->left_volume = voice->volume * p / 255;
+        voice->right_volume = voice->volume * (255 - p) / 255;
+    }
+}
 
 // Moves the channel onto the partner of its sounding voice; the old voice
 // keeps playing towards silence.
@@ -51,20 +81,23 @@ static void set_volume(const ChannelState* channel, const Song* song) {
                       song->global_volume * 255;
     int32_t volume = static_cast<int32_t>(product / (static_cast<int64_t>(1) << 35));
     voice->volume = volume;
-    voice->left_volume = volume * voice->panning / 255;
-    voice->right_volume = volume * (255 - voice->panning) / 255;
+    split_volume(voice, song);
 }
 
-static void set_panning(const ChannelState* channel) {
+static void set_panning(const ChannelState* channel, const Song* song) {
     MixChannel* voice = channel->mix_channel;
     int32_t pan = channel->panning;
     int32_t distance = pan > 128 ? pan - 128 : 128 - pan;
-    int32_t p = pan + (128 - distance) / 32 * (channel->pan_value - 32);
+    int32_t p;
+    // Complete mode moves the panning by the envelope's full (value - 32) x
+    // room / 32 (room: the distance to the nearer side); the default mode
+    // rounds the room down to 32ths first.
+    if (complete(song)) p = pan + (channel->pan_value - 32) * (128 - distance) / 32;
+    else p = pan + (128 - distance) / 32 * (channel->pan_value - 32);
     if (p < 0) p = 0;
     if (p > 255) p = 255;
     voice->panning = p;
-    voice->left_volume = voice->volume * p / 255;
-    voice->right_volume = voice->volume * (255 - p) / 255;
+    split_volume(voice, song);
 }
 
 static void set_frequency(const ChannelState* channel, const Song* song) {
@@ -75,7 +108,8 @@ static void set_frequency(const ChannelState* channel, const Song* song) {
         double exponent = static_cast<double>(4608 - channel->period + channel->period_offset) * k;
         frequency = static_cast<int64_t>(8363.0 * std::exp2(exponent));
     } else {
-        frequency = AMIGA_CLOCK / (channel->period + channel->period_offset);
+        int64_t clock = complete(song) ? COMPLETE_AMIGA_CLOCK : AMIGA_CLOCK;
+        frequency = clock / (channel->period + channel->period_offset);
     }
     if (frequency < LOWEST_FREQUENCY) frequency = LOWEST_FREQUENCY;
     voice->increment = static_cast<int32_t>(frequency / mix_rate);
@@ -97,7 +131,7 @@ void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     uint8_t flags = channel->update_flags;
     if (flags & UPDATE_TRIGGER) trigger(channel, sample);
     if (flags & UPDATE_VOLUME) set_volume(channel, song);
-    if (flags & UPDATE_PANNING) set_panning(channel);
+    if (flags & UPDATE_PANNING) set_panning(channel, song);
     if (flags & UPDATE_FREQUENCY) set_frequency(channel, song);
     if (flags & UPDATE_REWIND) rewind_voice(channel);
 }

@@ -17,7 +17,21 @@ const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
 
-enum Field { PERIOD, PERIOD_OFFSET, VOLUME, PANNING, KEY_VOLUME, FADEOUT, VOICE_VOLUME, VOICE_INDEX, VOICE_POSITION };
+enum Field {
+    PERIOD,
+    PERIOD_OFFSET,
+    VOLUME,
+    PANNING,
+    KEY_VOLUME,
+    FADEOUT,
+    VOICE_VOLUME,
+    VOICE_INDEX,
+    VOICE_POSITION,
+    VOICE_PANNING,
+    LEFT_VOLUME,
+    RIGHT_VOLUME,
+    INCREMENT_FRACTION,
+};
 
 int32_t field_of(const ChannelState& channel, Field field) {
     switch (field) {
@@ -31,6 +45,10 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case VOICE_INDEX: return channel.mix_channel->index;
     // -1 for a voice that plays nothing.
     case VOICE_POSITION: return channel.mix_channel->sample ? channel.mix_channel->position : -1;
+    case VOICE_PANNING: return channel.mix_channel->panning;
+    case LEFT_VOLUME: return channel.mix_channel->left_volume;
+    case RIGHT_VOLUME: return channel.mix_channel->right_volume;
+    case INCREMENT_FRACTION: return static_cast<int32_t>(channel.mix_channel->increment_frac);
     }
     return 0;
 }
@@ -91,13 +109,29 @@ Song* start_complete(const XmSong& xm) {
 }
 
 // One rule group: the cells of channel 0 by row (speed 6), the value watched
-// and its value after each tick from the first.
+// and its value after each tick from the first; setup changes the fixture
+// song first when given.
 struct TickCase {
     const char* name;
     std::vector<XmCell> rows;
     Field field;
     std::vector<int32_t> expected;
+    std::function<void(XmSong&)> setup = nullptr;
 };
+
+// The song on the Amiga frequency table.
+void amiga(XmSong& xm) { xm.flags = 0; }
+
+// Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
+std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
+    return [=](XmSong& xm) {
+        XmInstrument& instrument = xm.instruments[0];
+        instrument.vibrato_type = type;
+        instrument.vibrato_sweep = sweep;
+        instrument.vibrato_depth = depth;
+        instrument.vibrato_rate = rate;
+    };
+}
 
 TEST(CompleteMode, ChannelStateTickByTick) {
     const std::vector<TickCase> cases = {
@@ -124,12 +158,20 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // X1 and X2: one period unit per step, once, each with its memory.
         {"extra-fine portamento", {note_cell(C4, 1, 33, 0x12), effect_cell(33, 0x10), effect_cell(33, 0x23)}, PERIOD,
          {4606, 4606, 4606, 4606, 4606, 4606, 4604, 4604, 4604, 4604, 4604, 4604, 4607}},
-        // 0: the chord on ticks 1 and 2 of every three.
-        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}},
+        // 0: the chord by the ticks counted down from the speed: at speed 6
+        // ticks 1 to 5 play y, x, the note, y, x.
+        {"arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 448, 256, 0, 448, 256}},
+        // At speed 5: x, the note, y, x.
+        {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
+         [](XmSong& xm) { xm.speed = 5; }},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
         // 180 times 4 / 32, lowering the pitch in the first half-wave.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
          {0, 0, -22, -31, -22, 0, 0, 22, 31, 22, 0, -22}},
+        // Speed 4 (position +16 a tick), depth 4: the row's first tick holds
+        // what the vibrato played last (-31), it does not go back to 0.
+        {"vibrato holds through the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
+         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -31, -29}},
         // E42: the square wave.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
@@ -141,6 +183,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The voice plays (32 + delta) x 255 / 128, truncated.
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
+        // Speed 4, depth 8: the next row's first tick plays the volume of the
+        // last tick (32 + 31), not the channel's 32.
+        {"tremolo holds through the next row's first tick",
+         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 125, 121}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
@@ -202,10 +248,69 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // resets the volume, the sample and the pitch stay.
         {"tone portamento with an instrument resets the volume",
          {note_cell(C4, 1, 0xC, 0x10), note_cell(D4, 1, 0x3, 0x01)}, VOLUME, {16, 16, 16, 16, 16, 16, 48}},
+        // Amiga table: C-4 is period 1712 (and plays at 8363 Hz: 8363 x 2^32 /
+        // 44100 as the step's fraction); slides move four units a step.
+        {"Amiga period and its slide", {note_cell(C4, 1, 0x1, 0x02)}, PERIOD, {1712, 1704, 1696, 1688, 1680, 1672},
+         amiga},
+        {"Amiga rate", {note_cell(C4, 1)}, INCREMENT_FRACTION, {814485521}, amiga},
+        // The chord's notes are the table's: 1712 x 2^(-4/12) and 2^(-7/12),
+        // rounded (1359 and 1143), as offsets that lower the period.
+        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -569, -353, 0, -569, -353}, amiga},
+        // After a slide to 1672 the arpeggio steps from the table note
+        // nearest to it (C-4), not from 1672 scaled: 1359 - 1672.
+        {"Amiga arpeggio from the table after a slide", {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x0, 0x40)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -313, 0, 0, -313}, amiga},
+        // The vibrato moves the Amiga period the same units the other way
+        // round (a larger period is a lower pitch).
+        {"Amiga vibrato", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, 22, 31, 22, 0, 0, -22, -31, -22, 0, 22}, amiga},
+        // 320 towards D-4 (1525 on the table): 128 units a tick.
+        {"Amiga tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x20)}, PERIOD,
+         {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1525, 1525, 1525, 1525}, amiga},
+        // E31: the period slides by 40 a tick underneath, what plays is the
+        // nearest semitone: 4544, 4544, 4480, 4480 (offsets from 4568, 4528,
+        // 4488, 4480).
+        {"glissando", {note_cell(C4, 1, 0xE, 0x31), note_cell(D4, 0, 0x3, 0x0A)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 24, -16, 8, 0, 0}},
+        // From 4480 by 24 a tick towards 4736: halfway between two notes
+        // (4576) plays the lower one (4608, offset -32), and the next row's
+        // first tick plays the semitone too (4600 on 4608: -8), not the
+        // period slid to.
+        {"glissando halfway and on the row's first tick",
+         {note_cell(D4, 1, 0xE, 0x31), note_cell(C4 - 2, 0, 0x3, 0x06), effect_cell(0x3, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 24, -16, 8, -32, -8, -8, 16}},
+        // Instrument vibrato, depth 8 (full amount 2048), the pitch up first:
+        // the wave at position rate, 2 x rate, ... times 2048 / 2^14, toward 0.
+        {"auto-vibrato sine", {note_cell(C4, 1)}, PERIOD_OFFSET, {5, 8, 5, 0, -5, -8}, auto_vibrato(0, 0, 8, 32)},
+        {"auto-vibrato square", {note_cell(C4, 1)}, PERIOD_OFFSET, {4, -4, -4, 4}, auto_vibrato(1, 0, 4, 64)},
+        {"auto-vibrato ramp", {note_cell(C4, 1)}, PERIOD_OFFSET, {-2, -4, -6, 8, 6}, auto_vibrato(2, 0, 8, 32)},
+        {"auto-vibrato mirrored ramp", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 4, 6, 8, -6},
+         auto_vibrato(3, 0, 8, 32)},
+        // Sweep 4: the amount grows by 2048 / 4 a tick up to the depth.
+        {"auto-vibrato sweep", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 4, 6, 8, 8, 8}, auto_vibrato(1, 4, 8, 0)},
+        // Sweep 12 (170 a tick) stops growing at the key-off on tick 6.
+        {"auto-vibrato sweep stops at the key-off", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, PERIOD_OFFSET,
+         {0, 1, 1, 2, 3, 3, 3, 3}, auto_vibrato(1, 12, 8, 0)},
+        // Panning law: panning 0 is the left side; each side plays the square
+        // root of its share (voice volume 95: 95 x sqrt(1/2) = 67, and
+        // panning 255 leaves 95 / 16 on the left).
+        {"panning law, left", {note_cell(C4, 1, 0x8, 0x00), effect_cell(0x8, 0x80), effect_cell(0x8, 0xFF)},
+         LEFT_VOLUME, {95, 95, 95, 95, 95, 95, 67, 67, 67, 67, 67, 67, 5}},
+        {"panning law, right", {note_cell(C4, 1, 0x8, 0x00), effect_cell(0x8, 0x80), effect_cell(0x8, 0xFF)},
+         RIGHT_VOLUME, {0, 0, 0, 0, 0, 0, 67, 67, 67, 67, 67, 67, 94}},
+        // The panning envelope at 64 moves panning 100 by (64 - 32) x 100 / 32.
+        {"panning envelope", {note_cell(C4, 4)}, VOICE_PANNING, {200, 200},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[0];
+             panned.panning.points = {{0, 64}, {10, 64}};
+             panned.panning.flags = ENVELOPE_ON;
+             xm.instruments.push_back(panned);
+         }},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
         XmSong xm = fixture_song();
+        if (c.setup) c.setup(xm);
         for (size_t r = 0; r < c.rows.size(); r++) cell_at(xm, 0, static_cast<int32_t>(r), 0) = c.rows[r];
         Song* song = start_complete(xm);
         ASSERT_NE(song, nullptr) << song_load_error();

@@ -22,5 +22,11 @@ add_test(NAME music_xmrender_command_line
          COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR} -DXMRENDER=$<TARGET_FILE:xmrender>
                  -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_cli.cmake)
 
+# The complete-mode golden's song is what song_check writes (it is checked in
+# for the Windows and browser builds, which do not build song_check).
+add_test(NAME golden_full_song_is_generated
+         COMMAND sh -c "\"$0\" complete-fixture \"$1\" && cmp \"$1\" \"$2\""
+                 $<TARGET_FILE:song_check> ${CMAKE_BINARY_DIR}/complete.xm ${CMAKE_SOURCE_DIR}/tests/goldens/complete.xm)
+
 # The intro's own song keeps to what the player plays.
 add_test(NAME music_intro_song_plays_as_written COMMAND xmrender --check ${CMAKE_SOURCE_DIR}/assets/music.xm)

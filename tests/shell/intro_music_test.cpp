@@ -1,7 +1,8 @@
 // intro_music_test.cpp - what the intro plays is what xmrender renders: the
 // intro runs headless with its embedded song, the wave device moving on by
 // one frame's worth of sound per flip, and the sound it played is compared
-// byte for byte with xmrender's render of assets/music.xm.
+// byte for byte with xmrender's render of assets/music.xm (in complete mode
+// when the assets say so).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,6 +64,13 @@ TEST(IntroMusic, TheIntroPlaysExactlyWhatXmrenderRenders) {
 
     std::string wav = std::string(BUILD_DIR) + "/intro_music_check.wav";
     std::string command = std::string(XMRENDER_COMMAND) + " " + SOURCE_DIR + "/assets/music.xm " + wav + " --seconds 6";
+    // Assets set to complete mode ("music-mode complete") are rendered in it too.
+    const uint8_t* mode = nullptr;
+    size_t mode_size = 0;
+    if (platform_resource_find("MUSIC_MODE", &mode, &mode_size) && mode_size == 8 &&
+        std::memcmp(mode, "complete", 8) == 0) {
+        command += " --full";
+    }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<int16_t> rendered = read_wav_samples(wav);
     std::remove(wav.c_str());

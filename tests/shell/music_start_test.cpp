@@ -1,12 +1,14 @@
 // music_start_test.cpp - the music's start and stop in the intro's run: the
 // two start-up failures with their texts, and after a normal end the mixing
-// thread stopped and the wave device closed before app_main returns.
+// thread stopped and the wave device closed before app_main returns; the
+// assets' setting that picks the song's mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "music/music.h"
+#include "music/internal.h"
 #include "shell/shell.h"
 #include "tests/support/headless_run.h"
 
@@ -79,6 +81,39 @@ TEST(MusicStop, ThePlayingSongIsStoppedAndTheDeviceClosedBeforeTheEnd) {
         EXPECT_TRUE(seen.device_open);
         EXPECT_FALSE(music_playing()) << "the mixing thread has been stopped";
         EXPECT_FALSE(headless_wave_is_open()) << "the wave device has been closed";
+        headless_set_flip_hook(nullptr, nullptr);
+    }
+}
+
+namespace {
+void look_at_the_mode(const uint32_t*, int32_t, uint32_t flip_index, void* user) {
+    if (flip_index == 10 && playing_song) *static_cast<int32_t*>(user) = playing_song->mode;
+}
+} // namespace
+
+// The assets' MUSIC_MODE resource (from "music-mode complete" in their list)
+// picks the mode the intro's song plays in; without it, or with another word,
+// the default.
+TEST(MusicStart, TheAssetsSettingPicksTheMode) {
+    struct ModeCase {
+        const char* word; // null: no MUSIC_MODE resource
+        int32_t mode;
+    };
+    const ModeCase cases[] = {{nullptr, PLAY_DEFAULT}, {"complete", PLAY_COMPLETE}, {"default", PLAY_DEFAULT},
+                              {"completely", PLAY_DEFAULT}};
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.word ? c.word : "no setting");
+        fresh_machine_with_stand_ins(3000);
+        if (c.word) {
+            headless_override_resource("MUSIC_MODE", reinterpret_cast<const uint8_t*>(c.word), std::strlen(c.word));
+        } else {
+            headless_override_resource("MUSIC_MODE", nullptr, 0);
+        }
+        int32_t seen = -1;
+        headless_set_flip_hook(look_at_the_mode, &seen);
+        script_at(20, SCRIPT_CLOSE, 0);
+        EXPECT_EQ(app_main(), 1);
+        EXPECT_EQ(seen, c.mode);
         headless_set_flip_hook(nullptr, nullptr);
     }
 }

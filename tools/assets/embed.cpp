@@ -4,7 +4,10 @@
 //        embed --rc LIST OUT.rc
 // Each line of LIST (blank lines and lines starting with # are skipped) is
 //   NAME KIND FILE
-// with FILE relative to the list's folder.
+// with FILE relative to the list's folder, or the one setting
+//   music-mode MODE
+// (MODE default or complete: how the intro plays its song), which becomes the
+// RCDATA resource MUSIC_MODE holding the word.
 //
 // The first form writes a C++ table of embedded bytes. KIND BITMAP stores a
 // .bmp file without its 14-byte file header, as a bitmap resource is stored;
@@ -94,6 +97,23 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Entry entry;
+        std::string first;
+        fields >> first;
+        if (first == "music-mode") {
+            std::string mode;
+            if (!(fields >> mode) || (mode != "default" && mode != "complete")) {
+                std::fprintf(stderr, "embed: %s:%d: music-mode is default or complete\n", list_path.c_str(),
+                             line_number);
+                return false;
+            }
+            entry.name = "MUSIC_MODE";
+            entry.kind = "RCDATA";
+            entry.bytes.assign(mode.begin(), mode.end());
+            entries->push_back(std::move(entry));
+            continue;
+        }
+        fields.clear();
+        fields.seekg(0);
         if (!(fields >> entry.name >> entry.kind >> entry.file)) {
             std::fprintf(stderr, "embed: %s:%d: expected NAME KIND FILE\n", list_path.c_str(), line_number);
             return false;
@@ -283,6 +303,13 @@ static int write_resource_script(const std::vector<Entry>& entries, const std::s
             if (!icon_from_bmp(entry, &icon)) return 1;
             std::string icon_path = (out_folder / "main_icon.ico").lexically_normal().generic_string();
             if (!script_path(icon_path, &quoted) || !write_whole(icon_path, icon)) return 1;
+        } else if (entry.file.empty()) {
+            // The music-mode setting: its word in a file of its own beside the script.
+            std::string path = (out_folder / "music_mode.txt").lexically_normal().generic_string();
+            if (!script_path(path, &quoted) ||
+                !write_whole(path, std::string(entry.bytes.begin(), entry.bytes.end()))) {
+                return 1;
+            }
         } else {
             std::string path = (list_folder / entry.file).lexically_normal().generic_string();
             if (!script_path(path, &quoted)) return 1;

@@ -58,7 +58,7 @@ static const int32_t RING_MS = 100;
 static void usage() {
     fprintf(stderr,
             "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet] [--full]\n"
-            "       xmrender --check IN.xm\n"
+            "       xmrender --check [--full] IN.xm\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
             "  --rate HZ     output rate, %d to %d (default %d)\n"
             "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
@@ -66,9 +66,10 @@ static void usage() {
             "                (default: one per processor and %d seconds of the song;\n"
             "                1 for standard output and devices)\n"
             "  --quiet       no warning about what the player leaves out\n"
-            "  --full        complete mode: the whole effect column, volume column and\n"
-            "                volume envelopes as the format's tracker plays them\n"
-            "  --check       lists what IN.xm uses that the player does not play;\n"
+            "  --full        complete mode: the whole effect column, volume column,\n"
+            "                envelopes and auto-vibrato as the format's tracker plays them\n"
+            "  --check       lists what IN.xm uses that the player does not play\n"
+            "                (with --full: what even complete mode does not play);\n"
             "                exit status 0 when nothing, 3 when something\n",
             MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
 }
@@ -392,11 +393,18 @@ static void close_player(Song* song) {
     music_output_close();
 }
 
+// The line that follows a default-mode list: how to hear all of it.
+static const char* const HOW_TO_SWITCH =
+    "complete mode plays all of it: xmrender --full, and for the intro the line "
+    "\"music-mode complete\" in assets/resources.list";
+
 // --check: the list goes to standard output, as it is what was asked for.
 // Returns the exit status.
-static int list_what_is_not_played(Song* song, const char* in_path) {
+static int list_what_is_not_played(Song* song, const char* in_path, bool full) {
+    if (full) song_set_mode(song, PLAY_COMPLETE);
     int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
-    if (!found) printf("%s plays as written\n", in_path);
+    if (!found) printf("%s plays as written%s\n", in_path, full ? " in complete mode" : "");
+    else if (!full) printf("%s\n", HOW_TO_SWITCH);
     close_player(song);
     return found ? CHECK_FOUND_STATUS : 0;
 }
@@ -404,7 +412,8 @@ static int list_what_is_not_played(Song* song, const char* in_path) {
 static void warn_about_what_is_not_played(Song* song, const char* in_path) {
     std::string lines;
     if (song_check(song, gather_check_line, &lines))
-        fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s", in_path, lines.c_str());
+        fprintf(stderr, "xmrender: warning: %s uses what this player does not play:\n%s  %s\n", in_path,
+                lines.c_str(), HOW_TO_SWITCH);
 }
 
 // Where the WAV goes: standard output, a device or named pipe written in
@@ -503,7 +512,7 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
-    if (options.check) return list_what_is_not_played(song, options.in_path);
+    if (options.check) return list_what_is_not_played(song, options.in_path, options.full);
     if (options.full) song_set_mode(song, PLAY_COMPLETE);
     // The warning lists what the default mode leaves out.
     else if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);

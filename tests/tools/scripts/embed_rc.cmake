@@ -61,6 +61,28 @@ if(NOT icon_mask STREQUAL zero_mask)
   message(FATAL_ERROR "the icon's mask is not all zero: ${icon_mask}")
 endif()
 
+# The music-mode setting becomes the resource MUSIC_MODE, its word in a file
+# beside the script (and in the C++ table, the word's bytes).
+file(MAKE_DIRECTORY ${OUT}/mode)
+file(WRITE ${OUT}/mode/resources.list "# a list with the setting\nmusic-mode complete\n")
+execute_process(COMMAND ${EMBED} --rc ${OUT}/mode/resources.list ${OUT}/mode/out.rc RESULT_VARIABLE status
+                ERROR_VARIABLE errors)
+file(STRINGS ${OUT}/mode/out.rc mode_script REGEX "^[^/]")
+if(EXISTS ${OUT}/mode/music_mode.txt)
+  file(READ ${OUT}/mode/music_mode.txt mode_word)
+endif()
+if(NOT status EQUAL 0 OR NOT mode_script STREQUAL "MUSIC_MODE RCDATA \"${OUT}/mode/music_mode.txt\""
+   OR NOT mode_word STREQUAL "complete")
+  message(FATAL_ERROR "music-mode complete: status ${status} '${errors}', script '${mode_script}', word '${mode_word}'")
+endif()
+execute_process(COMMAND ${EMBED} ${OUT}/mode/resources.list ${OUT}/mode/out.cpp RESULT_VARIABLE status)
+file(READ ${OUT}/mode/out.cpp mode_table)
+# "complete" as bytes: 99 111 109 112 108 101 116 101.
+if(NOT status EQUAL 0 OR NOT mode_table MATCHES "99,111,109,112,108,101,116,101,0}"
+   OR NOT mode_table MATCHES "\"MUSIC_MODE\", resource_0, 8}")
+  message(FATAL_ERROR "music-mode complete in the C++ table: status ${status}: ${mode_table}")
+endif()
+
 # Refusals: a clear message, a failing status and no script (a ; in a
 # message is matched by a dot: it would split the list).
 file(COPY ${ASSETS}/icon.bmp ${ASSETS}/texture.bmp DESTINATION ${OUT}/bad)
@@ -73,7 +95,9 @@ set(bad_lists
   "X BITMAP missing.bmp|cannot read"
   "X ICON texture.bmp|24-bit"
   "A ICON icon.bmp\nB ICON icon.bmp|only one ICON"
-  "X RCDATA|expected NAME KIND FILE")
+  "X RCDATA|expected NAME KIND FILE"
+  "music-mode loud|music-mode is default or complete"
+  "music-mode|music-mode is default or complete")
 foreach(bad IN LISTS bad_lists)
   string(REPLACE "|" ";" parts "${bad}")
   list(GET parts 0 list_text)
