@@ -24,7 +24,7 @@ static bool complete(const Song* song) { return song->mode == PLAY_COMPLETE; }
 // middle plays each side at 0.707, and 255 still leaks 1/16 to the left).
 // The gains in 16.16, floor(sqrt(i * 2^24)), are worked out in integers so
 // every system gets the same voice volumes.
-static uint32_t root_gain(int32_t share) {
+static constexpr uint32_t root_gain_of(int32_t share) {
     uint64_t square = static_cast<uint64_t>(share) << 24;
     uint64_t root = 0;
     for (uint64_t bit = static_cast<uint64_t>(1) << 30; bit; bit >>= 1) {
@@ -32,6 +32,22 @@ static uint32_t root_gain(int32_t share) {
     }
     return static_cast<uint32_t>(root);
 }
+
+// Worked out once, when the program is built: the volumes change on most
+// ticks of most channels.
+struct RootGains {
+    uint32_t gain[257];
+};
+static constexpr RootGains make_root_gains() {
+    RootGains gains = {};
+    for (int32_t share = 0; share <= 256; share++) gains.gain[share] = root_gain_of(share);
+    return gains;
+}
+static constexpr RootGains root_gains = make_root_gains();
+static_assert(root_gains.gain[256] == 1u << 16 && root_gains.gain[64] == 1u << 15);
+
+// The panning's share of a side, 0 to 256.
+static uint32_t root_gain(int32_t share) { return root_gains.gain[share]; }
 
 static void split_volume(MixChannel* voice, const Song* song) {
     int32_t p = voice->panning;
