@@ -11,6 +11,10 @@ pass() { echo "ok: $*"; }
 # at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
 at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
 END_PICTURE="$(cd "$(dirname "$0")/../.." && pwd)/assets/herz.bmp"
+# The intro plays its song in the mode the assets' list names; the reference
+# render is made in the same one.
+SONG_MODE=""
+grep -q '^music-mode  *complete' "$(dirname "$END_PICTURE")/resources.list" && SONG_MODE=--full
 
 # cannot_run REASON: fails, or skips when the skips are allowed.
 cannot_run() {
@@ -90,7 +94,7 @@ watch_end_picture() {
 # sound_matches RECORDED SECONDS: the recording (raw 16-bit stereo at
 # 44100 Hz) is the song as xmrender renders its first SECONDS.
 sound_matches() {
-    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$2" --quiet &&
+    "$XMRENDER" "$SONG" "$WORK/song.wav" --seconds "$2" --quiet $SONG_MODE &&
         result=$("$MATCH" sound "$1" "$WORK/song.wav" 2>&1) &&
         pass "the sound is the song's render: $result" || fail "the sound does not match the song's render: $result"
 }

@@ -20,7 +20,7 @@
 import {openPage} from './browser.mjs';
 import {colourCount, diffShare, litShare, makeEffectsReference, run, workFolder, writeFloatWav, writeMaskWithout,
   writePpm} from './shots.mjs';
-import {existsSync} from 'node:fs';
+import {existsSync, readFileSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -35,6 +35,10 @@ const USAGE = 'usage: node tests/web/intro_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CA
 const [pageDir, MATCH = join(SOURCE_DIR, 'build/tests/e2e_match'), CAPTURE = join(SOURCE_DIR, 'build/intro-capture'),
   XMRENDER = join(SOURCE_DIR, 'build/xmrender'), SONG = join(SOURCE_DIR, 'assets/music.xm'),
   END_PICTURE = join(SOURCE_DIR, 'assets/herz.bmp')] = process.argv.slice(2);
+// The intro plays its song in the mode the assets' list names; the reference
+// renders are made in the same one.
+const SONG_MODE = /^music-mode +complete/m.test(readFileSync(join(SOURCE_DIR, 'assets/resources.list'), 'utf8'))
+  ? ['--full'] : [];
 for (const [what, path] of [['e2e_match', MATCH], ['intro-capture', CAPTURE], ['xmrender', XMRENDER], ['the song', SONG],
   ['the end picture', END_PICTURE]]) {
   if (!existsSync(path)) {
@@ -273,7 +277,7 @@ try {
   if (seconds === null) {
     fail('the worklet handed back no recording of the first run');
   } else {
-    const rendered = run(XMRENDER, SONG, file('song.wav'), '--seconds', String(Math.ceil(seconds) + 5), '--quiet');
+    const rendered = run(XMRENDER, SONG, file('song.wav'), '--seconds', String(Math.ceil(seconds) + 5), '--quiet', ...SONG_MODE);
     result = rendered.ok ? run(MATCH, 'sound', file('sound.wav'), file('song.wav')) : rendered;
     check(result.ok, `the sound is the song's render (${seconds.toFixed(1)} s played): ${result.text}`,
           `the sound does not match the song's render (${seconds.toFixed(1)} s played): ${result.text}`);
@@ -303,7 +307,7 @@ try {
   } else {
     // Only the song's first three seconds: a run that went on from the
     // first's place in the song would not find them.
-    const rendered = run(XMRENDER, SONG, file('start.wav'), '--seconds', '3', '--quiet');
+    const rendered = run(XMRENDER, SONG, file('start.wav'), '--seconds', '3', '--quiet', ...SONG_MODE);
     result = rendered.ok ? run(MATCH, 'sound', file('sound2.wav'), file('start.wav')) : rendered;
     check(result.ok, `the second run's sound is the song from its start: ${result.text}`,
           `the second run's sound is not the song's start: ${result.text}`);
