@@ -117,36 +117,9 @@ done
 result=$(exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" 2>&1) &&
     pass "the effects show the capture's picture: $result" || fail "the effects differ from the capture: $result"
 
-# A second later the tunnel has moved.
-moves() { tunnel_change a b 1; at_least "$MOVED" 0.5; }
-wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
-    fail "the tunnel barely changed: $MOVED"
-
-# The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
-# and the flares over it still change), one more Down sets it travelling again.
-keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
-frozen() { tunnel_change c d 0.5; frozen=$MOVED; at_least 0.4 "$frozen"; }
-wait_for 20 frozen
-keys Down
-travelling() { tunnel_change e f 0.5; travel=$MOVED; at_least "$travel" "$(awk -v f="$frozen" 'BEGIN { print f + 0.2 }')"; }
-wait_for 20 travelling
-awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.4 && t > f + 0.2) }' &&
-    pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
-    fail "arrows: stopped $frozen, travelling $travel"
-
-# Space shows the counter in the top-left corner: white figures with their
-# dark grey (10, 10, 10) outline.
-before=$("$PROBE" count "$WORK/f.ppm" 0 0 170 8 10 10 10)
-keys space
-counter_shown() { shot g; after=$("$PROBE" count "$WORK/g.ppm" 0 0 170 8 10 10 10); [ "$after" -gt $((before + 20)) ]; }
-wait_for 10 counter_shown && pass "Space shows the counter ($before -> $after outline pixels)" ||
-    fail "Space: outline pixels $before -> $after"
-# Space again hides it: its corner is the capture's border again.
-keys space
-corner() { shot g2; exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 >/dev/null 2>&1; }
-wait_for 10 corner
-result=$(exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 2>&1) &&
-    pass "Space again hides the counter: $result" || fail "the counter's corner after Space again: $result"
+check_moving
+check_steering
+check_counter
 
 # Alt+Enter: a window three times the picture's size, centred, showing the
 # picture crisp at that scale; resized, the picture takes the largest whole
@@ -185,12 +158,8 @@ xdotool windowmap --sync "$WINDOW"
 runs_on() { running && tunnel_change h i 0.5 && at_least "$MOVED" 0.3; }
 wait_for 20 runs_on && pass "hidden and shown, it runs on ($MOVED changed)" || fail "after restoring: $MOVED changed"
 
-# Escape: the circle opens onto the end picture, which stays; then the end.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
-keys Escape
-watch_end_picture
-wait_end 30
-[ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
+check_escape
 
 # The sound written to the disk driver is the song as xmrender renders it.
 if [ -s "$WORK/sound.raw" ]; then

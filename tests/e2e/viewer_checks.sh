@@ -3,7 +3,8 @@
 # XMRENDER, SONG (the Linux build's e2e_match, intro-capture and xmrender, and
 # the song), SETUP_TARGET (the make target that installs its tools) and
 # INTRO_PID, and defines probe (x_probe placed where its intro shows) and
-# running (whether the intro still runs).
+# running (whether the intro still runs) and wait_end (waits for the intro to
+# end; STATUS its exit status).
 
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
@@ -89,6 +90,65 @@ watch_end_picture() {
     else
         fail "the end picture never showed: $(cat "$WORK/end.log")"
     fi
+}
+
+# The tunnel has moved a second later.
+check_moving() {
+    moves() { tunnel_change a2 b 1; at_least "$MOVED" 0.5; }
+    wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
+        fail "the tunnel barely changed: $MOVED"
+}
+
+# The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
+# and the flares over it still change), one more Down sets it travelling again.
+# The text and the flares go on changing over the frozen tunnel: the gap
+# between the two is what tells.
+check_steering() {
+    keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
+    frozen() { tunnel_change c d 0.5; frozen=$MOVED; at_least 0.5 "$frozen"; }
+    wait_for 20 frozen
+    keys Down
+    travelling() { tunnel_change e f 0.5; travel=$MOVED; at_least "$travel" "$(awk -v f="$frozen" 'BEGIN { print f + 0.3 }')"; }
+    wait_for 20 travelling
+    awk -v f="$frozen" -v t="$travel" 'BEGIN { exit !(f < 0.5 && t > f + 0.3) }' &&
+        pass "arrows stop the tunnel ($frozen changed) and start it again ($travel changed)" ||
+        fail "arrows: stopped $frozen, travelling $travel"
+}
+
+# Space shows the counter in the top-left corner: white figures with their
+# dark grey (10, 10, 10) outline; Space again hides it: its corner is the
+# capture's border again.
+check_counter() {
+    shot f
+    before=$(probe count "$WORK/f.ppm" 0 0 170 8 10 10 10)
+    keys space
+    counter_shown() { probe shot "$WORK/g.ppm" && [ "$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)" -gt $((before + 20)) ]; }
+    wait_for 10 counter_shown
+    after=$(probe count "$WORK/g.ppm" 0 0 170 8 10 10 10)
+    [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
+        fail "Space: outline pixels $before -> $after"
+    keys space
+    counter_hidden() {
+        probe shot "$WORK/g2.ppm" &&
+            exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 >"$WORK/hidden.log" 2>&1
+    }
+    wait_for 10 counter_hidden &&
+        pass "Space again hides the counter: $(cat "$WORK/hidden.log")" ||
+        fail "the counter's corner after Space again: $(cat "$WORK/hidden.log")"
+}
+
+# Escape: the circle opens onto the end picture, which stays; then the end
+# with status 1. Paced to 60 a second, the 201 frames of the wipe and the 201
+# of the end picture take 6.7 s; a machine under load only makes that longer.
+check_escape() {
+    escape_at=$(date +%s.%N)
+    keys Escape
+    watch_end_picture
+    wait_end 60
+    took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+    [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
+    at_least "$took" 6 && pass "the wipe and the end picture took $took s (paced to 60 frames a second)" ||
+        fail "from Escape to the end took only $took s: the flips are not paced to 60 a second"
 }
 
 # sound_matches RECORDED SECONDS: the recording (raw 16-bit stereo at

@@ -65,25 +65,12 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     pass "the window covers the 320x240 display" || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
 xdotool windowfocus "$WINDOW" 2>/dev/null
 
-# A second later the tunnel has moved.
-moves() { tunnel_change a2 b 1; at_least "$MOVED" 0.5; }
-wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
-    fail "the tunnel barely changed: $MOVED"
-
+# The tunnel moves and steers, Space shows and hides the counter, Escape
+# opens onto the end picture.
+check_moving
 check_steering
 check_counter
-
-# Escape: the circle opens onto the end picture, which stays; then the end.
-# Paced to 60 a second, the 201 frames of the wipe and the 201 of the end
-# picture take 6.7 s; a machine under load only makes that longer.
-escape_at=$(date +%s.%N)
-keys Escape
-watch_end_picture
-wait_end 60
-took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-[ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
-at_least "$took" 6 && pass "the wipe and the end picture took $took s (paced to 60 frames a second)" ||
-    fail "from Escape to the end took only $took s: the flips are not paced to 60 a second"
+check_escape
 
 # The sound that reached the sink is the song as xmrender renders it, as
 # far as the intro has played it (from its start, with some to spare).

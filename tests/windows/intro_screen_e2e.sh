@@ -80,19 +80,10 @@ dark=$(echo "$BORDERS" | while read -r rect; do on_screen lit "$WORK/a.ppm" $rec
 [ "$dark" = "0.0000 0.0000 0.0000 0.0000 " ] && pass "black around the picture" ||
     fail "the strips around the picture are lit: $dark"
 xdotool windowfocus "$WINDOW" 2>/dev/null
-moves() { tunnel_change a2 b 1; at_least "$MOVED" 0.5; }
-wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
-    fail "the tunnel barely changed: $MOVED"
+check_moving
 check_steering
 check_counter
-escape_at=$(date +%s.%N)
-keys Escape
-watch_end_picture
-wait_end 60
-took=$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-[ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
-at_least "$took" 6 && pass "the wipe and the end picture took $took s (paced to 60 frames a second)" ||
-    fail "from Escape to the end took only $took s: the flips are not paced to 60 a second"
+check_escape
 
 # Run 2: Alt+Enter into a window three times the picture's size and back.
 start_intro
