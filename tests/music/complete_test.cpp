@@ -175,6 +175,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // E42: the square wave.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+        // The volume column's Ax sets the speed and Bx the depth of the same
+        // vibrato 4xy plays: A8 then B4 move as 484 does.
+        {"volume column vibrato", {note_cell(C4, 1, 0xE, 0x42, 0xA8), note_cell(0, 0, 0, 0, 0xB4)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
         // 6: the vibrato goes on and A's memory slides the volume.
         {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
          {48, 47, 46, 45, 44, 43, 43, 42}},
