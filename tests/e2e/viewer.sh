@@ -14,18 +14,8 @@
 # The end picture is compared with assets/herz.bmp as SDL decodes it.
 # A missing tool or a display that does not come up fails the test; only
 # ALLOW_TEST_SKIPS=1 turns that into a skip (exit 77).
-INTRO="$1"
-PROBE="$2"
-MATCH="$3"
-CAPTURE="$4"
-XMRENDER="$5"
-SONG="$6"
-for program in "$INTRO" "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
-    [ -x "$program" ] || { echo "usage: viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"; exit 1; }
-done
-[ -f "$SONG" ] || { echo "viewer.sh: no song at $SONG"; exit 1; }
 SETUP_TARGET=test
-. "$(dirname "$0")/viewer_checks.sh"
+. "$(dirname "$0")/viewer_checks.sh" "$@"
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null 2>&1 || cannot_run "$tool is not installed"
 done
@@ -58,21 +48,10 @@ make_effects_reference
 start_intro() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$INTRO" >"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
-    WINDOW=""
-    window_shown() {
-        WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | head -n 1)
-        [ -n "$WINDOW" ] || ! running
-    }
-    wait_for 30 window_shown
-    [ -n "$WINDOW" ] || {
-        running && echo "FAIL: the intro's window did not appear within 30 seconds" ||
-            echo "FAIL: the intro ended before its window appeared"
-        cat "$WORK/intro.log"
-        exit 1
-    }
+    wait_for_window 30
     # The window may be made anew when the renderer starts: look again once settled.
     sleep 1.5
-    WINDOW=$(xdotool search --name "Brontavel / Quorimanth" 2>/dev/null | tail -n 1)
+    WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | tail -n 1)
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 }
 

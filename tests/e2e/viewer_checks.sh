@@ -1,10 +1,24 @@
 # The checks the Linux and the Windows end-to-end tests share, sourced, not
-# run. The sourcing script sets WORK (its scratch folder), MATCH, CAPTURE,
-# XMRENDER, SONG (the Linux build's e2e_match, intro-capture and xmrender, and
-# the song), SETUP_TARGET (the make target that installs its tools) and
-# INTRO_PID, and defines probe (x_probe placed where its intro shows) and
+# run, with the script's arguments (read below). The sourcing script sets
+# SETUP_TARGET (the make target that installs its tools) first, then WORK
+# (its scratch folder) and INTRO_PID, and defines probe (x_probe placed where its intro shows) and
 # running (whether the intro still runs) and wait_end (waits for the intro to
 # end; STATUS its exit status).
+
+# The scripts' six arguments, INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER
+# SONG, as INTRO, PROBE, MATCH, CAPTURE, XMRENDER and SONG; a missing one
+# prints the usage and ends the test.
+INTRO="$1"
+PROBE="$2"
+MATCH="$3"
+CAPTURE="$4"
+XMRENDER="$5"
+SONG="$6"
+[ -f "$INTRO" ] || { echo "usage: $(basename "$0") INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"; exit 1; }
+for program in "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
+    [ -x "$program" ] || { echo "usage: $(basename "$0") INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"; exit 1; }
+done
+[ -f "$SONG" ] || { echo "$(basename "$0"): no song at $SONG"; exit 1; }
 
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
@@ -31,6 +45,22 @@ make_effects_reference() {
     "$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
         "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
         rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
+}
+
+# wait_for_window SECONDS: waits for the intro's window; WINDOW holds its id.
+# The intro ending first, or no window in time, ends the test with its log.
+wait_for_window() {
+    WINDOW=""
+    window_shown() {
+        WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | head -n 1)
+        [ -n "$WINDOW" ] || ! running
+    }
+    wait_for "$1" window_shown
+    [ -n "$WINDOW" ] && return
+    running && echo "FAIL: the intro's window did not appear within $1 seconds" ||
+        echo "FAIL: the intro ended before its window appeared"
+    cat "$WORK/intro.log"
+    exit 1
 }
 
 # wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most

@@ -26,20 +26,8 @@
 # probe reads the intro's pixels. Wine's Flip waits for no blank: the intro
 # paces its flips by the clock there, at 60 a second. Relies on: Xvfb,
 # xdotool, wine, pulseaudio, pactl, parecord.
-INTRO="$1"
-PROBE="$2"
-MATCH="$3"
-CAPTURE="$4"
-XMRENDER="$5"
-SONG="$6"
-USAGE="usage: intro_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"
-[ -f "$INTRO" ] || { echo "$USAGE"; exit 1; }
-for program in "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
-    [ -x "$program" ] || { echo "$USAGE"; exit 1; }
-done
-[ -f "$SONG" ] || { echo "intro_e2e.sh: no song at $SONG"; exit 1; }
 SETUP_TARGET=test-windows
-. "$(dirname "$0")/../e2e/viewer_checks.sh"
+. "$(dirname "$0")/../e2e/viewer_checks.sh" "$@"
 XVFB_SCREEN=640x480
 WINE_ROOT="$(dirname "$INTRO")/wine-e2e"
 . "$(dirname "$0")/wine_checks.sh"

@@ -25,19 +25,8 @@
 # (wine-e2e-screen/ beside the intro). x_probe reads the picture where the
 # intro puts it on the whole screen: the largest whole factor that fits,
 # centred. Relies on: Xvfb, xdotool, wine, pulseaudio, pactl, parecord.
-INTRO="$1"
-PROBE="$2"
-MATCH="$3"
-CAPTURE="$4"
-XMRENDER="$5"
-SONG="$6"
-USAGE="usage: intro_screen_e2e.sh INTRO_EXE X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG"
-[ -f "$INTRO" ] || { echo "$USAGE"; exit 1; }
-for program in "$PROBE" "$MATCH" "$CAPTURE" "$XMRENDER"; do
-    [ -x "$program" ] || { echo "$USAGE"; exit 1; }
-done
 SETUP_TARGET=test-windows
-. "$(dirname "$0")/../e2e/viewer_checks.sh"
+. "$(dirname "$0")/../e2e/viewer_checks.sh" "$@"
 XVFB_SCREEN=1024x768
 WINE_ROOT="$(dirname "$INTRO")/wine-e2e-screen"
 WINE_DESKTOP=none

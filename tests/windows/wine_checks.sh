@@ -115,13 +115,7 @@ start_intro() {
     STARTED=$(date +%s.%N)
     env PULSE_LATENCY_MSEC=1000 "$@" wine "$INTRO" >"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
-    WINDOW=""
-    window_shown() {
-        WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | head -n 1)
-        [ -n "$WINDOW" ] || ! running
-    }
-    wait_for 120 window_shown
-    [ -n "$WINDOW" ] || { echo "FAIL: the intro's window did not appear"; cat "$WORK/intro.log"; exit 1; }
+    wait_for_window 120
 }
 
 # Waits up to $1 seconds for the intro to end; STATUS holds its exit status.
