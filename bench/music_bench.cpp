@@ -9,7 +9,7 @@
 
 #include "music/internal.h"
 #include "platform/headless/headless.h"
-#include "tests/music/xm_writer.h"
+#include "tools/common/xm_writer.h"
 
 namespace {
 

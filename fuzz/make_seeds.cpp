@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/music/xm_writer.h"
+#include "tools/common/xm_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "music/internal.h"
 #include "platform/headless/headless.h"
-#include "tests/music/xm_writer.h"
+#include "tools/common/xm_writer.h"
 
 inline Song* load_bytes(const std::vector<uint8_t>& bytes, SampleReadCallback callback = nullptr) {
     use_resource_stream();

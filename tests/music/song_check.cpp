@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/music/xm_writer.h"
+#include "tools/common/xm_writer.h"
 
 static bool read_file(const char* path, std::vector<unsigned char>* bytes) {
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,5 @@
-# What more than one tool uses: the WAV writer (xmrender's output,
+# What more than one tool uses: the XM writer (a header: tests, fuzz and
+# bench include it too), the WAV writer (xmrender's output,
 # intro-capture's sound) with its test for devices and named pipes, which is
 # one file per system.
 if(WIN32)

@@ -1,5 +1,6 @@
-// xm_writer.h - builds small Extended Module files in memory for the music
-// tests and the benchmark, each field settable so a fixture can show one rule.
+// xm_writer.h - builds small Extended Module files in memory, each field
+// settable so a fixture can show one rule: the tests, the benchmarks, the
+// fuzzers' seeds and the rule files all write their songs with it.
 #pragma once
 
 #include <cstdint>
