@@ -1,7 +1,8 @@
 // cell.cpp - what both playback modes read alike from a pattern cell and
 // work out alike for a pitch: whether a cell holds a note, the period of a
 // note, the volume column's commands, the tone portamento test, speed and
-// tempo, and which instrument and sample a channel plays.
+// tempo, an instrument's start, and which instrument and sample a channel
+// plays.
 //
 // It relies on the song model alone (music.h) and on the rate the output
 // sets when it opens (mix_rate); it calls nothing else of the player.
@@ -72,6 +73,22 @@ void song_set_bpm(Song* song, int32_t bpm) {
     song->samples_per_tick = static_cast<int32_t>(frames);
     // A tick always lasts at least one frame, so the fill always moves on.
     if (song->samples_per_tick < 1) song->samples_per_tick = 1;
+}
+
+// An instrument in the cell resets the channel from the sample: volume,
+// panning, the key, the fadeout and the panning envelope.
+void start_instrument(ChannelState* channel, const Sample* sample) {
+    channel->volume = sample->volume;
+    channel->panning = sample->panning;
+    channel->key_volume = 64;
+    channel->pan_value = 32;
+    channel->pan_point = 0;
+    channel->pan_tick = 0;
+    channel->pan_slope = 0;
+    channel->pan_done = 0;
+    channel->key_off = 0;
+    channel->fadeout_volume = 65536;
+    channel->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
 }
 
 void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample) {

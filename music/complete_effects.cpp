@@ -105,21 +105,12 @@ static bool is_note_delay(const PatternCell* cell) {
 // ---------------------------------------------------------------------------
 // The cell: note, instrument, volume column
 
-// An instrument in the cell resets the channel from the sample: volume,
-// panning, the key, the fadeout and both envelopes.
+// An instrument in the cell starts as in the default mode, with a sample
+// volume above 64 played at 64, and the volume envelope from its start.
 static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
-    ch->volume = sample->volume > MAX_VOLUME ? MAX_VOLUME : sample->volume;
-    ch->panning = sample->panning;
-    ch->key_volume = MAX_VOLUME;
-    ch->pan_value = 32;
-    ch->pan_point = 0;
-    ch->pan_tick = 0;
-    ch->pan_slope = 0;
-    ch->pan_done = 0;
-    ch->key_off = 0;
-    ch->fadeout_volume = 65536;
+    start_instrument(ch, sample);
+    if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
     restart_volume_envelope(cc);
-    ch->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
 }
 
 // Key-off: with a volume envelope the key is released (the sustain lets go
@@ -463,74 +454,71 @@ struct EffectRule {
 
 enum { EFFECT_COUNT = 36 };
 
+struct EffectTable {
+    EffectRule rule[EFFECT_COUNT];
+};
+
 static void extended_row(const EffectCall& e);
 static void extended_tick(const EffectCall& e);
 
-static const EffectRule EFFECTS[EFFECT_COUNT] = {
-    /* 0 */ {nullptr, arpeggio_tick},
-    /* 1 */ {portamento_up_row, portamento_up_tick},
-    /* 2 */ {portamento_down_row, portamento_down_tick},
-    /* 3 */ {tone_portamento_row, tone_portamento_tick},
-    /* 4 */ {vibrato_row, vibrato_tick},
-    /* 5 */ {volume_slide_row, tone_portamento_volume_slide_tick},
-    /* 6 */ {volume_slide_row, vibrato_volume_slide_tick},
-    /* 7 */ {tremolo_row, tremolo_tick},
-    /* 8 */ {set_panning_row, nullptr},
-    /* 9 */ {sample_offset_row, nullptr},
-    /* A */ {volume_slide_row, volume_slide_tick},
-    /* B */ {position_jump_row, nullptr},
-    /* C */ {set_volume_row, nullptr},
-    /* D */ {pattern_break_row, nullptr},
-    /* E */ {extended_row, extended_tick},
-    /* F */ {speed_tempo_row, nullptr},
-    /* G */ {global_volume_row, nullptr},
-    /* H */ {global_volume_slide_row, global_volume_slide_tick},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    /* K */ {key_off_row, key_off_tick},
-    /* L */ {envelope_position_row, nullptr},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    /* P */ {panning_slide_row, panning_slide_tick},
-    {nullptr, nullptr},
-    /* R */ {multi_retrigger_row, multi_retrigger_tick},
-    {nullptr, nullptr},
-    /* T */ {tremor_row, tremor_tick},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    /* X */ {extra_fine_portamento_row, nullptr},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-};
+// Worked out when the program is built; an effect left out does nothing.
+static constexpr EffectTable make_effects() {
+    EffectTable t = {};
+    t.rule[EFFECT_ARPEGGIO] = {nullptr, arpeggio_tick};
+    t.rule[EFFECT_PORTAMENTO_UP] = {portamento_up_row, portamento_up_tick};
+    t.rule[EFFECT_PORTAMENTO_DOWN] = {portamento_down_row, portamento_down_tick};
+    t.rule[EFFECT_TONE_PORTAMENTO] = {tone_portamento_row, tone_portamento_tick};
+    t.rule[EFFECT_VIBRATO] = {vibrato_row, vibrato_tick};
+    t.rule[EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE] = {volume_slide_row, tone_portamento_volume_slide_tick};
+    t.rule[EFFECT_VIBRATO_VOLUME_SLIDE] = {volume_slide_row, vibrato_volume_slide_tick};
+    t.rule[EFFECT_TREMOLO] = {tremolo_row, tremolo_tick};
+    t.rule[EFFECT_SET_PANNING] = {set_panning_row, nullptr};
+    t.rule[EFFECT_SAMPLE_OFFSET] = {sample_offset_row, nullptr};
+    t.rule[EFFECT_VOLUME_SLIDE] = {volume_slide_row, volume_slide_tick};
+    t.rule[EFFECT_POSITION_JUMP] = {position_jump_row, nullptr};
+    t.rule[EFFECT_SET_VOLUME] = {set_volume_row, nullptr};
+    t.rule[EFFECT_PATTERN_BREAK] = {pattern_break_row, nullptr};
+    t.rule[EFFECT_EXTENDED] = {extended_row, extended_tick};
+    t.rule[EFFECT_SPEED_TEMPO] = {speed_tempo_row, nullptr};
+    t.rule[EFFECT_GLOBAL_VOLUME] = {global_volume_row, nullptr};
+    t.rule[EFFECT_GLOBAL_VOLUME_SLIDE] = {global_volume_slide_row, global_volume_slide_tick};
+    t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
+    t.rule[EFFECT_ENVELOPE_POSITION] = {envelope_position_row, nullptr};
+    t.rule[EFFECT_PANNING_SLIDE] = {panning_slide_row, panning_slide_tick};
+    t.rule[EFFECT_MULTI_RETRIGGER] = {multi_retrigger_row, multi_retrigger_tick};
+    t.rule[EFFECT_TREMOR] = {tremor_row, tremor_tick};
+    t.rule[EFFECT_EXTRA_FINE_PORTAMENTO] = {extra_fine_portamento_row, nullptr};
+    return t;
+}
 
-// E5x acts through the cell's note (read_cell); E8x, EFx and E0x do nothing.
-static const EffectRule EXTENDED[16] = {
-    /* 0 */ {nullptr, nullptr},
-    /* 1 */ {fine_portamento_up_row, nullptr},
-    /* 2 */ {fine_portamento_down_row, nullptr},
-    /* 3 */ {glissando_row, nullptr},
-    /* 4 */ {vibrato_waveform_row, nullptr},
-    /* 5 */ {nullptr, nullptr},
-    /* 6 */ {pattern_loop_row, nullptr},
-    /* 7 */ {tremolo_waveform_row, nullptr},
-    /* 8 */ {nullptr, nullptr},
-    /* 9 */ {nullptr, retrigger_tick},
-    /* A */ {fine_volume_up_row, nullptr},
-    /* B */ {fine_volume_down_row, nullptr},
-    /* C */ {note_cut_row, note_cut_tick},
-    /* D */ {nullptr, note_delay_tick},
-    /* E */ {pattern_delay_row, nullptr},
-    /* F */ {nullptr, nullptr},
-};
+// E's effects by its high nibble. E5x acts through the cell's note
+// (read_cell); E0x, E8x and EFx do nothing.
+static constexpr EffectTable make_extended() {
+    EffectTable t = {};
+    t.rule[EXTENDED_FINE_PORTAMENTO_UP] = {fine_portamento_up_row, nullptr};
+    t.rule[EXTENDED_FINE_PORTAMENTO_DOWN] = {fine_portamento_down_row, nullptr};
+    t.rule[EXTENDED_GLISSANDO] = {glissando_row, nullptr};
+    t.rule[EXTENDED_VIBRATO_WAVEFORM] = {vibrato_waveform_row, nullptr};
+    t.rule[EXTENDED_PATTERN_LOOP] = {pattern_loop_row, nullptr};
+    t.rule[EXTENDED_TREMOLO_WAVEFORM] = {tremolo_waveform_row, nullptr};
+    t.rule[EXTENDED_RETRIGGER] = {nullptr, retrigger_tick};
+    t.rule[EXTENDED_FINE_VOLUME_UP] = {fine_volume_up_row, nullptr};
+    t.rule[EXTENDED_FINE_VOLUME_DOWN] = {fine_volume_down_row, nullptr};
+    t.rule[EXTENDED_NOTE_CUT] = {note_cut_row, note_cut_tick};
+    t.rule[EXTENDED_NOTE_DELAY] = {nullptr, note_delay_tick};
+    t.rule[EXTENDED_PATTERN_DELAY] = {pattern_delay_row, nullptr};
+    return t;
+}
+
+static constexpr EffectTable EFFECTS = make_effects();
+static constexpr EffectTable EXTENDED = make_extended();
 
 static void extended_row(const EffectCall& e) {
-    if (EXTENDED[e.x].row) EXTENDED[e.x].row(e);
+    if (EXTENDED.rule[e.x].row) EXTENDED.rule[e.x].row(e);
 }
 
 static void extended_tick(const EffectCall& e) {
-    if (EXTENDED[e.x].tick) EXTENDED[e.x].tick(e);
+    if (EXTENDED.rule[e.x].tick) EXTENDED.rule[e.x].tick(e);
 }
 
 static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
@@ -541,7 +529,7 @@ static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc,
 
 // Tick-0 work of the effect column on a row's first pass.
 static void row_effect(const EffectCall& e) {
-    if (e.cell->effect < EFFECT_COUNT && EFFECTS[e.cell->effect].row) EFFECTS[e.cell->effect].row(e);
+    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].row) EFFECTS.rule[e.cell->effect].row(e);
 }
 
 // The volume column on the ticks after tick 0: its slides, vibrato and
@@ -565,7 +553,7 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
 // slides once more).
 static void tick_effect(const EffectCall& e) {
     volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
-    if (e.cell->effect < EFFECT_COUNT && EFFECTS[e.cell->effect].tick) EFFECTS[e.cell->effect].tick(e);
+    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
 }
 
 // ---------------------------------------------------------------------------

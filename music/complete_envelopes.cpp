@@ -81,18 +81,12 @@ void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, in
 // a key-off and only for instruments with a volume envelope (without one the
 // key-off has already silenced the note).
 void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument) {
-    if ((instrument->panning_envelope_flags & ENVELOPE_ON) && !ch->pan_done) {
-        envelope_step(ch, panning_envelope_of(instrument), panning_walk_of(ch), UPDATE_PANNING);
-    }
+    step_panning_envelope(ch, instrument);
     if (has_volume_envelope(instrument)) {
         if (!cc->vol_done) envelope_step(ch, volume_envelope_of(instrument), volume_walk_of(cc), UPDATE_VOLUME);
         int32_t value = cc->vol_value;
         ch->key_volume = value < 0 ? 0 : value > MAX_VOLUME ? MAX_VOLUME : value;
-        if (ch->key_off) {
-            ch->fadeout_volume -= instrument->fadeout;
-            if (ch->fadeout_volume < 0) ch->fadeout_volume = 0;
-            ch->update_flags |= UPDATE_VOLUME;
-        }
+        fade_out(ch, instrument);
     } else {
         ch->key_volume = MAX_VOLUME;
     }

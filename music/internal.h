@@ -202,6 +202,9 @@ void song_set_bpm(Song* song, int32_t bpm);
 void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample);
 // The cells of the row being played.
 const PatternCell* current_row(const Song* song);
+// An instrument in the cell: volume and panning from the sample, the key
+// held, no fadeout, the panning envelope from its start.
+void start_instrument(ChannelState* channel, const Sample* sample);
 
 // ---------------------------------------------------------------------------
 // Sequencer: the song's start and the default mode (sequencer.cpp)
@@ -213,7 +216,6 @@ void default_tick(Song* song);
 void process_row(Song* song);
 void process_tick(Song* song);
 void apply_volume_column(ChannelState* channel, uint8_t volume);
-void start_instrument(ChannelState* channel, const Sample* sample);
 // The song back at its start, its channels and the voices silent, in the
 // mode asked for: its tick and its mix law chosen here.
 void song_rewind(Song* song);
@@ -344,6 +346,10 @@ EnvelopeWalk panning_walk_of(ChannelState* channel);
 
 // One tick of the walk; ORs update_flag into the channel's update_flags.
 void envelope_step(ChannelState* channel, const Envelope& envelope, const EnvelopeWalk& walk, uint8_t update_flag);
+// The panning envelope's tick, while it is on and not yet done.
+void step_panning_envelope(ChannelState* channel, const Instrument* instrument);
+// A released note's fadeout moves on by the instrument's fadeout.
+void fade_out(ChannelState* channel, const Instrument* instrument);
 
 // ---------------------------------------------------------------------------
 // Voice update

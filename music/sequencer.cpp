@@ -14,18 +14,6 @@
 // never calls the output: the output asks it for ticks.
 #include "music/internal.h"
 
-static void step_panning_envelope(ChannelState* channel, const Instrument* instrument) {
-    if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->pan_done) return;
-    envelope_step(channel, panning_envelope_of(instrument), panning_walk_of(channel), UPDATE_PANNING);
-}
-
-static void fade_out(ChannelState* channel, const Instrument* instrument) {
-    if (!channel->key_off) return;
-    channel->fadeout_volume -= instrument->fadeout;
-    if (channel->fadeout_volume < 0) channel->fadeout_volume = 0;
-    channel->update_flags |= UPDATE_VOLUME;
-}
-
 // Slides stop at 0 going down and at 64 going up; a volume above 64 (set by
 // effect C) slides down from where it is.
 static void slide_volume_down(ChannelState* channel, int32_t amount) {
@@ -43,20 +31,6 @@ static void slide_volume_up(ChannelState* channel, int32_t amount) {
 static void slide_panning(ChannelState* channel, int32_t amount) {
     channel->panning += amount;
     channel->update_flags |= UPDATE_PANNING;
-}
-
-void start_instrument(ChannelState* channel, const Sample* sample) {
-    channel->volume = sample->volume;
-    channel->panning = sample->panning;
-    channel->key_volume = 64;
-    channel->pan_value = 32;
-    channel->pan_point = 0;
-    channel->pan_tick = 0;
-    channel->pan_slope = 0;
-    channel->pan_done = 0;
-    channel->key_off = 0;
-    channel->fadeout_volume = 65536;
-    channel->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
 }
 
 // On tick 0 the fine slides (8x, 9x) and the plain ones (6x, 7x) both move
