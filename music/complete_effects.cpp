@@ -1,112 +1,33 @@
-// complete_effects.cpp - complete mode: rows, ticks, the effect column, the
-// volume column, the volume envelope and the instruments' auto-vibrato,
-// played the way the tracker that defined the XM format plays them.
+// complete_effects.cpp - complete mode's channel tick: the cell's note,
+// instrument and volume column, and the effect column, each effect one small
+// function, played the way the tracker that defined the XM format plays
+// them.
 //
-// It drives the same channel records (ChannelState), the same voice update
-// and the same envelope walk as the default sequencer; what only complete
-// mode needs (the effects' memories, the vibrato, the pattern loop, the
-// volume envelope walk, the pending jump and break) lives in
-// complete_channels and complete_song. Periods are the linear table's
-// (64 units a semitone) or, for other songs, Amiga periods scaled by four;
-// slides move them by four units per parameter step in both.
+// It drives the same channel records (ChannelState) and the same voice
+// update as the default sequencer, and reads cells and pitches through
+// cell.cpp; what only complete mode needs (the effects' memories, the
+// vibrato, the tremolo) lives in complete_channels. The effects ask
+// complete_position.cpp for jumps, breaks, loops and delays, and
+// complete_envelopes.cpp walks the envelopes and the auto-vibrato. Periods
+// are the linear table's (64 units a semitone) or, for other songs, Amiga
+// periods scaled by four; slides move them by four units per parameter step
+// in both.
 #include <cmath>
-#include <cstring>
 
 #include "music/internal.h"
-
-CompleteChannel complete_channels[MAX_CHANNELS];
-CompleteSong complete_song;
-
-enum {
-    FX_ARPEGGIO = 0x0,
-    FX_PORTA_UP = 0x1,
-    FX_PORTA_DOWN = 0x2,
-    FX_TONE_PORTA = 0x3,
-    FX_VIBRATO = 0x4,
-    FX_TONE_PORTA_VOLUME_SLIDE = 0x5,
-    FX_VIBRATO_VOLUME_SLIDE = 0x6,
-    FX_TREMOLO = 0x7,
-    FX_SET_PANNING = 0x8,
-    FX_SAMPLE_OFFSET = 0x9,
-    FX_VOLUME_SLIDE = 0xA,
-    FX_POSITION_JUMP = 0xB,
-    FX_SET_VOLUME = 0xC,
-    FX_PATTERN_BREAK = 0xD,
-    FX_EXTENDED = 0xE,
-    FX_SPEED_TEMPO = 0xF,
-    FX_GLOBAL_VOLUME = 16,        // G
-    FX_GLOBAL_VOLUME_SLIDE = 17,  // H
-    FX_KEY_OFF = 20,              // K
-    FX_ENVELOPE_POSITION = 21,    // L
-    FX_PANNING_SLIDE = 25,        // P
-    FX_MULTI_RETRIGGER = 27,      // R
-    FX_TREMOR = 29,               // T
-    FX_EXTRA_FINE_PORTA = 33,     // X
-};
-
-enum {
-    EX_FINE_PORTA_UP = 0x1,
-    EX_FINE_PORTA_DOWN = 0x2,
-    EX_GLISSANDO = 0x3,
-    EX_VIBRATO_WAVEFORM = 0x4,
-    EX_SET_FINETUNE = 0x5,
-    EX_PATTERN_LOOP = 0x6,
-    EX_TREMOLO_WAVEFORM = 0x7,
-    EX_RETRIGGER = 0x9,
-    EX_FINE_VOLUME_UP = 0xA,
-    EX_FINE_VOLUME_DOWN = 0xB,
-    EX_NOTE_CUT = 0xC,
-    EX_NOTE_DELAY = 0xD,
-    EX_PATTERN_DELAY = 0xE,
-};
 
 static const int32_t LOWEST_PERIOD = 1;
 static const int32_t HIGHEST_PERIOD = 32000;
 static const int32_t MAX_VOLUME = 64;
+static const int32_t HIGHEST_NOTE = 95;
 
 // A quarter sine in 32 steps, 0..255: the vibrato's sine wave.
 static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
                                          224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
                                          212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 
-// A quarter sine of 64 positions, 0..64: the instrument vibrato's sine wave
-// (256 positions a cycle), round(64 x sin(2 pi i / 256)).
-static const uint8_t QUARTER_SINE[65] = {0,  2,  3,  5,  6,  8,  9,  11, 12, 14, 16, 17, 19, 20, 22, 23, 24,
-                                         26, 27, 29, 30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45,
-                                         46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59, 59,
-                                         60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
-
-void song_set_mode(Song* song, int32_t mode) {
-    if (song) song->play_mode = mode == PLAY_COMPLETE ? PLAY_COMPLETE : PLAY_DEFAULT;
-}
-
-void complete_reset(const Song* song) {
-    (void)song;
-    memset(complete_channels, 0, sizeof(complete_channels));
-    memset(&complete_song, 0, sizeof(complete_song));
-    complete_song.jump_order = -1;
-    complete_song.break_row = -1;
-    complete_song.loop_jump_row = -1;
-}
-
-static bool is_note(uint8_t note) { return note >= 1 && note <= 96; }
-
-static bool linear(const Song* song) { return (song->flags & SONG_LINEAR_FREQUENCIES) != 0; }
-
-static Envelope volume_envelope_of(const Instrument* instrument) {
-    return Envelope{instrument->volume_envelope, instrument->volume_point_count,
-                    instrument->volume_envelope_flags, instrument->volume_sustain,
-                    instrument->volume_loop_start, instrument->volume_loop_end};
-}
-
-static EnvelopeWalk volume_walk_of(CompleteChannel* cc) {
-    return EnvelopeWalk{&cc->vol_tick, &cc->vol_point, &cc->vol_accumulator, &cc->vol_value, &cc->vol_slope,
-                        &cc->vol_done};
-}
-
-static bool has_volume_envelope(const Instrument* instrument) {
-    return (instrument->volume_envelope_flags & ENVELOPE_ON) != 0;
-}
+// ---------------------------------------------------------------------------
+// What the effects move: volume, panning, period
 
 static void set_volume(ChannelState* ch, int32_t volume) {
     ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
@@ -118,28 +39,25 @@ static void set_panning(ChannelState* ch, int32_t panning) {
     ch->update_flags |= UPDATE_PANNING;
 }
 
-// Slides move a period only once a note has given the channel one.
-static void slide_period(ChannelState* ch, int32_t delta);
-
 static void set_period(ChannelState* ch, int32_t period) {
     ch->period = period < LOWEST_PERIOD ? LOWEST_PERIOD : period > HIGHEST_PERIOD ? HIGHEST_PERIOD : period;
     ch->update_flags |= UPDATE_FREQUENCY;
 }
 
+// Slides move a period only once a note has given the channel one.
 static void slide_period(ChannelState* ch, int32_t delta) {
     if (ch->period) set_period(ch, ch->period + delta);
 }
 
-// A period change of delta units as an offset: in the linear table a larger
-// offset raises the pitch, for Amiga periods it lowers it.
-static int32_t period_shift(const Song* song, int32_t delta) { return linear(song) ? -delta : delta; }
-
-static int32_t note_period(const Song* song, int32_t real_note, int32_t finetune) {
-    if (linear(song)) return LINEAR_TOP_PERIOD - PERIOD_PER_SEMITONE * real_note - finetune / 2;
-    return amiga_period(real_note, finetune);
+static void volume_slide(ChannelState* ch, uint8_t param) {
+    // The up nibble wins when both are set.
+    if (param >> 4) set_volume(ch, ch->volume + (param >> 4));
+    else set_volume(ch, ch->volume - (param & 0x0F));
 }
 
-static const int32_t HIGHEST_NOTE = 95;
+static void remember(uint8_t* memory, uint8_t param) {
+    if (param) *memory = param;
+}
 
 // The note of the song's table (with the channel's finetune) nearest to a
 // period: where the arpeggio and the glissando find the pitch they step from.
@@ -147,7 +65,7 @@ static const int32_t HIGHEST_NOTE = 95;
 // (as the tracker's glissando steps).
 static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune) {
     int32_t note;
-    if (linear(song)) {
+    if (linear_frequencies(song)) {
         int32_t above_top = LINEAR_TOP_PERIOD - finetune / 2 - period + PERIOD_PER_SEMITONE / 2 - 1;
         note = above_top < 0 ? -1 : above_top / PERIOD_PER_SEMITONE;
     } else {
@@ -169,39 +87,30 @@ static int32_t table_offset(const Song* song, const ChannelState* ch, const Comp
     return period_shift(song, note_period(song, note, cc->finetune) - ch->period);
 }
 
-// An instrument in the cell resets the channel from the sample: volume,
-// panning, the key, the fadeout and both envelopes.
-static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
-    ch->volume = sample->volume > MAX_VOLUME ? MAX_VOLUME : sample->volume;
-    ch->panning = sample->panning;
-    ch->key_volume = MAX_VOLUME;
-    ch->pan_value = 32;
-    ch->pan_point = 0;
-    ch->pan_tick = 0;
-    ch->pan_slope = 0;
-    ch->pan_done = 0;
-    ch->key_off = 0;
-    ch->fadeout_volume = 65536;
-    cc->vol_tick = 0;
-    cc->vol_point = 0;
-    cc->vol_slope = 0;
-    cc->vol_done = 0;
-    cc->vol_value = MAX_VOLUME;
-    ch->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
+// A note with tone portamento (3, 5 or the volume column's Fx) only sets
+// the target.
+static bool has_tone_portamento(const PatternCell* cell) {
+    return is_tone_portamento(cell->effect) || volume_column(cell->volume).command == VOLUME_TONE_PORTAMENTO;
 }
 
-// The instrument's vibrato starts again with the envelopes; with a sweep its
-// depth grows from 0 to the full depth over sweep ticks.
-static void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument) {
-    int32_t full = instrument->vibrato_depth * 256;
-    cc->auto_vibrato_position = 0;
-    if (instrument->vibrato_sweep) {
-        cc->auto_vibrato_amount = 0;
-        cc->auto_vibrato_sweep = full / instrument->vibrato_sweep;
-    } else {
-        cc->auto_vibrato_amount = full;
-        cc->auto_vibrato_sweep = 0;
-    }
+static bool has_vibrato(const PatternCell* cell) {
+    return cell->effect == EFFECT_VIBRATO || cell->effect == EFFECT_VIBRATO_VOLUME_SLIDE ||
+           volume_column(cell->volume).command == VOLUME_VIBRATO;
+}
+
+static bool is_note_delay(const PatternCell* cell) {
+    return cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_NOTE_DELAY && (cell->param & 0x0F);
+}
+
+// ---------------------------------------------------------------------------
+// The cell: note, instrument, volume column
+
+// An instrument in the cell starts as in the default mode, with a sample
+// volume above 64 played at 64, and the volume envelope from its start.
+static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
+    start_instrument(ch, sample);
+    if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
+    restart_volume_envelope(cc);
 }
 
 // Key-off: with a volume envelope the key is released (the sustain lets go
@@ -213,14 +122,33 @@ static void release_key(ChannelState* ch, const Instrument* instrument) {
     ch->update_flags |= UPDATE_VOLUME;
 }
 
+// The volume column on the cell's tick: what it sets. Its slides, vibrato
+// and portamento act on the later ticks (volume_column_tick).
+static void volume_column_row(ChannelState* ch, CompleteChannel* cc, uint8_t volume) {
+    VolumeColumn column = volume_column(volume);
+    int32_t low = column.value;
+    switch (column.command) {
+    case VOLUME_SET: set_volume(ch, column.value); break;
+    case VOLUME_FINE_DOWN: set_volume(ch, ch->volume - low); break;
+    case VOLUME_FINE_UP: set_volume(ch, ch->volume + low); break;
+    case VOLUME_VIBRATO_SPEED: cc->vibrato_speed = static_cast<uint8_t>(low * 4); break;
+    case VOLUME_VIBRATO:
+        if (low) cc->vibrato_depth = static_cast<uint8_t>(low);
+        break;
+    case VOLUME_SET_PANNING: set_panning(ch, low * 16); break;
+    case VOLUME_TONE_PORTAMENTO:
+        if (low) cc->tone_porta = static_cast<uint8_t>(low * 16);
+        break;
+    default: break;
+    }
+}
+
 // The note, instrument and volume column of a cell: on tick 0, or on the
 // tick a note delay names.
 static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell) {
-    // A note with tone portamento (3, 5 or the volume column's Fx) only sets
-    // the target; its instrument resets volume, panning and envelopes but
+    // A portamento's instrument resets volume, panning and envelopes but
     // does not change the sample that plays.
-    bool porta = cell->effect == FX_TONE_PORTA || cell->effect == FX_TONE_PORTA_VOLUME_SLIDE ||
-                 cell->volume >= 0xF0;
+    bool porta = has_tone_portamento(cell);
     bool note = is_note(cell->note);
     if (cell->instrument && !porta) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
     if (note && !porta) ch->note = static_cast<uint8_t>(cell->note - 1);
@@ -231,7 +159,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
         // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
         int32_t finetune = sample->finetune;
-        if (cell->effect == FX_EXTENDED && (cell->param >> 4) == EX_SET_FINETUNE) {
+        if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
             finetune = ((cell->param & 0x0F) - 8) * 16;
         }
         ch->target_period = note_period(song, real_note, finetune);
@@ -249,17 +177,50 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         start_complete_instrument(ch, cc, sample);
         start_auto_vibrato(cc, instrument);
     }
-    uint8_t v = cell->volume;
-    int32_t low = v & 0x0F;
-    if (v >= 0x10 && v <= 0x50) set_volume(ch, v - 0x10);
-    else if (v >= 0x80 && v <= 0x8F) set_volume(ch, ch->volume - low);
-    else if (v >= 0x90 && v <= 0x9F) set_volume(ch, ch->volume + low);
-    else if (v >= 0xA0 && v <= 0xAF) cc->vibrato_speed = static_cast<uint8_t>(low * 4);
-    else if (v >= 0xB0 && v <= 0xBF) {
-        if (low) cc->vibrato_depth = static_cast<uint8_t>(low);
-    } else if (v >= 0xC0 && v <= 0xCF) set_panning(ch, low * 16);
-    else if (v >= 0xF0 && low) cc->tone_porta = static_cast<uint8_t>(low * 16);
+    volume_column_row(ch, cc, cell->volume);
     if (cell->note == NOTE_KEY_OFF) release_key(ch, instrument);
+}
+
+// ---------------------------------------------------------------------------
+// The waves: vibrato and tremolo
+
+// The wave's size 0..255 at a position (64 steps a cycle, four position
+// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square); the
+// second half-cycle is the negative one.
+static int32_t wave_at(uint8_t position, uint8_t waveform) {
+    int32_t index = (position >> 2) & 0x1F;
+    switch (waveform & 3) {
+    case 0: return VIBRATO_SINE[index];
+    case 1:
+        // Ramp down: the period falls across the whole cycle.
+        return (position & 0x80) ? index * 8 : 255 - index * 8;
+    default: return 255; // square, and 3 plays as square too
+    }
+}
+
+// Vibrato: the first half of the wave lowers the pitch (adds to the period),
+// the second raises it; depth 15 at the wave's peak moves the period by 119
+// units (just under two semitones). The position moves on after each tick's
+// offset, and only on the ticks after tick 0.
+static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    uint8_t position = cc->vibrato_position;
+    int32_t delta = wave_at(position, cc->vibrato_waveform) * cc->vibrato_depth / 32;
+    if (position & 0x80) delta = -delta;
+    ch->period_offset = period_shift(song, delta);
+    ch->update_flags |= UPDATE_FREQUENCY;
+    cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
+    cc->vibrato_held = ch->period_offset;
+}
+
+// Tremolo: the volume played (not the channel's volume) rises in the first
+// half-wave and falls in the second; depth 15 at the peak moves it by 59.
+static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+    uint8_t position = cc->tremolo_position;
+    int32_t delta = wave_at(position, cc->tremolo_waveform) * cc->tremolo_depth / 64;
+    cc->tremolo_delta = (position & 0x80) ? -delta : delta;
+    ch->update_flags |= UPDATE_VOLUME;
+    cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
+    cc->tremolo_held = cc->tremolo_delta;
 }
 
 // Tone portamento: the period moves towards the target and stops on it.
@@ -280,73 +241,6 @@ static void tone_portamento(const Song* song, ChannelState* ch, const CompleteCh
     }
 }
 
-// Vibrato: the first half of the wave lowers the pitch (adds to the period),
-// the second raises it; depth 15 at the wave's peak moves the period by 119
-// units (just under two semitones). The position moves on after each tick's
-// offset, and only on the ticks after tick 0.
-// The wave's size 0..255 at a position (64 steps a cycle, four position
-// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square); the
-// second half-cycle is the negative one.
-static int32_t wave_at(uint8_t position, uint8_t waveform) {
-    int32_t index = (position >> 2) & 0x1F;
-    switch (waveform & 3) {
-    case 0: return VIBRATO_SINE[index];
-    case 1:
-        // Ramp down: the period falls across the whole cycle.
-        return (position & 0x80) ? index * 8 : 255 - index * 8;
-    default: return 255; // square, and 3 plays as square too
-    }
-}
-
-static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
-    uint8_t position = cc->vibrato_position;
-    int32_t delta = wave_at(position, cc->vibrato_waveform) * cc->vibrato_depth / 32;
-    if (position & 0x80) delta = -delta;
-    ch->period_offset = period_shift(song, delta);
-    ch->update_flags |= UPDATE_FREQUENCY;
-    cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
-    cc->vibrato_held = ch->period_offset;
-}
-
-static bool has_vibrato(const PatternCell* cell) {
-    return cell->effect == FX_VIBRATO || cell->effect == FX_VIBRATO_VOLUME_SLIDE ||
-           (cell->volume >= 0xB0 && cell->volume <= 0xBF);
-}
-
-// Tremolo: the volume played (not the channel's volume) rises in the first
-// half-wave and falls in the second; depth 15 at the peak moves it by 59.
-static void tremolo(ChannelState* ch, CompleteChannel* cc) {
-    uint8_t position = cc->tremolo_position;
-    int32_t delta = wave_at(position, cc->tremolo_waveform) * cc->tremolo_depth / 64;
-    cc->tremolo_delta = (position & 0x80) ? -delta : delta;
-    ch->update_flags |= UPDATE_VOLUME;
-    cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
-    cc->tremolo_held = cc->tremolo_delta;
-}
-
-// L: the volume envelope continues from tick position xx, on the segment
-// that holds it.
-static void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position) {
-    if (!has_volume_envelope(instrument)) return;
-    Envelope envelope = volume_envelope_of(instrument);
-    const EnvelopePoint* points = envelope.points;
-    int32_t last = envelope.point_count - 1;
-    cc->vol_tick = position;
-    cc->vol_done = 0;
-    int32_t i = 0;
-    while (i < last && points[i + 1].x <= position) i++;
-    if (i >= last) {
-        // Past the last point: the walk takes its value on the next step.
-        cc->vol_point = last;
-        return;
-    }
-    int32_t dx = points[i + 1].x - points[i].x;
-    cc->vol_slope = dx ? (points[i + 1].y - points[i].y) * 65536 / dx : 0;
-    cc->vol_accumulator = points[i].y * 65536 + cc->vol_slope * (position - points[i].x);
-    cc->vol_value = cc->vol_accumulator >> 16;
-    cc->vol_point = i + 1;
-}
-
 // R's volume change at each retrigger, by the high nibble: steps down and
 // up, and the factors 2/3, 1/2, 3/2 and 2.
 static int32_t retrigger_volume(int32_t volume, int32_t change) {
@@ -360,132 +254,296 @@ static int32_t retrigger_volume(int32_t volume, int32_t change) {
     }
 }
 
-static void volume_slide(ChannelState* ch, uint8_t param) {
-    // The up nibble wins when both are set.
-    if (param >> 4) set_volume(ch, ch->volume + (param >> 4));
-    else set_volume(ch, ch->volume - (param & 0x0F));
+// ---------------------------------------------------------------------------
+// The effects, one function each: on a row's first tick (_row) and on the
+// ticks after it (_tick). An effect without one of them does nothing then.
+
+struct EffectCall {
+    Song* song;
+    ChannelState* ch;
+    CompleteChannel* cc;
+    const PatternCell* cell;
+    const Instrument* instrument;
+    const Sample* sample;
+    uint8_t p;
+    int32_t x, y; // the parameter's high and low nibbles
+};
+
+typedef void (*Effect)(const EffectCall& e);
+
+static void portamento_up_row(const EffectCall& e) { remember(&e.cc->porta_up, e.p); }
+static void portamento_down_row(const EffectCall& e) { remember(&e.cc->porta_down, e.p); }
+static void tone_portamento_row(const EffectCall& e) { remember(&e.cc->tone_porta, e.p); }
+static void volume_slide_row(const EffectCall& e) { remember(&e.cc->volume_slide, e.p); }
+
+static void vibrato_row(const EffectCall& e) {
+    if (e.x) e.cc->vibrato_speed = static_cast<uint8_t>(e.x * 4);
+    if (e.y) e.cc->vibrato_depth = static_cast<uint8_t>(e.y);
 }
 
-static void remember(uint8_t* memory, uint8_t param) {
-    if (param) *memory = param;
+static void tremolo_row(const EffectCall& e) {
+    if (e.x) e.cc->tremolo_speed = static_cast<uint8_t>(e.x * 4);
+    if (e.y) e.cc->tremolo_depth = static_cast<uint8_t>(e.y);
+}
+
+static void set_panning_row(const EffectCall& e) { set_panning(e.ch, e.p); }
+
+static void sample_offset_row(const EffectCall& e) {
+    if (e.p) e.ch->offset_memory = e.p;
+    uint32_t offset = static_cast<uint32_t>(e.ch->offset_memory) * 256;
+    if (e.ch->update_flags & UPDATE_TRIGGER) {
+        // An offset past the sample's end starts the note silent: the old
+        // note still fades out on the partner voice, the new one plays
+        // nothing until the next note.
+        if (offset >= e.sample->length) e.cc->start_silent = true;
+        else e.ch->mix_channel->start_offset = static_cast<int32_t>(offset);
+    }
+}
+
+static void position_jump_row(const EffectCall& e) { position_jump(e.p); }
+static void set_volume_row(const EffectCall& e) { set_volume(e.ch, e.p); }
+// The parameter is decimal: D32 breaks to row 32.
+static void pattern_break_row(const EffectCall& e) { pattern_break(e.x * 10 + e.y); }
+static void speed_tempo_row(const EffectCall& e) { set_speed_or_tempo(e.song, e.p); }
+
+static void global_volume_row(const EffectCall& e) {
+    e.song->global_volume = e.p > MAX_VOLUME ? MAX_VOLUME : e.p;
+}
+
+static void global_volume_slide_row(const EffectCall& e) { remember(&e.cc->global_slide, e.p); }
+
+static void key_off_row(const EffectCall& e) {
+    if (e.p == 0) release_key(e.ch, e.instrument);
+}
+
+static void envelope_position_row(const EffectCall& e) { set_envelope_position(e.cc, e.instrument, e.p); }
+static void panning_slide_row(const EffectCall& e) { remember(&e.cc->panning_slide, e.p); }
+
+static void multi_retrigger_row(const EffectCall& e) {
+    // Each nibble keeps its last non-zero value.
+    CompleteChannel* cc = e.cc;
+    if (e.x) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0x0F) | (e.x << 4));
+    if (e.y) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0xF0) | e.y);
+}
+
+static void tremor_row(const EffectCall& e) { remember(&e.cc->tremor, e.p); }
+
+static void extra_fine_portamento_row(const EffectCall& e) {
+    if (e.x == 1) {
+        remember(&e.cc->extra_fine_up, static_cast<uint8_t>(e.y));
+        slide_period(e.ch, -e.cc->extra_fine_up);
+    } else if (e.x == 2) {
+        remember(&e.cc->extra_fine_down, static_cast<uint8_t>(e.y));
+        slide_period(e.ch, e.cc->extra_fine_down);
+    }
+}
+
+static void fine_portamento_up_row(const EffectCall& e) {
+    remember(&e.cc->fine_porta_up, static_cast<uint8_t>(e.y));
+    slide_period(e.ch, -e.cc->fine_porta_up * 4);
+}
+
+static void fine_portamento_down_row(const EffectCall& e) {
+    remember(&e.cc->fine_porta_down, static_cast<uint8_t>(e.y));
+    slide_period(e.ch, e.cc->fine_porta_down * 4);
+}
+
+static void glissando_row(const EffectCall& e) { e.cc->glissando = e.y != 0; }
+static void vibrato_waveform_row(const EffectCall& e) { e.cc->vibrato_waveform = static_cast<uint8_t>(e.y); }
+static void tremolo_waveform_row(const EffectCall& e) { e.cc->tremolo_waveform = static_cast<uint8_t>(e.y); }
+static void pattern_loop_row(const EffectCall& e) { pattern_loop(e.song, e.cc, e.y); }
+
+static void fine_volume_up_row(const EffectCall& e) {
+    remember(&e.cc->fine_volume_up, static_cast<uint8_t>(e.y));
+    set_volume(e.ch, e.ch->volume + e.cc->fine_volume_up);
+}
+
+static void fine_volume_down_row(const EffectCall& e) {
+    remember(&e.cc->fine_volume_down, static_cast<uint8_t>(e.y));
+    set_volume(e.ch, e.ch->volume - e.cc->fine_volume_down);
+}
+
+static void note_cut_row(const EffectCall& e) {
+    if (e.y == 0) set_volume(e.ch, 0);
+}
+
+static void pattern_delay_row(const EffectCall& e) { pattern_delay(e.y); }
+
+static void arpeggio_tick(const EffectCall& e) {
+    if (!e.p) return;
+    // The tracker counts a row's ticks down from the speed, and the chord
+    // follows that count: tick t plays the note, x or y as (speed - t) mod 3
+    // is 0, 1 or 2. At speed 6 ticks 1 to 5 play y, x, note, y, x; the order
+    // changes with the speed.
+    int32_t t = (e.song->speed - e.song->tick) % 3;
+    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
+    // The chord's notes are notes of the song's table: on an Amiga song the
+    // table's periods, not the period scaled by 2^(s/12).
+    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
+    e.ch->update_flags |= UPDATE_FREQUENCY;
+}
+
+static void portamento_up_tick(const EffectCall& e) { slide_period(e.ch, -e.cc->porta_up * 4); }
+static void portamento_down_tick(const EffectCall& e) { slide_period(e.ch, e.cc->porta_down * 4); }
+static void tone_portamento_tick(const EffectCall& e) { tone_portamento(e.song, e.ch, e.cc); }
+static void vibrato_tick(const EffectCall& e) { vibrato(e.song, e.ch, e.cc); }
+
+static void tone_portamento_volume_slide_tick(const EffectCall& e) {
+    tone_portamento(e.song, e.ch, e.cc);
+    volume_slide(e.ch, e.cc->volume_slide);
+}
+
+static void vibrato_volume_slide_tick(const EffectCall& e) {
+    vibrato(e.song, e.ch, e.cc);
+    volume_slide(e.ch, e.cc->volume_slide);
+}
+
+static void volume_slide_tick(const EffectCall& e) { volume_slide(e.ch, e.cc->volume_slide); }
+static void tremolo_tick(const EffectCall& e) { tremolo(e.ch, e.cc); }
+
+static void global_volume_slide_tick(const EffectCall& e) {
+    int32_t slide = e.cc->global_slide;
+    int32_t g = e.song->global_volume;
+    g = (slide >> 4) ? g + (slide >> 4) : g - (slide & 0x0F);
+    e.song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
+}
+
+static void key_off_tick(const EffectCall& e) {
+    if (e.song->tick == e.p) release_key(e.ch, e.instrument);
+}
+
+static void tremor_tick(const EffectCall& e) {
+    // On for x + 1 ticks, off for y + 1, counting on from row to row.
+    CompleteChannel* cc = e.cc;
+    int32_t on = (cc->tremor >> 4) + 1, off = (cc->tremor & 0x0F) + 1;
+    cc->tremor_mute = cc->tremor_position % (on + off) >= on;
+    cc->tremor_position = static_cast<uint8_t>((cc->tremor_position + 1) % (on + off));
+}
+
+static void multi_retrigger_tick(const EffectCall& e) {
+    int32_t interval = e.cc->multi_retrigger & 0x0F;
+    if (interval && e.song->tick % interval == 0) {
+        e.ch->update_flags |= UPDATE_TRIGGER;
+        set_volume(e.ch, retrigger_volume(e.ch->volume, e.cc->multi_retrigger >> 4));
+    }
+}
+
+static void panning_slide_tick(const EffectCall& e) {
+    uint8_t slide = e.cc->panning_slide;
+    if (slide >> 4) set_panning(e.ch, e.ch->panning + (slide >> 4));
+    else set_panning(e.ch, e.ch->panning - (slide & 0x0F));
+}
+
+static void retrigger_tick(const EffectCall& e) {
+    if (e.y && e.song->tick % e.y == 0) e.ch->update_flags |= UPDATE_TRIGGER;
+}
+
+static void note_cut_tick(const EffectCall& e) {
+    if (e.song->tick == e.y) set_volume(e.ch, 0);
+}
+
+static void note_delay_tick(const EffectCall& e) {
+    if (e.song->tick == e.y) read_cell(e.song, e.ch, e.cc, e.cell);
+}
+
+// Each effect's pair, by effect number (the extended ones by E's high nibble).
+struct EffectRule {
+    Effect row;
+    Effect tick;
+};
+
+enum { EFFECT_COUNT = 36 };
+
+struct EffectTable {
+    EffectRule rule[EFFECT_COUNT];
+};
+
+static void extended_row(const EffectCall& e);
+static void extended_tick(const EffectCall& e);
+
+// Worked out when the program is built; an effect left out does nothing.
+static constexpr EffectTable make_effects() {
+    EffectTable t = {};
+    t.rule[EFFECT_ARPEGGIO] = {nullptr, arpeggio_tick};
+    t.rule[EFFECT_PORTAMENTO_UP] = {portamento_up_row, portamento_up_tick};
+    t.rule[EFFECT_PORTAMENTO_DOWN] = {portamento_down_row, portamento_down_tick};
+    t.rule[EFFECT_TONE_PORTAMENTO] = {tone_portamento_row, tone_portamento_tick};
+    t.rule[EFFECT_VIBRATO] = {vibrato_row, vibrato_tick};
+    t.rule[EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE] = {volume_slide_row, tone_portamento_volume_slide_tick};
+    t.rule[EFFECT_VIBRATO_VOLUME_SLIDE] = {volume_slide_row, vibrato_volume_slide_tick};
+    t.rule[EFFECT_TREMOLO] = {tremolo_row, tremolo_tick};
+    t.rule[EFFECT_SET_PANNING] = {set_panning_row, nullptr};
+    t.rule[EFFECT_SAMPLE_OFFSET] = {sample_offset_row, nullptr};
+    t.rule[EFFECT_VOLUME_SLIDE] = {volume_slide_row, volume_slide_tick};
+    t.rule[EFFECT_POSITION_JUMP] = {position_jump_row, nullptr};
+    t.rule[EFFECT_SET_VOLUME] = {set_volume_row, nullptr};
+    t.rule[EFFECT_PATTERN_BREAK] = {pattern_break_row, nullptr};
+    t.rule[EFFECT_EXTENDED] = {extended_row, extended_tick};
+    t.rule[EFFECT_SPEED_TEMPO] = {speed_tempo_row, nullptr};
+    t.rule[EFFECT_GLOBAL_VOLUME] = {global_volume_row, nullptr};
+    t.rule[EFFECT_GLOBAL_VOLUME_SLIDE] = {global_volume_slide_row, global_volume_slide_tick};
+    t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
+    t.rule[EFFECT_ENVELOPE_POSITION] = {envelope_position_row, nullptr};
+    t.rule[EFFECT_PANNING_SLIDE] = {panning_slide_row, panning_slide_tick};
+    t.rule[EFFECT_MULTI_RETRIGGER] = {multi_retrigger_row, multi_retrigger_tick};
+    t.rule[EFFECT_TREMOR] = {tremor_row, tremor_tick};
+    t.rule[EFFECT_EXTRA_FINE_PORTAMENTO] = {extra_fine_portamento_row, nullptr};
+    return t;
+}
+
+// E's effects by its high nibble. E5x acts through the cell's note
+// (read_cell); E0x, E8x and EFx do nothing.
+static constexpr EffectTable make_extended() {
+    EffectTable t = {};
+    t.rule[EXTENDED_FINE_PORTAMENTO_UP] = {fine_portamento_up_row, nullptr};
+    t.rule[EXTENDED_FINE_PORTAMENTO_DOWN] = {fine_portamento_down_row, nullptr};
+    t.rule[EXTENDED_GLISSANDO] = {glissando_row, nullptr};
+    t.rule[EXTENDED_VIBRATO_WAVEFORM] = {vibrato_waveform_row, nullptr};
+    t.rule[EXTENDED_PATTERN_LOOP] = {pattern_loop_row, nullptr};
+    t.rule[EXTENDED_TREMOLO_WAVEFORM] = {tremolo_waveform_row, nullptr};
+    t.rule[EXTENDED_RETRIGGER] = {nullptr, retrigger_tick};
+    t.rule[EXTENDED_FINE_VOLUME_UP] = {fine_volume_up_row, nullptr};
+    t.rule[EXTENDED_FINE_VOLUME_DOWN] = {fine_volume_down_row, nullptr};
+    t.rule[EXTENDED_NOTE_CUT] = {note_cut_row, note_cut_tick};
+    t.rule[EXTENDED_NOTE_DELAY] = {nullptr, note_delay_tick};
+    t.rule[EXTENDED_PATTERN_DELAY] = {pattern_delay_row, nullptr};
+    return t;
+}
+
+static constexpr EffectTable EFFECTS = make_effects();
+static constexpr EffectTable EXTENDED = make_extended();
+
+static void extended_row(const EffectCall& e) {
+    if (EXTENDED.rule[e.x].row) EXTENDED.rule[e.x].row(e);
+}
+
+static void extended_tick(const EffectCall& e) {
+    if (EXTENDED.rule[e.x].tick) EXTENDED.rule[e.x].tick(e);
+}
+
+static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
+                              const Instrument* instrument, const Sample* sample) {
+    uint8_t p = cell->param;
+    return EffectCall{song, ch, cc, cell, instrument, sample, p, p >> 4, p & 0x0F};
 }
 
 // Tick-0 work of the effect column on a row's first pass.
-static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
-                       const Instrument* instrument, const Sample* sample) {
-    uint8_t p = cell->param;
-    int32_t x = p >> 4, y = p & 0x0F;
-    switch (cell->effect) {
-    case FX_PORTA_UP: remember(&cc->porta_up, p); break;
-    case FX_PORTA_DOWN: remember(&cc->porta_down, p); break;
-    case FX_TONE_PORTA: remember(&cc->tone_porta, p); break;
-    case FX_VIBRATO:
-        if (x) cc->vibrato_speed = static_cast<uint8_t>(x * 4);
-        if (y) cc->vibrato_depth = static_cast<uint8_t>(y);
-        break;
-    case FX_TONE_PORTA_VOLUME_SLIDE:
-    case FX_VIBRATO_VOLUME_SLIDE:
-    case FX_VOLUME_SLIDE: remember(&cc->volume_slide, p); break;
-    case FX_TREMOLO:
-        if (x) cc->tremolo_speed = static_cast<uint8_t>(x * 4);
-        if (y) cc->tremolo_depth = static_cast<uint8_t>(y);
-        break;
-    case FX_ENVELOPE_POSITION: set_envelope_position(cc, instrument, p); break;
-    case FX_SET_PANNING: set_panning(ch, p); break;
-    case FX_SAMPLE_OFFSET: {
-        if (p) ch->offset_memory = p;
-        uint32_t offset = static_cast<uint32_t>(ch->offset_memory) * 256;
-        if (ch->update_flags & UPDATE_TRIGGER) {
-            // An offset past the sample's end starts the note silent: the old
-            // note still fades out on the partner voice, the new one plays
-            // nothing until the next note.
-            if (offset >= sample->length) cc->start_silent = true;
-            else ch->mix_channel->start_offset = static_cast<int32_t>(offset);
-        }
-        break;
-    }
-    case FX_POSITION_JUMP:
-        complete_song.jump_order = p;
-        // A jump after a break on the same row (in a later channel) takes the
-        // new order from row 0: the tracker sets the break row back to 0.
-        complete_song.break_row = 0;
-        break;
-    case FX_SET_VOLUME: set_volume(ch, p); break;
-    case FX_PATTERN_BREAK:
-        // The parameter is decimal: D32 breaks to row 32.
-        complete_song.break_row = x * 10 + y;
-        break;
-    case FX_SPEED_TEMPO:
-        if (p < LOWEST_TEMPO) song->speed = p;
-        else song_set_bpm(song, p);
-        break;
-    case FX_GLOBAL_VOLUME:
-        song->global_volume = p > MAX_VOLUME ? MAX_VOLUME : p;
-        break;
-    case FX_GLOBAL_VOLUME_SLIDE: remember(&cc->global_slide, p); break;
-    case FX_KEY_OFF:
-        if (p == 0) release_key(ch, instrument);
-        break;
-    case FX_PANNING_SLIDE: remember(&cc->panning_slide, p); break;
-    case FX_TREMOR: remember(&cc->tremor, p); break;
-    case FX_MULTI_RETRIGGER:
-        // Each nibble keeps its last non-zero value.
-        if (x) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0x0F) | (x << 4));
-        if (y) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0xF0) | y);
-        break;
-    case FX_EXTRA_FINE_PORTA:
-        if (x == 1) {
-            remember(&cc->extra_fine_up, static_cast<uint8_t>(y));
-            slide_period(ch, -cc->extra_fine_up);
-        } else if (x == 2) {
-            remember(&cc->extra_fine_down, static_cast<uint8_t>(y));
-            slide_period(ch, cc->extra_fine_down);
-        }
-        break;
-    case FX_EXTENDED:
-        switch (x) {
-        case EX_FINE_PORTA_UP:
-            remember(&cc->fine_porta_up, static_cast<uint8_t>(y));
-            slide_period(ch, -cc->fine_porta_up * 4);
-            break;
-        case EX_FINE_PORTA_DOWN:
-            remember(&cc->fine_porta_down, static_cast<uint8_t>(y));
-            slide_period(ch, cc->fine_porta_down * 4);
-            break;
-        case EX_GLISSANDO: cc->glissando = y != 0; break;
-        case EX_VIBRATO_WAVEFORM: cc->vibrato_waveform = static_cast<uint8_t>(y); break;
-        case EX_TREMOLO_WAVEFORM: cc->tremolo_waveform = static_cast<uint8_t>(y); break;
-        case EX_PATTERN_LOOP:
-            if (y == 0) {
-                cc->loop_row = song->row;
-            } else if (cc->loop_count == 0) {
-                cc->loop_count = y;
-                complete_song.loop_jump_row = cc->loop_row;
-            } else if (--cc->loop_count > 0) {
-                complete_song.loop_jump_row = cc->loop_row;
-            }
-            break;
-        case EX_FINE_VOLUME_UP:
-            remember(&cc->fine_volume_up, static_cast<uint8_t>(y));
-            set_volume(ch, ch->volume + cc->fine_volume_up);
-            break;
-        case EX_FINE_VOLUME_DOWN:
-            remember(&cc->fine_volume_down, static_cast<uint8_t>(y));
-            set_volume(ch, ch->volume - cc->fine_volume_down);
-            break;
-        case EX_NOTE_CUT:
-            if (y == 0) set_volume(ch, 0);
-            break;
-        case EX_PATTERN_DELAY:
-            // The first EE of a row counts; the row then plays 1 + y times.
-            if (!complete_song.delay_set) {
-                complete_song.delay_set = true;
-                complete_song.delay_rows = y;
-            }
-            break;
-        default: break;
-        }
-        break;
+static void row_effect(const EffectCall& e) {
+    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].row) EFFECTS.rule[e.cell->effect].row(e);
+}
+
+// The volume column on the ticks after tick 0: its slides, vibrato and
+// tone portamento.
+static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc, uint8_t volume) {
+    VolumeColumn column = volume_column(volume);
+    int32_t low = column.value;
+    switch (column.command) {
+    case VOLUME_SLIDE_DOWN: set_volume(ch, ch->volume - low); break;
+    case VOLUME_SLIDE_UP: set_volume(ch, ch->volume + low); break;
+    case VOLUME_VIBRATO: vibrato(song, ch, cc); break;
+    case VOLUME_PANNING_LEFT: set_panning(ch, ch->panning - low); break;
+    case VOLUME_PANNING_RIGHT: set_panning(ch, ch->panning + low); break;
+    case VOLUME_TONE_PORTAMENTO: tone_portamento(song, ch, cc); break;
     default: break;
     }
 }
@@ -493,151 +551,15 @@ static void row_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const 
 // The work of every tick but a row's tick 0 (and, during a pattern delay,
 // of the repeated rows' tick 0 as well: a repeat reads no notes and runs the
 // slides once more).
-static void tick_effect(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
-                        const Instrument* instrument) {
-    uint8_t p = cell->param;
-    int32_t x = p >> 4, y = p & 0x0F;
-    uint8_t v = cell->volume;
-    int32_t low = v & 0x0F;
-    // The volume column's slides act on the ticks after tick 0.
-    if (v >= 0x60 && v <= 0x6F) set_volume(ch, ch->volume - low);
-    else if (v >= 0x70 && v <= 0x7F) set_volume(ch, ch->volume + low);
-    else if (v >= 0xB0 && v <= 0xBF) vibrato(song, ch, cc);
-    else if (v >= 0xD0 && v <= 0xDF) set_panning(ch, ch->panning - low);
-    else if (v >= 0xE0 && v <= 0xEF) set_panning(ch, ch->panning + low);
-    else if (v >= 0xF0) tone_portamento(song, ch, cc);
-
-    switch (cell->effect) {
-    case FX_ARPEGGIO:
-        if (p) {
-            // The tracker counts a row's ticks down from the speed, and the
-            // chord follows that count: tick t plays the note, x or y as
-            // (speed - t) mod 3 is 0, 1 or 2. At speed 6 ticks 1 to 5 play
-            // y, x, note, y, x; the order changes with the speed.
-            int32_t t = (song->speed - song->tick) % 3;
-            int32_t semitones = t == 1 ? x : t == 2 ? y : 0;
-            // The chord's notes are notes of the song's table: on an Amiga
-            // song the table's periods, not the period scaled by 2^(s/12).
-            if (semitones && ch->period) ch->period_offset = table_offset(song, ch, cc, semitones);
-            ch->update_flags |= UPDATE_FREQUENCY;
-        }
-        break;
-    case FX_PORTA_UP: slide_period(ch, -cc->porta_up * 4); break;
-    case FX_PORTA_DOWN: slide_period(ch, cc->porta_down * 4); break;
-    case FX_TONE_PORTA: tone_portamento(song, ch, cc); break;
-    case FX_VIBRATO: vibrato(song, ch, cc); break;
-    case FX_TONE_PORTA_VOLUME_SLIDE:
-        tone_portamento(song, ch, cc);
-        volume_slide(ch, cc->volume_slide);
-        break;
-    case FX_VIBRATO_VOLUME_SLIDE:
-        vibrato(song, ch, cc);
-        volume_slide(ch, cc->volume_slide);
-        break;
-    case FX_VOLUME_SLIDE: volume_slide(ch, cc->volume_slide); break;
-    case FX_TREMOLO: tremolo(ch, cc); break;
-    case FX_GLOBAL_VOLUME_SLIDE: {
-        int32_t g = song->global_volume;
-        g = (cc->global_slide >> 4) ? g + (cc->global_slide >> 4) : g - (cc->global_slide & 0x0F);
-        song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
-        break;
-    }
-    case FX_KEY_OFF:
-        if (song->tick == p) release_key(ch, instrument);
-        break;
-    case FX_TREMOR: {
-        // On for x + 1 ticks, off for y + 1, counting on from row to row.
-        int32_t on = (cc->tremor >> 4) + 1, off = (cc->tremor & 0x0F) + 1;
-        cc->tremor_mute = cc->tremor_position % (on + off) >= on;
-        cc->tremor_position = static_cast<uint8_t>((cc->tremor_position + 1) % (on + off));
-        break;
-    }
-    case FX_MULTI_RETRIGGER: {
-        int32_t interval = cc->multi_retrigger & 0x0F;
-        if (interval && song->tick % interval == 0) {
-            ch->update_flags |= UPDATE_TRIGGER;
-            set_volume(ch, retrigger_volume(ch->volume, cc->multi_retrigger >> 4));
-        }
-        break;
-    }
-    case FX_PANNING_SLIDE:
-        if (cc->panning_slide >> 4) set_panning(ch, ch->panning + (cc->panning_slide >> 4));
-        else set_panning(ch, ch->panning - (cc->panning_slide & 0x0F));
-        break;
-    case FX_EXTENDED:
-        if (x == EX_RETRIGGER && y && song->tick % y == 0) ch->update_flags |= UPDATE_TRIGGER;
-        else if (x == EX_NOTE_CUT && song->tick == y) set_volume(ch, 0);
-        else if (x == EX_NOTE_DELAY && song->tick == y) read_cell(song, ch, cc, cell);
-        break;
-    default: break;
-    }
+static void tick_effect(const EffectCall& e) {
+    volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
+    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
 }
 
-// Envelopes and fadeout of every tick, after the effects. The volume
-// envelope's value is the channel's key volume; the fadeout runs only after
-// a key-off and only for instruments with a volume envelope (without one the
-// key-off has already silenced the note).
-static void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument) {
-    if ((instrument->panning_envelope_flags & ENVELOPE_ON) && !ch->pan_done) {
-        envelope_step(ch, panning_envelope_of(instrument), panning_walk_of(ch), UPDATE_PANNING);
-    }
-    if (has_volume_envelope(instrument)) {
-        if (!cc->vol_done) envelope_step(ch, volume_envelope_of(instrument), volume_walk_of(cc), UPDATE_VOLUME);
-        int32_t value = cc->vol_value;
-        ch->key_volume = value < 0 ? 0 : value > MAX_VOLUME ? MAX_VOLUME : value;
-        if (ch->key_off) {
-            ch->fadeout_volume -= instrument->fadeout;
-            if (ch->fadeout_volume < 0) ch->fadeout_volume = 0;
-            ch->update_flags |= UPDATE_VOLUME;
-        }
-    } else {
-        ch->key_volume = MAX_VOLUME;
-    }
-}
+// ---------------------------------------------------------------------------
+// A channel's tick
 
-// The instrument's vibrato (auto-vibrato), on every tick while a note has a
-// period, added to whatever vibrato the effects play. Each tick the sweep
-// first grows the depth (only while the key is held), the position moves on
-// by the rate, and the wave at the new position (-64..64) times the depth
-// moves the period by at most the depth in period units (wave x depth x 256
-// / 2^14, toward zero). The waves, as period changes over the 256 positions: 0 sine and
-// 1 square, both below the note (pitch up) in the first half-cycle; 2 a
-// sawtooth rising from 0 to 63, jumping to -64 at the half and rising to -1
-// (the pitch falls steadily, then jumps up); 3 its mirror, falling from 0.
-static int32_t auto_vibrato_wave(uint8_t position, uint8_t type) {
-    int32_t half = position >> 1;
-    switch (type & 3) {
-    case 0: {
-        int32_t quarter = position & 63;
-        int32_t value = QUARTER_SINE[(position & 64) ? 64 - quarter : quarter];
-        return (position & 128) ? value : -value;
-    }
-    case 1: return (position & 128) ? 64 : -64;
-    case 2: return ((half + 64) & 127) - 64;
-    default: return ((64 - half) & 127) - 64;
-    }
-}
-
-static void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc, const Instrument* instrument) {
-    if (!instrument->vibrato_depth || !ch->period) return;
-    int32_t full = instrument->vibrato_depth * 256;
-    if (cc->auto_vibrato_sweep && !ch->key_off && cc->auto_vibrato_amount < full) {
-        cc->auto_vibrato_amount += cc->auto_vibrato_sweep;
-        if (cc->auto_vibrato_amount > full) cc->auto_vibrato_amount = full;
-    }
-    cc->auto_vibrato_position = static_cast<uint8_t>(cc->auto_vibrato_position + instrument->vibrato_rate);
-    // Rounded toward zero, so a wave near its zero moves nothing either way.
-    int32_t delta = auto_vibrato_wave(cc->auto_vibrato_position, instrument->vibrato_type) *
-                    cc->auto_vibrato_amount / 16384;
-    ch->period_offset += period_shift(song, delta);
-    ch->update_flags |= UPDATE_FREQUENCY;
-}
-
-static bool is_note_delay(const PatternCell* cell) {
-    return cell->effect == FX_EXTENDED && (cell->param >> 4) == EX_NOTE_DELAY && (cell->param & 0x0F);
-}
-
-static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start) {
+void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start) {
     ChannelState* ch = &channel_states[c];
     CompleteChannel* cc = &complete_channels[c];
     // The volume is pushed on every tick: the envelope, the fadeout and the
@@ -662,13 +584,11 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
         }
         // With the glissando on, a tone portamento row plays the table's
         // semitone from its first tick, not the period slid to.
-        bool porta = cell->effect == FX_TONE_PORTA || cell->effect == FX_TONE_PORTA_VOLUME_SLIDE ||
-                     cell->volume >= 0xF0;
-        if (cc->glissando && porta && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
+        if (cc->glissando && has_tone_portamento(cell) && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
             ch->period_offset = table_offset(song, ch, cc, 0);
         }
         // The tremolo likewise holds the volume it played last.
-        if (cell->effect == FX_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
+        if (cell->effect == EFFECT_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
             cc->tremolo_delta = tremolo_held;
             cc->tremolo_held = tremolo_held;
         }
@@ -676,8 +596,9 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
     const Instrument* instrument;
     Sample* sample;
     resolve_channel(song, ch, &instrument, &sample);
-    if (row_start) row_effect(song, ch, cc, cell, instrument, sample);
-    else tick_effect(song, ch, cc, cell, instrument);
+    EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
+    if (row_start) row_effect(call);
+    else tick_effect(call);
     resolve_channel(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);
@@ -695,86 +616,4 @@ static void channel_tick(Song* song, int32_t c, const PatternCell* cell, bool ro
         ch->mix_channel->sample = nullptr;
         cc->start_silent = false;
     }
-}
-
-static bool visited(int32_t order, int32_t row) {
-    int32_t bit = order * MAX_ROWS + row;
-    return (complete_song.visited[bit >> 5] >> (bit & 31)) & 1;
-}
-
-static void mark_visited(int32_t order, int32_t row) {
-    int32_t bit = order * MAX_ROWS + row;
-    complete_song.visited[bit >> 5] |= 1u << (bit & 31);
-}
-
-static int32_t pattern_rows(const Song* song, int32_t order) {
-    return song->patterns[song->order_table[order]].rows;
-}
-
-// Where the song goes after the row: a pattern loop's jump back, a jump, a
-// break, or the next row.
-static void next_position(Song* song) {
-    CompleteSong& cs = complete_song;
-    int32_t order = song->order;
-    int32_t row = song->row + 1;
-    if (cs.loop_jump_row >= 0) {
-        // A loop's pass plays its rows again: they do not count as the song
-        // looping. A loop jump overrides a jump or break on the same row.
-        row = cs.loop_jump_row;
-        for (int32_t r = row; r <= song->row; r++) {
-            int32_t bit = order * MAX_ROWS + r;
-            cs.visited[bit >> 5] &= ~(1u << (bit & 31));
-        }
-    } else if (cs.jump_order >= 0 || cs.break_row >= 0) {
-        order = cs.jump_order >= 0 ? cs.jump_order : order + 1;
-        row = cs.break_row >= 0 ? cs.break_row : 0;
-        if (order >= song->song_length) order = song->restart_position;
-        // A break beyond the new pattern's end goes to its first row.
-        if (row >= pattern_rows(song, order)) row = 0;
-    } else if (row >= pattern_rows(song, order)) {
-        order = order + 1;
-        if (order >= song->song_length) order = song->restart_position;
-        row = 0;
-    }
-    // A new pattern starts its loops afresh (so a loop start never names a
-    // row of a longer pattern played before).
-    if (order != song->order) {
-        for (int32_t c = 0; c < song->channel_count; c++) complete_channels[c].loop_row = 0;
-    }
-    song->next_order = order;
-    song->next_row = row;
-    cs.jump_order = -1;
-    cs.break_row = -1;
-    cs.loop_jump_row = -1;
-    cs.delay_set = false;
-}
-
-void complete_tick(Song* song) {
-    CompleteSong& cs = complete_song;
-    const PatternCell* cells;
-    if (song->tick == 0 && cs.delay_rows > 0) {
-        // A pattern delay plays the row again without reading its notes.
-        cs.delay_rows--;
-        cells = current_row(song);
-        for (int32_t c = 0; c < song->channel_count; c++) channel_tick(song, c, &cells[c], false);
-    } else if (song->tick == 0) {
-        if (song->next_order >= 0) {
-            song->order = song->next_order;
-            song->row = song->next_row;
-            // Back at a row already played since the last loop: the song loops.
-            if (visited(song->order, song->row)) {
-                song->restart_count++;
-                memset(cs.visited, 0, sizeof(cs.visited));
-            }
-        }
-        mark_visited(song->order, song->row);
-        cells = current_row(song);
-        for (int32_t c = 0; c < song->channel_count; c++) channel_tick(song, c, &cells[c], true);
-        next_position(song);
-    } else {
-        cells = current_row(song);
-        for (int32_t c = 0; c < song->channel_count; c++) channel_tick(song, c, &cells[c], false);
-    }
-    song->tick += 1;
-    if (song->tick >= song->speed) song->tick = 0;
 }

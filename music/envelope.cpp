@@ -3,7 +3,9 @@
 // The walk heads for one point at a time: on reaching it, it jumps back at
 // the loop end, finishes at the last point, holds at the sustain point while
 // the key is down, and otherwise sets up the straight segment to the next
-// point in 16.16 fixed point. The sequencer steps the panning envelope only.
+// point in 16.16 fixed point. Both modes step the panning envelope and fade
+// a released note out the same way; complete mode walks the volume envelope
+// too.
 #include "music/internal.h"
 
 Envelope panning_envelope_of(const Instrument* instrument) {
@@ -51,4 +53,16 @@ void envelope_step(ChannelState* channel, const Envelope& envelope, const Envelo
     *walk.value = *walk.accumulator >> 16;
     *walk.tick += 1;
     channel->update_flags |= update_flag;
+}
+
+void step_panning_envelope(ChannelState* channel, const Instrument* instrument) {
+    if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->pan_done) return;
+    envelope_step(channel, panning_envelope_of(instrument), panning_walk_of(channel), UPDATE_PANNING);
+}
+
+void fade_out(ChannelState* channel, const Instrument* instrument) {
+    if (!channel->key_off) return;
+    channel->fadeout_volume -= instrument->fadeout;
+    if (channel->fadeout_volume < 0) channel->fadeout_volume = 0;
+    channel->update_flags |= UPDATE_VOLUME;
 }

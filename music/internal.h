@@ -103,29 +103,126 @@ extern ChannelState channel_states[MAX_CHANNELS];
 void channel_states_reset(const Song* song);
 
 // ---------------------------------------------------------------------------
-// Sequencer
+// What both modes share of a cell and a pitch (cell.cpp)
 
-void song_tick(Song* song);
-void process_row(Song* song);
-void process_tick(Song* song);
-void apply_volume_column(ChannelState* channel, uint8_t volume);
-void start_instrument(ChannelState* channel, const Sample* sample);
+// The effect column's numbers, as the format stores them (letters from G on
+// are 16 and up).
+enum {
+    EFFECT_ARPEGGIO = 0x0,
+    EFFECT_PORTAMENTO_UP = 0x1,
+    EFFECT_PORTAMENTO_DOWN = 0x2,
+    EFFECT_TONE_PORTAMENTO = 0x3,
+    EFFECT_VIBRATO = 0x4,
+    EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE = 0x5,
+    EFFECT_VIBRATO_VOLUME_SLIDE = 0x6,
+    EFFECT_TREMOLO = 0x7,
+    EFFECT_SET_PANNING = 0x8,
+    EFFECT_SAMPLE_OFFSET = 0x9,
+    EFFECT_VOLUME_SLIDE = 0xA,
+    EFFECT_POSITION_JUMP = 0xB,
+    EFFECT_SET_VOLUME = 0xC,
+    EFFECT_PATTERN_BREAK = 0xD,
+    EFFECT_EXTENDED = 0xE,
+    EFFECT_SPEED_TEMPO = 0xF,
+    EFFECT_GLOBAL_VOLUME = 16,       // G
+    EFFECT_GLOBAL_VOLUME_SLIDE = 17, // H
+    EFFECT_KEY_OFF = 20,             // K
+    EFFECT_ENVELOPE_POSITION = 21,   // L
+    EFFECT_PANNING_SLIDE = 25,       // P
+    EFFECT_MULTI_RETRIGGER = 27,     // R
+    EFFECT_TREMOR = 29,              // T
+    EFFECT_EXTRA_FINE_PORTAMENTO = 33, // X
+};
+
+// The extended effects: E's high nibble.
+enum {
+    EXTENDED_FINE_PORTAMENTO_UP = 0x1,
+    EXTENDED_FINE_PORTAMENTO_DOWN = 0x2,
+    EXTENDED_GLISSANDO = 0x3,
+    EXTENDED_VIBRATO_WAVEFORM = 0x4,
+    EXTENDED_SET_FINETUNE = 0x5,
+    EXTENDED_PATTERN_LOOP = 0x6,
+    EXTENDED_TREMOLO_WAVEFORM = 0x7,
+    EXTENDED_RETRIGGER = 0x9,
+    EXTENDED_FINE_VOLUME_UP = 0xA,
+    EXTENDED_FINE_VOLUME_DOWN = 0xB,
+    EXTENDED_NOTE_CUT = 0xC,
+    EXTENDED_NOTE_DELAY = 0xD,
+    EXTENDED_PATTERN_DELAY = 0xE,
+};
+
+// The volume column's commands, and the column decoded into one with its
+// value (the volume for VOLUME_SET, the low nibble for the others).
+enum {
+    VOLUME_NONE,
+    VOLUME_SET,             // 0x10-0x50
+    VOLUME_SLIDE_DOWN,      // 6x
+    VOLUME_SLIDE_UP,        // 7x
+    VOLUME_FINE_DOWN,       // 8x
+    VOLUME_FINE_UP,         // 9x
+    VOLUME_VIBRATO_SPEED,   // Ax
+    VOLUME_VIBRATO,         // Bx
+    VOLUME_SET_PANNING,     // Cx
+    VOLUME_PANNING_LEFT,    // Dx
+    VOLUME_PANNING_RIGHT,   // Ex
+    VOLUME_TONE_PORTAMENTO, // Fx
+};
+
+struct VolumeColumn {
+    uint8_t command;
+    uint8_t value;
+};
+
+// The rate the output mixes at, set when it opens: ticks and pitches are
+// worked out in its frames.
+extern int32_t mix_rate;
+
+// Notes 1 to 96 start a note; 0 is none, 97 the key-off, the rest nothing.
+bool is_note(uint8_t note);
+// Tone portamento in the effect column (3 or 5): a note only sets the target.
+bool is_tone_portamento(uint8_t effect);
+bool linear_frequencies(const Song* song);
+// A note's period (the note with the sample's relative note added) in the
+// song's table: linear, or Amiga periods scaled by four.
+int32_t note_period(const Song* song, int32_t real_note, int32_t finetune);
+// Songs without linear frequencies: a note's period, and the period offset
+// that raises a period by some semitones.
+int32_t amiga_period(int32_t real_note, int32_t finetune);
+int32_t amiga_offset(int32_t period, int32_t semitones);
+// A period change of delta units as an offset: in the linear table a larger
+// offset raises the pitch, for Amiga periods it lowers it.
+int32_t period_shift(const Song* song, int32_t delta);
+VolumeColumn volume_column(uint8_t volume);
+// F's parameter: the speed below the lowest tempo, the tempo from it on.
+void set_speed_or_tempo(Song* song, uint8_t param);
 // Sets the tempo and with it the frames a tick lasts at the output's rate.
 void song_set_bpm(Song* song, int32_t bpm);
-// The song back at its start, its channels and the voices silent.
-void song_rewind(Song* song);
 // The channel's instrument and the sample its note selects (the silent ones
 // for an instrument or note out of range).
 void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample);
 // The cells of the row being played.
 const PatternCell* current_row(const Song* song);
-// Songs without linear frequencies: a note's period, and the period offset
-// that raises a period by some semitones.
-int32_t amiga_period(int32_t real_note, int32_t finetune);
-int32_t amiga_offset(int32_t period, int32_t semitones);
+// An instrument in the cell: volume and panning from the sample, the key
+// held, no fadeout, the panning envelope from its start.
+void start_instrument(ChannelState* channel, const Sample* sample);
 
 // ---------------------------------------------------------------------------
-// Complete mode (complete_effects.cpp)
+// Sequencer: the song's start and the default mode (sequencer.cpp)
+
+// The song's tick: the one of the mode chosen when the song started.
+void song_tick(Song* song);
+// One tick of a song playing in the default mode.
+void default_tick(Song* song);
+void process_row(Song* song);
+void process_tick(Song* song);
+void apply_volume_column(ChannelState* channel, uint8_t volume);
+// The song back at its start, its channels and the voices silent, in the
+// mode asked for: its tick and its mix law chosen here.
+void song_rewind(Song* song);
+
+// ---------------------------------------------------------------------------
+// Complete mode (complete.cpp, complete_effects.cpp, complete_position.cpp,
+// complete_envelopes.cpp)
 
 // What complete mode keeps per channel beside ChannelState: the effects'
 // memories, the vibrato, the pattern loop and the volume envelope walk.
@@ -182,10 +279,39 @@ struct CompleteSong {
 extern CompleteChannel complete_channels[MAX_CHANNELS];
 extern CompleteSong complete_song;
 
-// Clears complete mode's state for the song's start.
+// complete.cpp: the mode's state cleared for the song's start, and one tick
+// of a song playing in complete mode.
 void complete_reset(const Song* song);
-// One tick of a song playing in complete mode (song_tick hands it over).
 void complete_tick(Song* song);
+
+// complete_effects.cpp: one channel's tick (its cell on a row's first tick,
+// the effects, the envelopes, the voice update).
+void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start);
+
+// complete_position.cpp: where the song goes. The effects ask for a jump
+// (B), a break (D), a loop (E6x) and a delay (EEx); the tick moves on.
+void position_reset();
+void position_jump(int32_t order);
+void pattern_break(int32_t row);
+void pattern_loop(const Song* song, CompleteChannel* cc, int32_t count);
+void pattern_delay(int32_t rows);
+// On a row's tick 0: true (and one repeat fewer) while a pattern delay
+// plays the row again.
+bool repeat_delayed_row();
+// Moves to the pending position, counting a return to a played row as the
+// song looping.
+void enter_row(Song* song);
+// Works out the position after the row and clears the row's requests.
+void next_position(Song* song);
+
+// complete_envelopes.cpp: the volume envelope, the fadeout and the
+// instrument's vibrato.
+bool has_volume_envelope(const Instrument* instrument);
+void restart_volume_envelope(CompleteChannel* cc);
+void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument);
+void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position);
+void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
+void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
 
 // ---------------------------------------------------------------------------
 // Envelopes
@@ -220,10 +346,31 @@ EnvelopeWalk panning_walk_of(ChannelState* channel);
 
 // One tick of the walk; ORs update_flag into the channel's update_flags.
 void envelope_step(ChannelState* channel, const Envelope& envelope, const EnvelopeWalk& walk, uint8_t update_flag);
+// The panning envelope's tick, while it is on and not yet done.
+void step_panning_envelope(ChannelState* channel, const Instrument* instrument);
+// A released note's fadeout moves on by the instrument's fadeout.
+void fade_out(ChannelState* channel, const Instrument* instrument);
 
 // ---------------------------------------------------------------------------
 // Voice update
 
+// How a song's voices sound, fixed when it starts: the panning law, how far
+// the panning envelope moves the panning, and the Amiga clock.
+struct MixLaw {
+    // Each side's gain the square root of its share of the panning (else
+    // linear in it).
+    bool root_panning;
+    // The envelope moves the panning by its full (value - 32) x room / 32
+    // (else with the room rounded down to 32ths first).
+    bool full_envelope_room;
+    // What a period divides into a frequency without linear frequencies.
+    int64_t amiga_clock;
+};
+
+extern const MixLaw DEFAULT_MIX_LAW;
+extern const MixLaw COMPLETE_MIX_LAW;
+
+// Reads the song's mix law (the default one while the song has none).
 void voice_update(ChannelState* channel, Sample* sample, const Song* song);
 
 // ---------------------------------------------------------------------------

@@ -346,6 +346,8 @@ bool read_module(Song* song, SongStream* stream) {
     read_bytes(stream, signature, SIGNATURE_LENGTH);
     if (memcmp(signature, SIGNATURE, SIGNATURE_LENGTH) != 0) return fail("not an Extended Module");
     song->tick_callback = song_tick;
+    // The default mode's until a playback starts in the mode asked for.
+    song->mode_tick = default_tick;
     song->initial_global_volume = 64;
     int64_t size = stream_size(stream);
 

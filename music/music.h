@@ -12,12 +12,17 @@
 //   loader.cpp     song_load / song_free: the song model filled from a file
 //   check.cpp      song_check: what a song uses that playback leaves out
 //   output.cpp     wave output and its ring, song_play / song_stop, the
-//                  mixing step and the block fill (fill_block)
-//   sequencer.cpp  song_tick: rows, ticks, effects and the volume column;
-//                  the tempo (song_set_bpm) and the song's length up to its
-//                  loop (song_frames_until_loop)
-//   complete_effects.cpp  complete_tick: the complete mode's rows, ticks,
-//                  effects, volume column and volume envelope
+//                  mixing step and the block fill (fill_block), and the
+//                  song's length up to its loop (song_frames_until_loop)
+//   cell.cpp       what both modes share of a cell and a pitch: notes,
+//                  periods, the volume column, speed and tempo (song_set_bpm)
+//   sequencer.cpp  the song's start (song_rewind: its mode's tick and mix
+//                  law) and the default mode's rows and ticks (song_tick)
+//   complete.cpp   complete_tick: the complete mode's order of work a tick
+//   complete_effects.cpp  a channel's tick in complete mode: its cell, and
+//                  the effects, one small function each
+//   complete_position.cpp  jumps, breaks, pattern loops and delays
+//   complete_envelopes.cpp  the volume envelope, fadeout and auto-vibrato
 //   channel.cpp    the per-track playing state (channel_states)
 //   envelope.cpp   envelope_step: the panning envelope walk
 //   voice.cpp      voice_update: channel state into mixer voice settings
@@ -123,6 +128,7 @@ struct Instrument {
 };
 
 struct Song;
+struct MixLaw;
 typedef void (*TickCallback)(Song* song);
 // Supplies a sample's raw data in place of the stream: byte_count bytes into
 // buffer; bits 8 or 16; both indices 0-based.
@@ -165,6 +171,10 @@ struct Song {
     // fixed when the song starts playing.
     int32_t play_mode;
     int32_t mode;
+    // Chosen with the mode: the tick that song_tick runs, and how the voices
+    // sound (none: the default mode's).
+    TickCallback mode_tick;
+    const MixLaw* mix_law;
 };
 
 extern Sample silent_sample;

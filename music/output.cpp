@@ -8,7 +8,8 @@
 // finished playing, so the ring always holds the next two seconds. A block
 // fill calls the song's tick operation whenever a tick's worth of frames has
 // been mixed and the mixer for the frames in between; what is left of a tick
-// carries over to the next block.
+// carries over to the next block. The song's length up to its loop is
+// found here too, by running the ticks alone.
 //
 // The main thread and the mixing step share the atomics below and nothing
 // else. Everything else here is touched by the mixing step alone while it runs,
@@ -26,7 +27,6 @@ static const int32_t MIX_BUFFER_ALIGN = 16;
 static const int32_t MIX_BUFFER_SPARE = 256;
 static const int32_t BYTES_PER_FRAME = 4;
 
-int32_t mix_rate = 0;
 int32_t block_length = 0;
 int32_t buffer_ms = DEFAULT_BUFFER_MS;
 int32_t ring_length = 0;
@@ -255,4 +255,28 @@ bool song_stop(Song* song) {
     if (mix_buffer_memory) release_mix_buffer();
     playing_song = nullptr;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The song's length
+
+int64_t song_frames_until_loop(Song* song, int64_t limit) {
+    if (!song) return -1;
+    song_stop(song);
+    if (!output_open) return -1;
+    song_rewind(song);
+    // The ticks fall where the block fill puts them: tick n starts after the
+    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
+    // after it ran. The order and row the sequencer moves to depend on the
+    // pattern data alone, never on what the mixer does with the voices.
+    int64_t frames = 0;
+    int32_t restarts = song->restart_count;
+    while (frames < limit) {
+        song_tick(song);
+        if (song->restart_count > restarts) break;
+        frames += song->samples_per_tick;
+    }
+    // The next play starts from silence again.
+    song_rewind(song);
+    return frames < limit ? frames : limit;
 }

@@ -3,7 +3,9 @@
 // Only what the channel's update flags name is recomputed: a trigger starts
 // the sample (moving the channel to its partner voice while the old note
 // still sounds, so it fades out on its own), then the volume, the panning,
-// the pitch, and a rewind to the sample start.
+// the pitch, and a rewind to the sample start. How the volume splits
+// between the sides, how the panning envelope moves the panning and the
+// Amiga clock are the song's mix law, chosen when the song starts.
 #include <cmath>
 #include <cstring>
 
@@ -12,13 +14,17 @@
 // Each channel owns the voice of its own number and the one MAX_CHANNELS above it.
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
-static const int64_t AMIGA_CLOCK = 14317056;
-// Complete mode's Amiga rate: the note at period 1712 plays at 8363 Hz.
-static const int64_t COMPLETE_AMIGA_CLOCK = 8363 * 1712;
 
-static bool complete(const Song* song) { return song->mode == PLAY_COMPLETE; }
+// The default mode's law: linear panning, the envelope's room in 32ths, and
+// the Amiga clock 14317056. Complete mode's: the format's tracker's panning
+// law and envelope formula, and a clock at which the note at period 1712
+// plays at 8363 Hz.
+const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056};
+const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712};
 
-// Complete mode pans as the format's tracker does: panning 0 is the left
+static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
+
+// The root panning law is the format's tracker's: panning 0 is the left
 // side, 255 the right, and each side's gain is the square root of its share,
 // sqrt((256 - p) / 256) on the left and sqrt(p / 256) on the right (so the
 // middle plays each side at 0.707, and 255 still leaks 1/16 to the left).
@@ -49,9 +55,9 @@ static_assert(root_gains.gain[256] == 1u << 16 && root_gains.gain[64] == 1u << 1
 // The panning's share of a side, 0 to 256.
 static uint32_t root_gain(int32_t share) { return root_gains.gain[share]; }
 
-static void split_volume(MixChannel* voice, const Song* song) {
+static void split_volume(MixChannel* voice, const MixLaw& law) {
     int32_t p = voice->panning;
-    if (complete(song)) {
+    if (law.root_panning) {
         voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p)) >> 16);
         voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p)) >> 16);
     } else {
@@ -91,32 +97,32 @@ static void trigger(ChannelState* channel, Sample* sample) {
     voice->ramp_remaining = 0;
 }
 
-static void set_volume(const ChannelState* channel, const Song* song) {
+static void set_volume(const ChannelState* channel, const Song* song, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int64_t product = static_cast<int64_t>(channel->volume) * channel->key_volume * channel->fadeout_volume *
                       song->global_volume * 255;
     int32_t volume = static_cast<int32_t>(product / (static_cast<int64_t>(1) << 35));
     voice->volume = volume;
-    split_volume(voice, song);
+    split_volume(voice, law);
 }
 
-static void set_panning(const ChannelState* channel, const Song* song) {
+static void set_panning(const ChannelState* channel, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int32_t pan = channel->panning;
     int32_t distance = pan > 128 ? pan - 128 : 128 - pan;
     int32_t p;
-    // Complete mode moves the panning by the envelope's full (value - 32) x
-    // room / 32 (room: the distance to the nearer side); the default mode
-    // rounds the room down to 32ths first.
-    if (complete(song)) p = pan + (channel->pan_value - 32) * (128 - distance) / 32;
+    // The envelope moves the panning by (value - 32) x room / 32 (room: the
+    // distance to the nearer side), in full or with the room rounded down to
+    // 32ths first.
+    if (law.full_envelope_room) p = pan + (channel->pan_value - 32) * (128 - distance) / 32;
     else p = pan + (128 - distance) / 32 * (channel->pan_value - 32);
     if (p < 0) p = 0;
     if (p > 255) p = 255;
     voice->panning = p;
-    split_volume(voice, song);
+    split_volume(voice, law);
 }
 
-static void set_frequency(const ChannelState* channel, const Song* song) {
+static void set_frequency(const ChannelState* channel, const Song* song, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int64_t frequency;
     if (song->flags & SONG_LINEAR_FREQUENCIES) {
@@ -124,8 +130,7 @@ static void set_frequency(const ChannelState* channel, const Song* song) {
         double exponent = static_cast<double>(4608 - channel->period + channel->period_offset) * k;
         frequency = static_cast<int64_t>(8363.0 * std::exp2(exponent));
     } else {
-        int64_t clock = complete(song) ? COMPLETE_AMIGA_CLOCK : AMIGA_CLOCK;
-        frequency = clock / (channel->period + channel->period_offset);
+        frequency = law.amiga_clock / (channel->period + channel->period_offset);
     }
     if (frequency < LOWEST_FREQUENCY) frequency = LOWEST_FREQUENCY;
     voice->increment = static_cast<int32_t>(frequency / mix_rate);
@@ -145,9 +150,10 @@ static void rewind_voice(const ChannelState* channel) {
 void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (channel->period + channel->period_offset == 0) channel->update_flags &= ~UPDATE_FREQUENCY;
     uint8_t flags = channel->update_flags;
+    const MixLaw& law = law_of(song);
     if (flags & UPDATE_TRIGGER) trigger(channel, sample);
-    if (flags & UPDATE_VOLUME) set_volume(channel, song);
-    if (flags & UPDATE_PANNING) set_panning(channel, song);
-    if (flags & UPDATE_FREQUENCY) set_frequency(channel, song);
+    if (flags & UPDATE_VOLUME) set_volume(channel, song, law);
+    if (flags & UPDATE_PANNING) set_panning(channel, law);
+    if (flags & UPDATE_FREQUENCY) set_frequency(channel, song, law);
     if (flags & UPDATE_REWIND) rewind_voice(channel);
 }

@@ -1,0 +1,37 @@
+// complete.cpp - one tick of a song playing in complete mode, in the order
+// the tracker works: on a row's tick 0 the song moves to its row (or plays
+// a delayed row again), every channel runs its tick, and the position after
+// the row is worked out.
+//
+// It relies on complete_position.cpp for where the song goes and on
+// complete_effects.cpp for each channel's tick; song_rewind clears the
+// mode's state here when a song starts.
+#include <cstring>
+
+#include "music/internal.h"
+
+void complete_reset(const Song* song) {
+    (void)song;
+    memset(complete_channels, 0, sizeof(complete_channels));
+    position_reset();
+}
+
+static void channels_tick(Song* song, bool row_start) {
+    const PatternCell* cells = current_row(song);
+    for (int32_t c = 0; c < song->channel_count; c++) complete_channel_tick(song, c, &cells[c], row_start);
+}
+
+void complete_tick(Song* song) {
+    if (song->tick == 0 && repeat_delayed_row()) {
+        // A pattern delay plays the row again without reading its notes.
+        channels_tick(song, false);
+    } else if (song->tick == 0) {
+        enter_row(song);
+        channels_tick(song, true);
+        next_position(song);
+    } else {
+        channels_tick(song, false);
+    }
+    song->tick += 1;
+    if (song->tick >= song->speed) song->tick = 0;
+}
