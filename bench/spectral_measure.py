@@ -37,6 +37,20 @@ def openmpt_command(song, out, seconds, first_subsong=False):
             "--end-time", "%d" % int(seconds + 0.999), "--output", out, "--force", song]
 
 
+def openmpt_duration(song, first_subsong=False):
+    """The song's length in seconds as openmpt123 reckons it (its render
+    goes on a little past that), or None if it does not tell."""
+    import re
+    import subprocess
+    command = ["openmpt123", "--info"] + (["--subsong", "0"] if first_subsong else []) + [song]
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    found = re.search(r"Duration\.*: *(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)", done.stdout + done.stderr)
+    if done.returncode != 0 or not found:
+        return None
+    hours, minutes, seconds = found.groups()
+    return int(hours or 0) * 3600 + int(minutes) * 60 + float(seconds)
+
+
 def xmrender_command(xmrender, song, out, seconds=None, full=True):
     """xmrender's command; without seconds the render ends where the song loops."""
     command = [xmrender, song, out, "--quiet"]

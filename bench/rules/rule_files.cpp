@@ -269,8 +269,10 @@ XmSong pattern_delay_retrigger() {
     return s;
 }
 
-// EEx on the row of a pattern loop's end: the row is delayed on each pass
-// of the loop.
+// EEx on the row of a pattern loop's end: the row is delayed on each pass,
+// and the loop goes back to the row after its start, not to the start
+// itself: a quirk of FT2's that openmpt123 reproduces; xmp (and ours
+// today) go back to the start.
 XmSong pattern_delay_loop() {
     XmSong s = song(2);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -294,8 +296,11 @@ XmSong e90() {
     return s;
 }
 
-// E6x and Bxx on one row: the loop's jump back to its start wins over the
-// position jump while the loop still counts; after the last pass Bxx jumps.
+// E6x and Bxx on one row: the position jump wins at once (FT2 keeps one
+// "next row" for both, and the jump moves to the next order), so the loop
+// never goes back; its counter stays set, and each time the song comes round
+// to that row again it counts down (openmpt123 plays those rounds before it
+// calls the song done; so does ours, playing on as long).
 XmSong loop_with_jump() {
     XmSong s = song(2, 3, 16);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -306,8 +311,9 @@ XmSong loop_with_jump() {
     return s;
 }
 
-// E6x and Dxx on one row: while the loop counts it goes back to its start;
-// after the last pass the break goes to the next pattern's row xx.
+// E6x and Dxx on one row: the break wins at once and goes to the next
+// pattern's row xx; the loop's counter stays set and counts down each time
+// the song comes round to that row again.
 XmSong loop_with_break() {
     XmSong s = song(2, 2, 16);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -506,9 +512,11 @@ XmSong invalid_instrument() {
     return s;
 }
 
-// A keymap slot that points at a sample the instrument does not have: the
-// note plays nothing; the next note on a mapped slot plays again with the
-// sample's defaults.
+// A keymap slot that points at a sample the instrument does not have: in
+// FT2 every instrument has its 16 sample slots, the missing ones empty, so
+// the note plays nothing; the next note on a mapped slot plays again with
+// the sample's defaults. (openmpt123 plays such notes with the instrument's
+// first sample instead; xmp plays nothing, as FT2.)
 XmSong empty_keymap_slot() {
     XmSong s = song(1);
     for (int k = 48; k < 96; k++) s.instruments[0].keymap[k] = 3;
