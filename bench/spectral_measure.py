@@ -13,6 +13,8 @@
 # Also the commands that render a song with openmpt123 (the reference, run
 # as a program with linear interpolation) and with xmrender.
 import os
+import re
+import subprocess
 import sys
 import wave
 
@@ -40,8 +42,6 @@ def openmpt_command(song, out, seconds, first_subsong=False):
 def openmpt_duration(song, first_subsong=False):
     """The song's length in seconds as openmpt123 reckons it (its render
     goes on a little past that), or None if it does not tell."""
-    import re
-    import subprocess
     command = ["openmpt123", "--info"] + (["--subsong", "0"] if first_subsong else []) + [song]
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
     found = re.search(r"Duration\.*: *(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)", done.stdout + done.stderr)

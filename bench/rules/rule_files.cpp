@@ -33,7 +33,8 @@ uint8_t n(const char* name) {
     if (name[0] == '=') return NOTE_OFF;
     static const char* letters = "C-C#D-D#E-F-F#G-G#A-A#B-";
     for (int i = 0; i < 12; i++)
-        if (name[0] == letters[2 * i] && name[1] == letters[2 * i + 1]) return static_cast<uint8_t>(1 + i + 12 * (name[2] - '0'));
+        if (name[0] == letters[2 * i] && name[1] == letters[2 * i + 1])
+            return static_cast<uint8_t>(1 + i + 12 * (name[2] - '0'));
     return 0;
 }
 
@@ -337,9 +338,11 @@ XmSong nested_loops() {
     return s;
 }
 
-// A loop end reached again after its loop is done: FT2 keeps the loop's
-// start row, so a second E6x on a later row loops back to the same start.
-// A loop end on the loop start's own row repeats that one row.
+// A loop that never ends: after the first loop (E61 on row 2) is done, FT2
+// keeps the loop's start row, so the second end (E61 on row 4) goes back to
+// it too; then the two ends take turns, each finding the counter the other
+// left, and the song never reaches row 5 (the loop on rows 8 and 9 is never
+// played). openmpt123 ends the song where it finds it repeating.
 XmSong loop_again() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -1074,7 +1077,8 @@ const Rule RULES[] = {
     {"03-pattern-loop-with-jump", "E6x and Bxx on one row", loop_with_jump, nullptr},
     {"03-pattern-loop-with-break", "E6x and Dxx on one row", loop_with_break, nullptr},
     {"03-pattern-loop-nested", "loops on two channels, one inside the other", nested_loops, nullptr},
-    {"03-pattern-loop-again", "a loop end reached again; a loop of its own start row", loop_again, nullptr},
+    {"03-pattern-loop-never-ending", "two loop ends sharing one start: a loop that never ends", loop_again,
+     nullptr},
     {"03-jump-and-break", "Bxx and Dyy on one row", jump_and_break, nullptr},
     {"03-break-in-pattern-delay", "Dxx on a row with EEx", jump_with_pattern_delay, nullptr},
     {"04-tremor-memory", "Txy on and off times, T00 memory, the volume after", tremor_memory, nullptr},
