@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test bench faithfulness assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
+.PHONY: all setup configure build run test bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
 
 all: build
 
@@ -44,6 +44,16 @@ faithfulness: configure
 	@scripts/setup faithfulness
 	@cmake --build $(BUILD) --target xmrender
 	@bench/faithfulness --build $(BUILD) $(FAITHFULNESS_ARGS)
+
+# Every rule file (bench/rules/rule_files.cpp: one small song per playback
+# rule) rendered by xmrender --full and compared with openmpt123 (bench/faithfulness-rules).
+# RULES_ARGS passes its options or words of the rule files' names, e.g.
+# RULES_ARGS=tremor to re-run only those.
+RULES_ARGS ?=
+rules: configure
+	@scripts/setup faithfulness
+	@cmake --build $(BUILD) --target xmrender rule_files
+	@bench/faithfulness-rules --build $(BUILD) $(RULES_ARGS)
 
 # Regenerates the pictures and the song in assets/ from their generators.
 assets: configure

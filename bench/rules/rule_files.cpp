@@ -1,0 +1,1183 @@
+// rule_files.cpp - writes the rule files: small XM songs, each playing one
+// rule of the format on one or two channels with plain waveforms (a saw, a
+// square), so that a spectral comparison with another player sees at once a
+// wrong pitch, a wrong volume or a note struck at the wrong time. The comment
+// above each song says what FastTracker 2, the tracker that defined the
+// format, does for that rule; bench/rules compares the renders.
+//
+// Usage: rule_files FOLDER [WORD ...]   writes FOLDER/NAME.xm for every rule
+//                                       (or those whose name holds a WORD)
+//        rule_files --list              prints each rule's name and summary
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/common/xm_writer.h"
+
+namespace {
+
+// Effect numbers as stored (the letters are 10 onwards).
+enum : uint8_t {
+    ARP = 0x0, PORTA_UP = 0x1, PORTA_DOWN = 0x2, TONE = 0x3, VIBRATO = 0x4, TONE_VOL = 0x5, VIB_VOL = 0x6,
+    TREMOLO = 0x7, PAN = 0x8, OFFSET = 0x9, VOL_SLIDE = 0xA, JUMP = 0xB, VOLUME = 0xC, BREAK = 0xD, EXT = 0xE,
+    SPEED = 0xF, GLOBAL = 16, GLOBAL_SLIDE = 17, KEY_OFF = 20, ENV_POS = 21, PAN_SLIDE = 25, RETRIG = 27,
+    TREMOR = 29, XFINE = 33
+};
+constexpr uint8_t NOTE_OFF = 97;
+
+// "C-4" -> 49; "C#4" -> 50; "===" -> note-off.
+uint8_t n(const char* name) {
+    if (name[0] == '=') return NOTE_OFF;
+    static const char* letters = "C-C#D-D#E-F-F#G-G#A-A#B-";
+    for (int i = 0; i < 12; i++)
+        if (name[0] == letters[2 * i] && name[1] == letters[2 * i + 1])
+            return static_cast<uint8_t>(1 + i + 12 * (name[2] - '0'));
+    return 0;
+}
+
+// Volume column: set volume v (0..64).
+uint8_t v(int volume) { return static_cast<uint8_t>(0x10 + volume); }
+
+std::vector<int32_t> saw(int32_t frames = 32, int32_t amplitude = 64) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < frames; i++) out.push_back(-amplitude + 2 * amplitude * i / frames);
+    return out;
+}
+
+std::vector<int32_t> square(int32_t frames = 32, int32_t amplitude = 48) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < frames; i++) out.push_back(i < frames / 2 ? amplitude : -amplitude);
+    return out;
+}
+
+XmInstrument looped(const std::vector<int32_t>& frames) {
+    return xm_simple_instrument(frames, 1, 0, static_cast<uint32_t>(frames.size()));
+}
+
+// Instrument 3: a saw with a volume envelope (attack, sustain point 1, fall)
+// and a fadeout, so note-offs, fadeouts and envelope positions are heard.
+XmInstrument enveloped(bool sustain = true, uint16_t fadeout = 0x200) {
+    XmInstrument instrument = looped(saw());
+    instrument.volume.points = {{0, 64}, {8, 40}, {40, 56}, {80, 8}};
+    instrument.volume.sustain = 1;
+    instrument.volume.flags = static_cast<uint8_t>(1 | (sustain ? 2 : 0));
+    instrument.fadeout = fadeout;
+    return instrument;
+}
+
+// A song of one or more 32-row patterns over the channels, with the saw as
+// instrument 1 and the square (sample volume 40, panned left of centre) as 2.
+XmSong song(uint16_t channels = 2, int patterns = 1, int32_t rows = 32) {
+    XmSong s;
+    s.channels = channels;
+    s.patterns.resize(static_cast<size_t>(patterns));
+    for (XmPattern& p : s.patterns) p.rows = rows;
+    s.orders.clear();
+    for (int i = 0; i < patterns; i++) s.orders.push_back(static_cast<uint8_t>(i));
+    s.song_length = static_cast<uint16_t>(patterns);
+    s.instruments.push_back(looped(saw()));
+    XmInstrument sq = looped(square());
+    sq.samples[0].volume = 40;
+    sq.samples[0].panning = 80;
+    s.instruments.push_back(sq);
+    return s;
+}
+
+XmCell& at(XmSong& s, int32_t p, int32_t row, int32_t channel) {
+    XmPattern& pattern = s.patterns[static_cast<size_t>(p)];
+    size_t index = static_cast<size_t>(row) * s.channels + static_cast<size_t>(channel);
+    if (pattern.cells.size() <= index) pattern.cells.resize(index + 1);
+    return pattern.cells[index];
+}
+
+void put(XmSong& s, int32_t row, int32_t channel, uint8_t note, uint8_t instrument = 0, uint8_t volume = 0,
+         uint8_t effect = 0, uint8_t param = 0, int32_t p = 0) {
+    at(s, p, row, channel) = XmCell{note, instrument, volume, effect, param};
+}
+
+void fx(XmSong& s, int32_t row, int32_t channel, uint8_t effect, uint8_t param, int32_t p = 0) {
+    XmCell& c = at(s, p, row, channel);
+    c.effect = effect;
+    c.param = param;
+}
+
+// The byte offset of pattern p's header in a written file.
+size_t pattern_offset(const std::vector<uint8_t>& bytes, int p) {
+    size_t at_byte = 60 + (bytes[60] | bytes[61] << 8 | bytes[62] << 16 | static_cast<size_t>(bytes[63]) << 24);
+    for (int i = 0; i < p; i++) {
+        size_t header = bytes[at_byte] | bytes[at_byte + 1] << 8;
+        at_byte += header + (bytes[at_byte + 7] | bytes[at_byte + 8] << 8);
+    }
+    return at_byte;
+}
+
+// ---- 1. Reading files --------------------------------------------------
+
+// FT2 reads each pattern header's length field and skips to its end before
+// the packed data: a header of 13 bytes (four unused ones) plays as usual.
+XmSong pattern_header_13() {
+    XmSong s = song(1, 2, 16);
+    for (int p = 0; p < 2; p++)
+        for (int r = 0; r < 16; r += 4) put(s, r, 0, n(p ? "E-4" : "C-4"), 1, 0, 0, 0, p);
+    return s;
+}
+void pattern_header_13_bytes(std::vector<uint8_t>& bytes) {
+    for (int p = 0; p < 2; p++) {
+        size_t at_byte = pattern_offset(bytes, p);
+        bytes[at_byte] = 13;
+        bytes.insert(bytes.begin() + static_cast<long>(at_byte + 9), {0, 0, 0, 0});
+    }
+}
+
+// Packed data that ends before all the rows the header declares: the rest of
+// the pattern is empty (FT2 fills a pattern with empty cells before reading
+// its packed data). The header says 32 rows; the data holds 16.
+XmSong pattern_data_short() {
+    XmSong s = song(1, 2, 16);
+    for (int p = 0; p < 2; p++)
+        for (int r = 0; r < 16; r += 4) put(s, r, 0, n(p ? "G-4" : "C-4"), 1, 0, 0, 0, p);
+    return s;
+}
+void pattern_data_short_bytes(std::vector<uint8_t>& bytes) {
+    size_t at_byte = pattern_offset(bytes, 0);
+    bytes[at_byte + 5] = 32;
+}
+
+// A packed size larger than the cells need: the pattern's cells are read
+// from the start of its data and the loader goes on at the declared end,
+// past the ten bytes no cell uses.
+XmSong pattern_packed_size_beyond_cells() {
+    XmSong s = song(1, 2, 16);
+    for (int p = 0; p < 2; p++)
+        for (int r = 0; r < 16; r += 4) put(s, r, 0, n(p ? "A-4" : "D-4"), 1, 0, 0, 0, p);
+    return s;
+}
+void pattern_packed_size_beyond_cells_bytes(std::vector<uint8_t>& bytes) {
+    size_t at_byte = pattern_offset(bytes, 0);
+    size_t size = bytes[at_byte + 7] | bytes[at_byte + 8] << 8;
+    bytes[at_byte + 7] = static_cast<uint8_t>(size + 10);
+    bytes[at_byte + 8] = static_cast<uint8_t>((size + 10) >> 8);
+    bytes.insert(bytes.begin() + static_cast<long>(at_byte + 9 + size), 10, 0x80);
+}
+
+// Instrument headers of 243 bytes (the tracker's own size plus two), then
+// of 300: FT2 reads the header length and skips to the sample headers.
+XmSong instrument_header_sizes() {
+    XmSong s = song(2);
+    s.instruments[0].header_size = 243;
+    s.instruments[1].header_size = 300;
+    for (int r = 0; r < 32; r += 8) {
+        put(s, r, 0, n("C-4"), 1);
+        put(s, r + 4, 1, n("G-4"), 2);
+    }
+    return s;
+}
+
+// An instrument with no samples is stored as its 29-byte header alone; the
+// next instrument follows at once. Notes of the empty one are silent.
+XmSong instrument_header_29() {
+    XmSong s = song(1);
+    XmInstrument empty;
+    empty.header_size = 29;
+    s.instruments.insert(s.instruments.begin(), empty);
+    for (int r = 0; r < 32; r += 4) put(s, r, 0, n(r % 8 ? "E-4" : "C-4"), static_cast<uint8_t>(r % 8 ? 1 : 2));
+    return s;
+}
+
+// The sample header size field stored in the instrument header may hold
+// another value than 40 (some writers store 0); the sample headers are 40
+// bytes each all the same, as FT2 reads them.
+XmSong sample_header_size_field() {
+    XmSong s = song(1);
+    for (int r = 0; r < 32; r += 4) put(s, r, 0, n(r % 8 ? "D-4" : "A-3"), static_cast<uint8_t>(1 + r / 4 % 2));
+    return s;
+}
+void sample_header_size_field_bytes(std::vector<uint8_t>& bytes) {
+    size_t at_byte = pattern_offset(bytes, 1); // the first instrument
+    bytes[at_byte + 29] = 0;
+}
+
+// ---- 2. Global volume --------------------------------------------------
+
+// Gxx sets the song's global volume from tick 0 of its row; values above
+// 0x40 count as 0x40.
+XmSong global_volume_set() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 0, 1, n("G-4"), 2);
+    fx(s, 8, 1, GLOBAL, 0x10);
+    fx(s, 16, 1, GLOBAL, 0x60);
+    fx(s, 24, 1, GLOBAL, 0x08);
+    return s;
+}
+
+// Hxy slides the global volume on every tick but the first; H00 uses the
+// last nonzero parameter; the volume stays within 0..64. It belongs to the
+// song: the slide on channel 1 changes channel 0's note too, and a new note
+// does not restore it.
+XmSong global_volume_slide() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1);
+    for (int r = 2; r < 8; r++) fx(s, r, 1, GLOBAL_SLIDE, r == 2 ? 0x03 : 0x00);
+    put(s, 10, 0, n("E-4"), 1);
+    for (int r = 12; r < 18; r++) fx(s, r, 1, GLOBAL_SLIDE, r == 12 ? 0x40 : 0x00);
+    for (int r = 20; r < 30; r++) fx(s, r, 1, GLOBAL_SLIDE, 0x0F);
+    put(s, 24, 0, n("G-4"), 1);
+    return s;
+}
+
+// Global volume set on channel 1 and a note on channel 0 of the same row,
+// then a G on channel 0 with a note on channel 1: every channel's volume on
+// that tick uses the new global volume, whichever channel set it.
+XmSong global_volume_same_row() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, GLOBAL, 0x40);
+    put(s, 8, 0, n("E-4"), 1);
+    fx(s, 8, 1, GLOBAL, 0x10);
+    put(s, 16, 1, n("G-4"), 1, 0, 0, 0);
+    fx(s, 16, 0, GLOBAL, 0x30);
+    put(s, 24, 0, n("C-5"), 1, 0, GLOBAL_SLIDE, 0x20);
+    return s;
+}
+
+// ---- 3. Row timing -----------------------------------------------------
+
+// EEx repeats its row x more times; EDx on the same row strikes the note on
+// tick x of the row's first pass (the row's notes are read once).
+XmSong pattern_delay_note_delay() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0xE2);
+    put(s, 0, 1, n("G-4"), 2, 0, EXT, 0xD3);
+    put(s, 4, 0, n("E-4"), 1);
+    put(s, 8, 1, n("A-4"), 2, 0, EXT, 0xD4);
+    fx(s, 8, 0, EXT, 0xE1);
+    put(s, 12, 0, n("C-4"), 1);
+    return s;
+}
+
+// EEx with E9y (and with Rxy): the retrigger counts ticks through the
+// repeats of the row as through one long row.
+XmSong pattern_delay_retrigger() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x94);
+    fx(s, 0, 1, EXT, 0xE2);
+    put(s, 8, 0, n("E-4"), 1, 0, RETRIG, 0x83);
+    fx(s, 8, 1, EXT, 0xE1);
+    put(s, 16, 0, n("G-4"), 1);
+    return s;
+}
+
+// EEx on the row of a pattern loop's end: the row is delayed on each pass,
+// and the loop goes back to the row after its start, not to the start
+// itself: a quirk of FT2's that openmpt123 reproduces; xmp (and ours
+// today) go back to the start.
+XmSong pattern_delay_loop() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
+    put(s, 2, 0, n("E-4"), 1);
+    put(s, 4, 0, n("G-4"), 1, 0, EXT, 0x62);
+    fx(s, 4, 1, EXT, 0xE2);
+    put(s, 8, 0, n("C-5"), 1);
+    return s;
+}
+
+// E90: a retrigger every 0 ticks never repeats the note within the row; the
+// row's note plays once.
+XmSong e90() {
+    XmSong s = song(2);
+    s.speed = 8;
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x90);
+    fx(s, 2, 0, EXT, 0x90);
+    put(s, 4, 0, n("E-4"), 1, v(40), EXT, 0x90);
+    fx(s, 6, 0, EXT, 0x90);
+    put(s, 8, 1, n("G-4"), 2, 0, EXT, 0x90);
+    return s;
+}
+
+// E6x and Bxx on one row: the position jump wins at once (FT2 keeps one
+// "next row" for both, and the jump moves to the next order), so the loop
+// never goes back; its counter stays set, and each time the song comes round
+// to that row again it counts down (openmpt123 plays those rounds before it
+// calls the song done; so does ours, playing on as long).
+XmSong loop_with_jump() {
+    XmSong s = song(2, 3, 16);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
+    put(s, 4, 0, n("E-4"), 1, 0, EXT, 0x62);
+    fx(s, 4, 1, JUMP, 0x02);
+    put(s, 0, 0, n("A-4"), 1, 0, 0, 0, 1);
+    put(s, 0, 0, n("G-4"), 2, 0, 0, 0, 2);
+    return s;
+}
+
+// E6x and Dxx on one row: the break wins at once and goes to the next
+// pattern's row xx; the loop's counter stays set and counts down each time
+// the song comes round to that row again.
+XmSong loop_with_break() {
+    XmSong s = song(2, 2, 16);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
+    put(s, 4, 0, n("E-4"), 1, 0, EXT, 0x62);
+    fx(s, 4, 1, BREAK, 0x04);
+    put(s, 4, 0, n("G-4"), 2, 0, 0, 0, 1);
+    put(s, 8, 0, n("C-5"), 2, 0, 0, 0, 1);
+    return s;
+}
+
+// Loops on two channels at once: each channel keeps its own start and
+// count; an inner loop (channel 1) runs fully within each pass of the outer
+// one (channel 0), whose start is set again by its own E60.
+XmSong nested_loops() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
+    put(s, 2, 1, n("G-4"), 2, 0, EXT, 0x60);
+    put(s, 3, 1, n("A-4"), 2, 0, EXT, 0x61);
+    put(s, 5, 0, n("E-4"), 1, 0, EXT, 0x61);
+    put(s, 8, 0, n("C-5"), 1);
+    return s;
+}
+
+// A loop that never ends: after the first loop (E61 on row 2) is done, FT2
+// keeps the loop's start row, so the second end (E61 on row 4) goes back to
+// it too; then the two ends take turns, each finding the counter the other
+// left, and the song never reaches row 5 (the loop on rows 8 and 9 is never
+// played). openmpt123 ends the song where it finds it repeating.
+XmSong loop_again() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
+    put(s, 2, 0, n("E-4"), 1, 0, EXT, 0x61);
+    put(s, 4, 0, n("G-4"), 1, 0, EXT, 0x61);
+    put(s, 8, 0, n("C-5"), 1, 0, EXT, 0x60);
+    put(s, 9, 0, n("A-4"), 1, 0, EXT, 0x62);
+    put(s, 12, 0, n("C-4"), 1);
+    return s;
+}
+
+// Bxx and Dyy on one row: the song goes to order xx, row yy.
+XmSong jump_and_break() {
+    XmSong s = song(2, 3, 16);
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 4, 0, JUMP, 0x02);
+    fx(s, 4, 1, BREAK, 0x08);
+    put(s, 0, 0, n("A-4"), 1, 0, 0, 0, 1);
+    put(s, 0, 0, n("E-4"), 2, 0, 0, 0, 2);
+    put(s, 8, 0, n("G-4"), 2, 0, 0, 0, 2);
+    return s;
+}
+
+// A jump (Dxx) on a row with a pattern delay: the delay's repeats play out
+// first, then the break lands on its row of the next pattern.
+XmSong jump_with_pattern_delay() {
+    XmSong s = song(2, 2, 16);
+    put(s, 0, 0, n("C-4"), 1, 0, VOL_SLIDE, 0x02);
+    for (int r = 1; r < 4; r++) fx(s, r, 0, VOL_SLIDE, 0x02);
+    fx(s, 4, 0, EXT, 0xE3);
+    fx(s, 4, 1, BREAK, 0x04);
+    put(s, 4, 0, n("G-4"), 2, 0, 0, 0, 1);
+    return s;
+}
+
+// ---- 4. Tremor ---------------------------------------------------------
+
+// Txy: the volume is on for x+1 ticks and off for y+1 ticks, counting on
+// every tick but the first of each row; T00 uses the last parameter. The
+// volume after the tremor is the channel's volume, on or off as the last
+// tick left it until something sets it again.
+XmSong tremor_memory() {
+    XmSong s = song(1);
+    s.speed = 4;
+    put(s, 0, 0, n("C-4"), 1, 0, TREMOR, 0x21);
+    for (int r = 1; r < 6; r++) fx(s, r, 0, TREMOR, 0x00);
+    put(s, 8, 0, n("E-4"), 1, 0, TREMOR, 0x13);
+    for (int r = 9; r < 12; r++) fx(s, r, 0, TREMOR, 0x00);
+    return s;
+}
+
+// The tremor's counter runs on across rows (it is not restarted by a new
+// row or a new note), and an instrument number alone mid-tremor restores
+// the default volume without restarting the counter.
+XmSong tremor_counter() {
+    XmSong s = song(1);
+    s.speed = 3;
+    put(s, 0, 0, n("C-4"), 1, 0, TREMOR, 0x12);
+    fx(s, 1, 0, TREMOR, 0x12);
+    put(s, 2, 0, n("E-4"), 0, 0, TREMOR, 0x12);
+    put(s, 3, 0, 0, 1, 0, TREMOR, 0x12);
+    fx(s, 4, 0, TREMOR, 0x12);
+    put(s, 6, 0, 0, 1, v(32), TREMOR, 0x12);
+    put(s, 10, 0, n("G-4"), 1);
+    return s;
+}
+
+// ---- 5. Note-off and key-off -------------------------------------------
+
+// K00 is a note-off on tick 0 (like the note-off note); Kxx releases the
+// note on tick xx of the row. Without a volume envelope the note-off cuts.
+XmSong key_off_tick() {
+    XmSong s = song(2);
+    s.speed = 8;
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 4, 0, KEY_OFF, 0x00);
+    put(s, 8, 0, n("E-4"), 1);
+    fx(s, 12, 0, KEY_OFF, 0x05);
+    put(s, 16, 1, n("G-4"), 3);
+    fx(s, 20, 1, KEY_OFF, 0x03);
+    s.instruments.push_back(enveloped(true, 0x400));
+    return s;
+}
+
+// A note-off without a volume envelope cuts the note at once; with one,
+// the envelope leaves its sustain and the fadeout lowers the volume.
+XmSong note_off_envelope() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(true, 0x300));
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 0, 1, n("G-4"), 3);
+    put(s, 8, 0, n("==="));
+    put(s, 12, 1, n("==="));
+    put(s, 16, 0, n("E-4"), 3);
+    put(s, 20, 0, n("==="));
+    return s;
+}
+
+// With sustain off the envelope runs on without waiting; a note-off still
+// starts the fadeout (fadeout 0: the volume stays).
+XmSong note_off_no_sustain() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(false, 0));
+    s.instruments.push_back(enveloped(false, 0x800));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 12, 0, n("==="));
+    put(s, 16, 1, n("E-4"), 4);
+    put(s, 20, 1, n("==="));
+    return s;
+}
+
+// A note-off with an instrument number: the instrument resets the volume
+// but the note stays released; a note-off with an instrument that does not
+// exist is a note-off all the same.
+XmSong note_off_instrument() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(true, 0x100));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("==="), 3);
+    put(s, 16, 1, n("G-4"), 3, v(48));
+    put(s, 20, 1, n("==="), 9);
+    put(s, 24, 0, n("E-4"), 1, v(50));
+    put(s, 28, 0, n("==="), 1);
+    return s;
+}
+
+// The fadeout lowers the volume by its rate every tick from the note-off on
+// (65536 is full); a new note restores it.
+XmSong fadeout_update() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x180));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 2, 0, n("==="));
+    put(s, 10, 0, n("E-4"), 3);
+    put(s, 12, 0, n("==="), 0, 0, VOL_SLIDE, 0x04);
+    put(s, 20, 0, n("G-4"), 3);
+    put(s, 22, 0, n("==="), 0, v(20));
+    return s;
+}
+
+// ---- 6. Instruments without notes, notes without instruments ------------
+
+// An instrument number alone resets the volume and panning to the sample's
+// defaults and restarts the envelopes, but strikes no new note.
+XmSong instrument_alone() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 1, v(16));
+    put(s, 4, 0, 0, 1);
+    put(s, 8, 0, 0, 0, v(10));
+    put(s, 12, 0, 0, 2);
+    put(s, 16, 1, n("G-4"), 3);
+    put(s, 20, 1, n("==="));
+    put(s, 24, 1, 0, 3);
+    return s;
+}
+
+// A note with an instrument number that does not exist: FT2 stops the
+// channel (it plays nothing) until a valid instrument comes; a later note
+// without an instrument uses that empty instrument and stays silent.
+XmSong invalid_instrument() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("E-4"), 7);
+    put(s, 8, 0, n("G-4"));
+    put(s, 12, 0, n("C-4"), 1, v(30));
+    put(s, 16, 0, 0, 7);
+    put(s, 20, 0, n("E-4"));
+    put(s, 24, 0, n("G-4"), 2);
+    return s;
+}
+
+// A keymap slot that points at a sample the instrument does not have: in
+// FT2 every instrument has its 16 sample slots, the missing ones empty, so
+// the note plays nothing; the next note on a mapped slot plays again with
+// the sample's defaults. (openmpt123 plays such notes with the instrument's
+// first sample instead; xmp plays nothing, as FT2.)
+XmSong empty_keymap_slot() {
+    XmSong s = song(1);
+    for (int k = 48; k < 96; k++) s.instruments[0].keymap[k] = 3;
+    put(s, 0, 0, n("C-3"), 1);
+    put(s, 4, 0, n("C-5"), 1);
+    put(s, 8, 0, n("E-3"), 1, v(20));
+    put(s, 12, 0, n("E-5"));
+    put(s, 16, 0, n("G-3"));
+    return s;
+}
+
+// An instrument number without a note while another instrument's sample
+// plays: the sample does not change (no note); only the volume resets to
+// the new instrument's sample default. The next note plays the new one.
+XmSong sample_change_without_note() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, v(20));
+    put(s, 4, 0, 0, 2);
+    put(s, 8, 0, n("E-4"));
+    put(s, 12, 0, 0, 1);
+    put(s, 16, 0, n("G-4"), 0, 0, TONE, 0x08);
+    return s;
+}
+
+// Notes whose relative note takes them past the top (B-9) or under the
+// bottom (C-0) of the range: FT2 plays nothing for them.
+XmSong note_out_of_range() {
+    XmSong s = song(2);
+    s.instruments[1].samples[0].relative_note = 24;
+    XmInstrument low = looped(saw());
+    low.samples[0].relative_note = -24;
+    s.instruments.push_back(low);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("B-8"), 2);
+    put(s, 8, 0, n("C-4"), 1);
+    put(s, 12, 0, n("C-1"), 3);
+    put(s, 16, 0, n("C-4"), 3);
+    put(s, 20, 0, n("B-9"), 1);
+    return s;
+}
+
+// ---- 7. Note delay -----------------------------------------------------
+
+// EDx with a volume in the volume column: the volume is set when the
+// delayed note strikes, not on tick 0.
+XmSong note_delay_volume() {
+    XmSong s = song(2);
+    s.speed = 8;
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("E-4"), 1, v(20), EXT, 0xD4);
+    put(s, 8, 0, 0, 0, v(50), EXT, 0xD3);
+    put(s, 12, 0, n("G-4"), 0, v(10), EXT, 0xD6);
+    put(s, 16, 1, n("C-5"), 2, 0x6F, EXT, 0xD2);
+    return s;
+}
+
+// EDx with envelopes: the envelope restarts when the delayed note strikes;
+// a delayed note-off releases the sustain on tick x.
+XmSong note_delay_envelope() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("E-4"), 3, 0, EXT, 0xD3);
+    put(s, 12, 0, n("==="), 0, 0, EXT, 0xD4);
+    put(s, 20, 0, n("G-4"), 3, 0, EXT, 0xD2);
+    put(s, 24, 0, 0, 3, 0, EXT, 0xD3);
+    return s;
+}
+
+// EDx without a note on its row retriggers nothing in FT2 (there is no note
+// to delay); with an instrument alone it restores the default volume on
+// tick x.
+XmSong note_delay_note_memory() {
+    XmSong s = song(1);
+    s.speed = 8;
+    put(s, 0, 0, n("C-4"), 1, v(20));
+    fx(s, 4, 0, EXT, 0xD3);
+    put(s, 8, 0, 0, 1, 0, EXT, 0xD4);
+    put(s, 12, 0, n("E-4"), 2, v(16));
+    put(s, 16, 0, 0, 2, 0, EXT, 0xD2);
+    return s;
+}
+
+// ---- 8. Sample offset --------------------------------------------------
+
+// A one-shot sample whose halves differ in pitch and loudness, so an offset
+// is heard.
+XmInstrument offset_instrument() {
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < 8192; i++) {
+        int32_t period = i < 4096 ? 32 : 16;
+        int32_t amplitude = 100 - i / 128;
+        frames.push_back(-amplitude + 2 * amplitude * (i % period) / period);
+    }
+    return xm_simple_instrument(frames);
+}
+
+// 9xx starts the note at xx*256 frames; 900 uses the last offset; the
+// offset is kept across notes until another 9xx.
+XmSong offset_memory() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("C-4"), 3, 0, OFFSET, 0x12);
+    put(s, 12, 0, n("C-4"), 3, 0, OFFSET, 0x00);
+    put(s, 18, 0, n("E-4"), 3, 0, OFFSET, 0x00);
+    put(s, 24, 0, n("C-4"), 3, 0, OFFSET, 0x08);
+    return s;
+}
+
+// An offset past the end of the sample: FT2 stops the note (nothing plays)
+// for a one-shot sample and for a looped one alike.
+XmSong offset_past_end() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("C-4"), 3, 0, OFFSET, 0x40);
+    put(s, 8, 0, n("E-4"), 1);
+    put(s, 12, 0, n("E-4"), 1, 0, OFFSET, 0x01);
+    put(s, 16, 0, n("C-4"), 3, 0, OFFSET, 0x1F);
+    put(s, 24, 0, n("C-4"), 3, 0, OFFSET, 0x20);
+    return s;
+}
+
+// A note with tone portamento (3xx or the volume column's Fx) does not
+// restart the sample, so a 9xx beside it changes nothing.
+XmSong offset_with_portamento() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("E-4"), 3, 0xF8, OFFSET, 0x10);
+    put(s, 12, 0, n("C-4"), 3, 0, OFFSET, 0x08);
+    put(s, 16, 0, n("G-4"), 0, 0, TONE, 0x10);
+    fx(s, 17, 0, OFFSET, 0x18);
+    return s;
+}
+
+// ---- 9. Arpeggio -------------------------------------------------------
+
+// 0xy near the top of the note range: FT2 reads past the end of its period
+// table for notes above B-9, which plays a very low pitch instead.
+XmSong arpeggio_top() {
+    XmSong s = song(1);
+    s.instruments[0].samples[0].relative_note = 12;
+    put(s, 0, 0, n("A-7"), 1, 0, ARP, 0x37);
+    for (int r = 1; r < 8; r++) fx(s, r, 0, ARP, 0x37);
+    put(s, 8, 0, n("G-8"), 1, 0, ARP, 0xCF);
+    for (int r = 9; r < 16; r++) fx(s, r, 0, ARP, 0xCF);
+    put(s, 16, 0, n("C-4"), 1, 0, ARP, 0x47);
+    return s;
+}
+
+// Arpeggio after a portamento: it works from the slid period, and the
+// portamento's period stays when the arpeggio ends.
+XmSong arpeggio_with_slides() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0, PORTA_UP, 0x08);
+    for (int r = 1; r < 4; r++) fx(s, r, 0, PORTA_UP, 0x08);
+    for (int r = 4; r < 10; r++) fx(s, r, 0, ARP, 0x47);
+    for (int r = 12; r < 14; r++) fx(s, r, 0, PORTA_DOWN, 0x10);
+    for (int r = 14; r < 20; r++) fx(s, r, 0, ARP, 0x0C);
+    return s;
+}
+
+// The arpeggio's tick order: tick 0 the note, then x, then y, repeating, but
+// FT2 counts from the speed downwards, so at speeds not a multiple of 3 the
+// order within the row differs from plain tick mod 3.
+XmSong arpeggio_speeds() {
+    XmSong s = song(1);
+    const uint8_t speeds[] = {1, 2, 4, 5, 7, 8, 16, 3};
+    for (int i = 0; i < 8; i++) {
+        int r = i * 4;
+        put(s, r, 0, n("C-4"), 1, 0, SPEED, speeds[i]);
+        for (int k = 1; k < 4; k++) fx(s, r + k, 0, ARP, 0x47);
+    }
+    return s;
+}
+
+// ---- 10. Tone portamento -----------------------------------------------
+
+// 3xx's speed is kept apart from 1xx and 2xx; 300 and the volume column's
+// F0 use the last tone portamento speed (the two columns share it).
+XmSong porta_memory() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 2, 0, n("G-4"), 0, 0, TONE, 0x06);
+    for (int r = 3; r < 6; r++) fx(s, r, 0, TONE, 0x00);
+    fx(s, 6, 0, PORTA_UP, 0x20);
+    put(s, 8, 0, n("C-4"), 0, 0, TONE, 0x00);
+    for (int r = 9; r < 12; r++) fx(s, r, 0, TONE, 0x00);
+    put(s, 16, 0, n("G-4"), 0, 0xF4);
+    put(s, 20, 0, n("C-4"), 0, 0xF0);
+    put(s, 24, 0, n("E-4"), 0, 0, TONE, 0x00);
+    return s;
+}
+
+// The volume column's Fx and the effect column's 3xx on one row: both slide
+// (twice per tick), toward the one target.
+XmSong porta_both_columns() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("C-5"), 0, 0xF2, TONE, 0x04);
+    for (int r = 5; r < 10; r++) put(s, r, 0, 0, 0, 0xF0, TONE, 0x00);
+    put(s, 16, 0, n("C-4"), 0, 0xF3, TONE_VOL, 0x01);
+    return s;
+}
+
+// Tone portamento toward a note-off or toward a note whose instrument maps
+// nowhere: the target stays the last valid one.
+XmSong porta_invalid_target() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 2, 0, n("G-4"), 0, 0, TONE, 0x04);
+    for (int r = 3; r < 6; r++) fx(s, r, 0, TONE, 0x00);
+    put(s, 8, 0, n("C-3"), 0, 0, TONE, 0x00);
+    put(s, 10, 0, n("B-9"), 1, 0, TONE, 0x00);
+    for (int r = 11; r < 16; r++) fx(s, r, 0, TONE, 0x00);
+    return s;
+}
+
+// The direction of a tone portamento is taken when its target is set: a
+// new note with 3xx resets it; reaching the target ends the slide.
+XmSong porta_direction() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 2, 0, n("C-5"), 0, 0, TONE, 0x08);
+    fx(s, 3, 0, TONE, 0x00);
+    put(s, 4, 0, n("G-3"), 0, 0, TONE, 0x00);
+    for (int r = 5; r < 10; r++) fx(s, r, 0, TONE, 0x00);
+    put(s, 12, 0, n("E-4"), 1);
+    fx(s, 13, 0, PORTA_DOWN, 0x30);
+    put(s, 14, 0, n("E-4"), 0, 0, TONE, 0x20);
+    for (int r = 15; r < 18; r++) fx(s, r, 0, TONE, 0x00);
+    return s;
+}
+
+// A tone portamento just after the note stopped (note-off without envelope,
+// or volume 0 by ECx): FT2 slides the silent channel; nothing is struck.
+XmSong porta_after_stop() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0xC3);
+    put(s, 2, 0, n("G-4"), 0, 0, TONE, 0x10);
+    put(s, 8, 0, n("E-4"), 1);
+    put(s, 10, 0, n("==="));
+    put(s, 11, 0, n("C-5"), 0, 0, TONE, 0x10);
+    put(s, 16, 0, n("C-4"), 1);
+    fx(s, 18, 0, VOLUME, 0x00);
+    put(s, 19, 0, n("G-4"), 0, 0, TONE, 0x10);
+    fx(s, 22, 0, VOLUME, 0x30);
+    return s;
+}
+
+// ---- 11. Envelopes -----------------------------------------------------
+
+// Lxx sets the volume envelope's position; past the last point the
+// envelope holds the last point's value; inside a loop it plays on from
+// there.
+XmSong envelope_set_position() {
+    XmSong s = song(2);
+    XmInstrument looping = enveloped(false, 0);
+    looping.volume.flags = 1 | 4;
+    looping.volume.loop_start = 1;
+    looping.volume.loop_end = 2;
+    s.instruments.push_back(enveloped(true, 0x100));
+    s.instruments.push_back(looping);
+    put(s, 0, 0, n("C-4"), 3);
+    fx(s, 4, 0, ENV_POS, 0x30);
+    fx(s, 8, 0, ENV_POS, 0xC8);
+    put(s, 12, 0, n("==="));
+    put(s, 16, 1, n("G-4"), 4);
+    fx(s, 20, 1, ENV_POS, 0x45);
+    fx(s, 26, 1, ENV_POS, 0x04);
+    return s;
+}
+
+// The envelopes restart with an instrument number (with or without a note)
+// but not with a tone portamento note that has no instrument.
+XmSong envelope_restart() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(false, 0));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("E-4"), 0, 0, TONE, 0x10);
+    put(s, 10, 0, n("C-4"), 3, 0, TONE, 0x10);
+    put(s, 16, 0, 0, 3);
+    put(s, 22, 0, n("G-4"), 3);
+    return s;
+}
+
+// Envelope points stored but the envelope switched off: the volume is the
+// note's own; a panning envelope likewise.
+XmSong envelope_flags_off() {
+    XmSong s = song(1);
+    XmInstrument off = enveloped(true, 0x200);
+    off.volume.flags = 0;
+    off.panning.points = {{0, 0}, {20, 64}};
+    off.panning.flags = 0;
+    s.instruments.push_back(off);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 8, 0, n("==="));
+    put(s, 12, 0, n("E-4"), 3);
+    put(s, 20, 0, n("G-4"), 3);
+    return s;
+}
+
+// Loop end and sustain point on one point: the envelope holds there while
+// the key is down; after the note-off the loop plays.
+XmSong envelope_loop_sustain_same() {
+    XmSong s = song(1);
+    XmInstrument both = enveloped(true, 0x80);
+    both.volume.flags = 1 | 2 | 4;
+    both.volume.sustain = 2;
+    both.volume.loop_start = 1;
+    both.volume.loop_end = 2;
+    s.instruments.push_back(both);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 10, 0, n("==="));
+    put(s, 20, 0, n("E-4"), 3);
+    return s;
+}
+
+// ---- 12. Pitch limits --------------------------------------------------
+
+// Finetune moves the pitch in steps of 1/128 of a semitone in the linear
+// table; FT2 keeps only its top 4 bits for the Amiga table (steps of 1/8).
+XmSong finetune_precision() {
+    XmSong s = song(2, 2, 16);
+    s.instruments[0].samples[0].finetune = 37;
+    s.instruments[1].samples[0].finetune = -93;
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 0, 1, n("C-4"), 2);
+    put(s, 8, 0, n("E-5"), 1);
+    put(s, 8, 1, n("A-3"), 2);
+    put(s, 0, 0, n("C-4"), 1, 0, 0, 0, 1);
+    put(s, 8, 1, n("A-3"), 2, 0, 0, 0, 1);
+    return s;
+}
+XmSong finetune_amiga() {
+    XmSong s = finetune_precision();
+    s.flags = 0;
+    return s;
+}
+
+// Portamento up and down far past the ends of the period range: FT2 stops
+// the slide at its limits (in the linear table a period of 1, where the
+// Amiga table stops at its highest note's period).
+XmSong period_limits() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-7"), 1);
+    for (int r = 0; r < 14; r++) fx(s, r, 0, PORTA_UP, 0xFF);
+    put(s, 16, 0, n("C-2"), 1);
+    for (int r = 16; r < 30; r++) fx(s, r, 0, PORTA_DOWN, 0xFF);
+    put(s, 0, 1, n("C-1"), 2);
+    for (int r = 0; r < 30; r++) fx(s, r, 1, EXT, 0x2F);
+    return s;
+}
+XmSong period_limits_amiga() {
+    XmSong s = period_limits();
+    s.flags = 0;
+    return s;
+}
+
+// The lowest notes (C-0 with relative notes below it) and the highest (B-9):
+// each plays at its own pitch where it is inside the range.
+XmSong lowest_note() {
+    XmSong s = song(1);
+    s.instruments[0].samples[0].relative_note = 36;
+    put(s, 0, 0, n("C-0"), 1);
+    put(s, 4, 0, n("C#0"), 1);
+    put(s, 8, 0, n("G-0"), 1);
+    put(s, 12, 0, n("B-5"), 1);
+    put(s, 16, 0, n("C-6"), 2);
+    put(s, 20, 0, n("B-9"), 2);
+    put(s, 24, 0, n("C-0"), 2);
+    return s;
+}
+
+// ---- 13. Vibrato and tremolo -------------------------------------------
+
+// 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
+// through each cycle), 2 square, 3 (random in the tracker's notes, played
+// as a sine by FT2).
+XmSong vibrato_waveforms() {
+    XmSong s = song(1);
+    for (int w = 0; w < 4; w++) {
+        int r = w * 8;
+        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x40 + w));
+        for (int k = 1; k < 8; k++) fx(s, r + k, 0, VIBRATO, 0x48);
+    }
+    return s;
+}
+
+// 7xy with each waveform of E7x: the same shapes on the volume; FT2's ramp
+// for the tremolo follows the vibrato's position (a known quirk).
+XmSong tremolo_waveforms() {
+    XmSong s = song(1);
+    for (int w = 0; w < 4; w++) {
+        int r = w * 8;
+        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x70 + w));
+        for (int k = 1; k < 8; k++) fx(s, r + k, 0, TREMOLO, 0x4C);
+    }
+    return s;
+}
+
+// The volume column's vibrato (Sx speed, Vx depth) and 4xy on one channel
+// share one speed, depth and position.
+XmSong volume_column_vibrato() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0xA6, VIBRATO, 0x00);
+    for (int r = 1; r < 8; r++) put(s, r, 0, 0, 0, 0xB8);
+    for (int r = 8; r < 12; r++) fx(s, r, 0, VIBRATO, 0x00);
+    for (int r = 12; r < 16; r++) put(s, r, 0, 0, 0, 0xB4, VIBRATO, 0x30);
+    for (int r = 16; r < 20; r++) put(s, r, 0, 0, 0, 0xB0, VIB_VOL, 0x01);
+    return s;
+}
+
+// Tremolo and vibrato running at once on one channel, and tremolo with a
+// volume slide: each keeps its own position.
+XmSong tremolo_and_vibrato() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0xB8, TREMOLO, 0x6A);
+    for (int r = 1; r < 12; r++) put(s, r, 0, 0, 0, 0xA4, TREMOLO, 0x00);
+    put(s, 12, 0, n("E-4"), 1, 0, TREMOLO, 0x48);
+    for (int r = 13; r < 20; r++) put(s, r, 0, 0, 0, 0x62, TREMOLO, 0x00);
+    return s;
+}
+
+// ---- 14. Retrigger -----------------------------------------------------
+
+// Rxy on a row with a note: the note is struck on tick 0 and again every y
+// ticks counted from the note; Rxy without a note restarts the playing
+// sample the same way, its counter running on across rows.
+XmSong retrig_tick0() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3, 0, RETRIG, 0x04);
+    fx(s, 1, 0, RETRIG, 0x04);
+    fx(s, 4, 0, RETRIG, 0x05);
+    fx(s, 5, 0, RETRIG, 0x05);
+    put(s, 8, 0, n("E-4"), 3, 0, RETRIG, 0x02);
+    return s;
+}
+
+// Rxy's volume changes: x picks -1, -2, -4, -8, -16, *2/3, /2, none, +1, +2,
+// +4, +8, +16, *3/2, *2; each retrigger applies it.
+XmSong retrig_volume() {
+    XmSong s = song(1);
+    const uint8_t kinds[] = {0x1, 0x5, 0x6, 0x7, 0x9, 0xD, 0xE, 0xF};
+    for (int i = 0; i < 8; i++) {
+        int r = i * 4;
+        put(s, r, 0, n("C-4"), 1, v(i < 4 ? 60 : 8), RETRIG, static_cast<uint8_t>(kinds[i] << 4 | 2));
+        for (int k = 1; k < 4; k++) fx(s, r + k, 0, RETRIG, static_cast<uint8_t>(kinds[i] << 4 | 2));
+    }
+    return s;
+}
+
+// A retrigger after a note-off: the release (and the fadeout) carry on; the
+// retrigger restarts the sample but not the envelope or the fadeout.
+XmSong retrig_fadeout() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x300));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    for (int r = 4; r < 12; r++) fx(s, r, 0, RETRIG, 0x03);
+    put(s, 16, 0, n("E-4"), 3);
+    put(s, 18, 0, n("==="), 0, 0, EXT, 0x92);
+    fx(s, 19, 0, EXT, 0x92);
+    return s;
+}
+
+// ---- 15. Panning -------------------------------------------------------
+
+// Pxy slides the panning (x right, y left) on every tick but the first;
+// P00 uses the last parameter.
+XmSong panning_slide() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1, 0, PAN, 0x80);
+    fx(s, 2, 0, PAN_SLIDE, 0x40);
+    for (int r = 3; r < 8; r++) fx(s, r, 0, PAN_SLIDE, 0x00);
+    fx(s, 8, 0, PAN_SLIDE, 0x08);
+    for (int r = 9; r < 20; r++) fx(s, r, 0, PAN_SLIDE, 0x00);
+    put(s, 20, 1, n("G-4"), 2, 0xC4);
+    for (int r = 21; r < 28; r++) put(s, r, 1, 0, 0, 0xE2);
+    return s;
+}
+
+// The panning envelope with a sustain point (held while the key is down)
+// and after the release; the final panning is the envelope's offset scaled
+// by the distance of the channel's panning to the nearer side (the channel
+// here at 0x30, so the two readings of that distance differ).
+XmSong panning_envelope() {
+    XmSong s = song(1);
+    XmInstrument panned = looped(saw());
+    panned.samples[0].panning = 0x30;
+    panned.panning.points = {{0, 32}, {10, 64}, {20, 0}, {40, 48}};
+    panned.panning.sustain = 1;
+    panned.panning.flags = 1 | 2;
+    panned.volume.points = {{0, 64}, {100, 64}};
+    panned.volume.flags = 1;
+    panned.fadeout = 0x80;
+    s.instruments.push_back(panned);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 10, 0, n("==="));
+    put(s, 20, 0, n("E-4"), 3, 0, PAN, 0xE0);
+    return s;
+}
+
+// ---- 16. Ping-pong loops -----------------------------------------------
+
+// A ping-pong loop played at a pitch that does not divide the loop: the
+// position turns at the loop's ends keeping its fraction, so the pitch
+// stays even over many turns.
+XmSong pingpong() {
+    XmSong s = song(2);
+    std::vector<int32_t> frames;
+    for (int32_t i = 0; i < 64; i++) frames.push_back(i < 16 ? 0 : -90 + 180 * (i - 16) / 48);
+    XmInstrument ping = xm_simple_instrument(frames, 2, 16, 48);
+    ping.samples[0].finetune = 51;
+    s.instruments.push_back(ping);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 0, 1, n("A#5"), 3, v(30));
+    put(s, 16, 0, n("G#6"), 3);
+    put(s, 16, 1, n("D-3"), 3, v(30));
+    return s;
+}
+
+struct Rule {
+    const char* name;
+    const char* summary;
+    XmSong (*build)();
+    void (*patch)(std::vector<uint8_t>&);
+};
+
+const Rule RULES[] = {
+    {"01-pattern-header-length-13", "a pattern header of 13 bytes is skipped by its length field",
+     pattern_header_13, pattern_header_13_bytes},
+    {"01-pattern-data-shorter-than-rows", "packed data ending before the declared rows: the rest is empty",
+     pattern_data_short, pattern_data_short_bytes},
+    {"01-pattern-packed-size-beyond-cells", "a packed size longer than the cells need",
+     pattern_packed_size_beyond_cells, pattern_packed_size_beyond_cells_bytes},
+    {"01-instrument-header-243-and-300", "instrument headers of 243 and 300 bytes", instrument_header_sizes,
+     nullptr},
+    {"01-instrument-header-29-no-samples", "an instrument of no samples stored as 29 bytes",
+     instrument_header_29, nullptr},
+    {"01-sample-header-size-field-0", "the sample header size field 0; headers of 40 bytes",
+     sample_header_size_field, sample_header_size_field_bytes},
+    {"02-global-volume-set", "Gxx from tick 0, values above 0x40 clamped", global_volume_set, nullptr},
+    {"02-global-volume-slide-memory", "Hxy slides, H00 memory, 0..64, for the whole song", global_volume_slide,
+     nullptr},
+    {"02-global-volume-same-row", "G on one channel changes the other channel's note on that row",
+     global_volume_same_row, nullptr},
+    {"03-pattern-delay-with-note-delay", "EEx with EDx on one row", pattern_delay_note_delay, nullptr},
+    {"03-pattern-delay-with-retrigger", "EEx with E9x and Rxy", pattern_delay_retrigger, nullptr},
+    {"03-pattern-delay-with-pattern-loop", "EEx on a pattern loop's end row", pattern_delay_loop, nullptr},
+    {"03-e90", "E90 with and without notes", e90, nullptr},
+    {"03-pattern-loop-with-jump", "E6x and Bxx on one row", loop_with_jump, nullptr},
+    {"03-pattern-loop-with-break", "E6x and Dxx on one row", loop_with_break, nullptr},
+    {"03-pattern-loop-nested", "loops on two channels, one inside the other", nested_loops, nullptr},
+    {"03-pattern-loop-never-ending", "two loop ends sharing one start: a loop that never ends", loop_again,
+     nullptr},
+    {"03-jump-and-break", "Bxx and Dyy on one row", jump_and_break, nullptr},
+    {"03-break-in-pattern-delay", "Dxx on a row with EEx", jump_with_pattern_delay, nullptr},
+    {"04-tremor-memory", "Txy on and off times, T00 memory, the volume after", tremor_memory, nullptr},
+    {"04-tremor-counter-and-instrument", "the tremor counter across rows and an instrument alone",
+     tremor_counter, nullptr},
+    {"05-key-off-tick", "K00 on tick 0 and Kxx on tick xx", key_off_tick, nullptr},
+    {"05-note-off-with-and-without-envelope", "note-off: a cut without an envelope, fadeout with one",
+     note_off_envelope, nullptr},
+    {"05-note-off-without-sustain", "note-off with the envelope's sustain off, fadeout 0 and fast",
+     note_off_no_sustain, nullptr},
+    {"05-note-off-with-instrument", "note-off with an instrument, and with an invalid one",
+     note_off_instrument, nullptr},
+    {"05-fadeout-update", "the fadeout's rate per tick and a new note's reset", fadeout_update, nullptr},
+    {"06-instrument-alone", "an instrument number alone resets volume and envelopes, no note",
+     instrument_alone, nullptr},
+    {"06-invalid-instrument", "a note with an instrument that does not exist", invalid_instrument, nullptr},
+    {"06-empty-keymap-slot", "a keymap slot pointing at a missing sample", empty_keymap_slot, nullptr},
+    {"06-sample-change-without-note", "another instrument's number without a note",
+     sample_change_without_note, nullptr},
+    {"06-note-out-of-range", "relative notes taking a note past B-9 or under C-0", note_out_of_range,
+     nullptr},
+    {"07-note-delay-with-volume-column", "EDx with a volume in the volume column", note_delay_volume, nullptr},
+    {"07-note-delay-with-envelope", "EDx with envelopes and a delayed note-off", note_delay_envelope, nullptr},
+    {"07-note-delay-without-note", "EDx without a note, and with an instrument alone",
+     note_delay_note_memory, nullptr},
+    {"08-offset-memory", "9xx and 900's memory across notes", offset_memory, nullptr},
+    {"08-offset-past-end", "9xx past the end of one-shot and looped samples", offset_past_end, nullptr},
+    {"08-offset-with-tone-portamento", "9xx beside a tone portamento", offset_with_portamento, nullptr},
+    {"09-arpeggio-top-of-range", "0xy at the top of the note range", arpeggio_top, nullptr},
+    {"09-arpeggio-with-slides", "0xy after 1xx and 2xx", arpeggio_with_slides, nullptr},
+    {"09-arpeggio-at-every-speed", "0xy's tick order at speeds 1 to 16", arpeggio_speeds, nullptr},
+    {"10-tone-portamento-memory", "3xx's speed apart from 1xx, shared with the volume column's Fx",
+     porta_memory, nullptr},
+    {"10-tone-portamento-both-columns", "Fx and 3xx on one row", porta_both_columns, nullptr},
+    {"10-tone-portamento-invalid-target", "3xx toward an invalid note", porta_invalid_target, nullptr},
+    {"10-tone-portamento-direction", "3xx's direction after a new target", porta_direction, nullptr},
+    {"10-tone-portamento-after-stop", "3xx after a cut or a note-off", porta_after_stop, nullptr},
+    {"11-envelope-set-position", "Lxx past the end and inside a loop", envelope_set_position, nullptr},
+    {"11-envelope-restart", "envelopes restart with an instrument, not with a portamento",
+     envelope_restart, nullptr},
+    {"11-envelope-flags-off", "envelope points stored, the envelope off", envelope_flags_off, nullptr},
+    {"11-envelope-loop-and-sustain-one-point", "loop end and sustain on one point",
+     envelope_loop_sustain_same, nullptr},
+    {"12-finetune-precision-linear", "finetune steps in the linear table", finetune_precision, nullptr},
+    {"12-finetune-precision-amiga", "finetune steps in the Amiga table", finetune_amiga, nullptr},
+    {"12-period-limits-linear", "portamentos past the period's limits, linear table", period_limits,
+     nullptr},
+    {"12-period-limits-amiga", "portamentos past the period's limits, Amiga table", period_limits_amiga,
+     nullptr},
+    {"12-lowest-and-highest-notes", "the lowest and highest notes", lowest_note, nullptr},
+    {"13-vibrato-waveforms", "4xy with each E4x waveform", vibrato_waveforms, nullptr},
+    {"13-tremolo-waveforms", "7xy with each E7x waveform", tremolo_waveforms, nullptr},
+    {"13-volume-column-vibrato-with-4xy", "the volume column's Sx/Vx with 4xy", volume_column_vibrato,
+     nullptr},
+    {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
+    {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
+    {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},
+    {"14-retrigger-with-fadeout", "Rxy and E9x after a note-off", retrig_fadeout, nullptr},
+    {"15-panning-slide", "Pxy, P00's memory and the volume column's panning slide", panning_slide, nullptr},
+    {"15-panning-envelope-sustain", "the panning envelope's sustain, release and its law", panning_envelope,
+     nullptr},
+    {"16-pingpong-loop-precision", "ping-pong loops turning at fractional positions", pingpong, nullptr},
+};
+
+bool wanted(const Rule& rule, int argc, char** argv) {
+    if (argc <= 2) return true;
+    for (int i = 2; i < argc; i++)
+        if (strstr(rule.name, argv[i])) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+        for (const Rule& rule : RULES) printf("%-44s %s\n", rule.name, rule.summary);
+        return 0;
+    }
+    if (argc < 2 || argv[1][0] == '-') {
+        fprintf(stderr, "usage: rule_files FOLDER [WORD ...]\n       rule_files --list\n");
+        return 2;
+    }
+    mkdir(argv[1], 0777);
+    int written = 0;
+    for (const Rule& rule : RULES) {
+        if (!wanted(rule, argc, argv)) continue;
+        std::vector<uint8_t> bytes = xm_bytes(rule.build());
+        if (rule.patch) rule.patch(bytes);
+        std::string path = std::string(argv[1]) + "/" + rule.name + ".xm";
+        FILE* file = fopen(path.c_str(), "wb");
+        if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0) {
+            fprintf(stderr, "rule_files: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        written++;
+    }
+    if (written == 0) {
+        fprintf(stderr, "rule_files: no rule matches\n");
+        return 1;
+    }
+    return 0;
+}
