@@ -26,7 +26,7 @@ assets_info(ASSETS_NAME ${ASSETS_FOLDER} name)
 # names (the build's inputs), PREFIX_MUSIC_MODE (default or complete) and
 # PREFIX_SONG, the MUSIC line's file.
 function(read_asset_list dir prefix)
-  file(STRINGS ${dir}/resources.list lines REGEX "^[^#]")
+  file(STRINGS ${dir}/resources.list lines REGEX "^[^#]" ENCODING UTF-8)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/resources.list)
   set(files "")
   set(mode default)
