@@ -174,6 +174,8 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
     int line_number = 0;
     while (std::getline(list, line)) {
         line_number++;
+        // A list saved with Windows line ends reads the same.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Entry entry;
@@ -203,6 +205,12 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
                 std::fprintf(stderr, "embed: %s:%d: the title is %s\n", list_path.c_str(), line_number,
                              title.empty() ? "empty" : fault.c_str());
                 return false;
+            }
+            for (const Entry& earlier : *entries) {
+                if (earlier.name == "TITLE") {
+                    std::fprintf(stderr, "embed: %s:%d: a second title line\n", list_path.c_str(), line_number);
+                    return false;
+                }
             }
             entry.name = "TITLE";
             entry.kind = "RCDATA";
