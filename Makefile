@@ -141,7 +141,7 @@ windows:
 	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_ZIP) && mkdir $(WINDOWS_BUILD)/package
 	@cp $(WINDOWS_BUILD)/intro.exe $(WINDOWS_BUILD)/xmrender.exe $(WINDOWS_BUILD)/package/
 	@{ title=$$(scripts/assets-info '$(ASSETS)' title); heading="$$title for Windows (64-bit)"; \
-	  printf '%s\n' "$$heading"; printf '%s\n' "$$heading" | sed 's/./=/g'; tail -n +3 cmake/windows-readme.txt; } | \
+	  printf '%s\n' "$$heading"; printf '%s\n' "$$heading" | LC_ALL=C.UTF-8 sed 's/./=/g'; tail -n +3 cmake/windows-readme.txt; } | \
 	  sed 's/$$/\r/' >$(WINDOWS_BUILD)/package/README.txt
 	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
 	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
