@@ -2,6 +2,29 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
+# The asset folder every program carries: ASSETS=DIR (relative or absolute),
+# laid out like assets/ (a resources.list naming its files). `make`, `make
+# run`, `make windows`, `make web` and `make video` build from it. Each build
+# folder remembers its folder (ASSETS_DIR, absolute, in its CMake cache); a
+# build asked for another folder configures its build folder again for it
+# (and so rebuilds what carries the assets), so build/ is always the build of
+# the ASSETS last asked for. `make test` checks the default assets' goldens,
+# so it runs with the default. NAME and VERSION (the artefacts' names) come
+# from scripts/assets-info, as the build's own title and version do.
+ASSETS ?= assets
+ASSETS_ABS = $(abspath $(ASSETS))
+ASSETS_NAME = $(shell scripts/assets-info '$(ASSETS)' name)
+ASSETS_VERSION = $(shell scripts/assets-info '$(ASSETS)' version)
+
+# Configures build folder $(1) with the flags $(2) (run through $(3), e.g.
+# emcmake) for ASSETS, or again when it was configured for another folder.
+define configure_for_assets
+	@if [ ! -f $(1)/build.ninja ]; then $(3) cmake -S . -B $(1) $(2) -DASSETS_DIR:PATH='$(ASSETS_ABS)'; \
+	elif [ "$$(sed -n 's/^ASSETS_DIR:PATH=//p' $(1)/CMakeCache.txt)" != '$(ASSETS_ABS)' ]; then \
+	  echo "$(1): configured again for the assets in $(ASSETS_ABS)"; \
+	  $(3) cmake -S . -B $(1) -DASSETS_DIR:PATH='$(ASSETS_ABS)' >/dev/null; fi
+endef
+
 .PHONY: all setup configure build run test bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
 
 all: build
@@ -10,7 +33,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD)
@@ -23,6 +46,7 @@ run: build
 	fi
 	@$(BUILD)/intro; status=$$?; [ $$status -eq 1 ] || { echo "make run: the intro could not start (exit status $$status)"; exit 1; }
 
+test: override ASSETS := assets
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
@@ -79,7 +103,7 @@ check: setup
 	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 $(TSAN_FILTER) || exit 1; done
 
 # A scripted run (steered both ways, the counter on, Escape near the end)
-# recorded as intro.mp4, three times the size, with its sound.
+# recorded as intro.mp4, three times the size, with its sound (from ASSETS).
 VIDEO_KEYS := --key 90:left --key 91:left --key 92:left --key 300:up --key 301:up --key 302:up \
 	--key 480:space --key 600:right --key 601:right --key 602:right --key 603:right --key 604:right \
 	--key 760:down --key 761:down --key 762:down --key 763:down --key 764:down --key 1080:escape
@@ -110,21 +134,25 @@ fuzz: setup
 
 # The Windows build, cross-compiled with mingw-w64 into build-windows/:
 # intro.exe, xmrender.exe (and intro-capture.exe for the tests), packed with a
-# short text into brontavel-quorimanth-win64.zip. The resources are embedded
-# by the embed tool of the Linux build in build/.
+# short text into NAME-win64.zip (today brontavel-quorimanth-win64.zip; NAME
+# from ASSETS' title). The resources are embedded by the embed tool of the
+# Linux build in build/.
 WINDOWS_BUILD := build-windows
-WINDOWS_ZIP := brontavel-quorimanth-win64.zip
+WINDOWS_ZIP = $(ASSETS_NAME)-win64.zip
 WINDOWS_FLAGS := $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	-DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD)
 windows:
 	@scripts/setup windows
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@scripts/assets-info '$(ASSETS)' name >/dev/null
+	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(BUILD) --target embed
-	@if [ ! -f $(WINDOWS_BUILD)/build.ninja ]; then cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_FLAGS); fi
+	$(call configure_for_assets,$(WINDOWS_BUILD),$(WINDOWS_FLAGS))
 	@cmake --build $(WINDOWS_BUILD) --target intro xmrender intro-capture
 	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_ZIP) && mkdir $(WINDOWS_BUILD)/package
 	@cp $(WINDOWS_BUILD)/intro.exe $(WINDOWS_BUILD)/xmrender.exe $(WINDOWS_BUILD)/package/
-	@sed 's/$$/\r/' cmake/windows-readme.txt >$(WINDOWS_BUILD)/package/README.txt
+	@{ title=$$(scripts/assets-info '$(ASSETS)' title); heading="$$title for Windows (64-bit)"; \
+	  printf '%s\n' "$$heading"; printf '%s\n' "$$heading" | LC_ALL=C.UTF-8 sed 's/./=/g'; tail -n +3 cmake/windows-readme.txt; } | \
+	  sed 's/$$/\r/' >$(WINDOWS_BUILD)/package/README.txt
 	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
 	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
 
@@ -149,12 +177,13 @@ EM_ENV := NODE_PATH=/usr/share/nodejs
 WEB_FLAGS := $(CMAKE_FLAGS) -DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed
 web:
 	@scripts/setup web
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@scripts/assets-info '$(ASSETS)' name >/dev/null
+	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(BUILD) --target embed
-	@if [ ! -f $(WEB_BUILD)/build.ninja ]; then $(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_FLAGS) >/dev/null; fi
+	$(call configure_for_assets,$(WEB_BUILD),$(WEB_FLAGS) >/dev/null,$(EM_ENV) emcmake)
 	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro web_share
 	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)," \
-	  "$(WEB_BUILD)/brontavel-quorimanth.html (one file, plays from disk) and $(WEB_BUILD)/brontavel-quorimanth-web.zip (the site)"
+	  "$(WEB_BUILD)/$(ASSETS_NAME).html (one file, plays from disk) and $(WEB_BUILD)/$(ASSETS_NAME)-web.zip (the site)"
 
 serve-web: web
 	@node tools/web/serve_web.mjs $(WEB_BUILD) 8000

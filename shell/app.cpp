@@ -1,11 +1,30 @@
 // app.cpp - the program's start-up order, its window procedure and its one
 // failure path. Main thread only.
+#include <cstring>
+
 #include "display/display.h"
 #include "intro/intro.h"
 #include "intro/tables.h"
 #include "shell/shell.h"
 
 static const char* const WINDOW_TITLE = "Brontavel / Quorimanth";
+
+// The window's title: the resource TITLE (UTF-8) when the assets carry one
+// (the line "title TEXT" in their list), else the intro's own. A title
+// longer than the buffer is cut before the character that would not fit.
+static const char* window_title() {
+    static char title[256];
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!platform_resource_find("TITLE", &data, &size) || size == 0) return WINDOW_TITLE;
+    if (size > sizeof title - 1) {
+        size = sizeof title - 1;
+        while (size > 0 && (data[size] & 0xC0) == 0x80) size--;
+    }
+    std::memcpy(title, data, size);
+    title[size] = '\0';
+    return title;
+}
 
 bool main_window = false;
 bool app_done = false;
@@ -62,7 +81,7 @@ bool create_main_window() {
     // it already delivers its first size notification.
     main_window = true;
     int failed_step = WINDOW_STEP_NONE;
-    if (!platform_window_create(WINDOW_TITLE, window_proc, &failed_step)) {
+    if (!platform_window_create(window_title(), window_proc, &failed_step)) {
         main_window = false;
         if (failed_step == WINDOW_STEP_CLASS) return fatal_error("Failed To Register The Window Class.");
         return fatal_error("Error: -> CreateWindowEx <-\n");

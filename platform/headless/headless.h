@@ -73,6 +73,8 @@ void headless_fail_step(int step);
 // desktop closed it then. Same step numbers as the failures.
 void headless_destroy_at_step(int step);
 void headless_script(const ScriptEntry& entry);
+// The title the last window was created with ("" before any).
+const std::string& headless_window_title();
 // Called after every flip with the shown page (its rows row_bytes apart).
 typedef void (*FlipHook)(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, void* user);
 void headless_set_flip_hook(FlipHook hook, void* user);

@@ -29,6 +29,7 @@ struct HeadlessMachine {
     int destroy_step = FAIL_NONE;
 
     bool window = false;
+    std::string title; // the last window's
     bool cursor_shown = true;
     WindowHandler handler = nullptr;
     std::deque<WindowEvent> queue;

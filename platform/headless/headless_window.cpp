@@ -5,7 +5,7 @@
 
 static HeadlessMachine& machine = headless_machine;
 
-bool platform_window_create(const char*, WindowHandler handler, int* failed_step) {
+bool platform_window_create(const char* title, WindowHandler handler, int* failed_step) {
     int failed = WINDOW_STEP_NONE;
     if (headless_failing(FAIL_WINDOW_CLASS)) {
         failed = WINDOW_STEP_CLASS;
@@ -16,11 +16,14 @@ bool platform_window_create(const char*, WindowHandler handler, int* failed_step
     if (failed_step) *failed_step = failed;
     if (failed != WINDOW_STEP_NONE) return false;
     machine.window = true;
+    machine.title = title ? title : "";
     machine.handler = handler;
     WindowEvent shown = {WINDOW_SIZE, 0, false};
     handler(shown);
     return true;
 }
+
+const std::string& headless_window_title() { return machine.title; }
 
 void platform_window_destroy() {
     if (!machine.window) return;

@@ -11,8 +11,20 @@ target_link_options(intro PRIVATE
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_page_shown,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
 set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
-set(web_page_copies)
-foreach(file index.html page.js wave_worklet.js)
+# index.html carries the asset folder's title (its <title> and the cover's
+# heading), written in at configure time; the list and the page are read
+# again whenever they change.
+string(REPLACE "&" "&amp;" page_title "${ASSETS_TITLE}")
+string(REPLACE "<" "&lt;" page_title "${page_title}")
+string(REPLACE ">" "&gt;" page_title "${page_title}")
+file(READ ${CMAKE_SOURCE_DIR}/platform/web/index.html page_text)
+string(REPLACE "<title>Brontavel / Quorimanth</title>" "<title>${page_title}</title>" page_text "${page_text}")
+string(REPLACE "<h1>Brontavel / Quorimanth</h1>" "<h1>${page_title}</h1>" page_text "${page_text}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/index.html "${page_text}")
+configure_file(${CMAKE_BINARY_DIR}/generated/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html)
+set(web_page_copies ${CMAKE_BINARY_DIR}/index.html)
+foreach(file page.js wave_worklet.js)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${file} ${CMAKE_BINARY_DIR}/${file}
                      DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${file})
@@ -22,21 +34,22 @@ add_custom_target(web_page DEPENDS ${web_page_copies})
 add_dependencies(intro web_page)
 
 # What is shared: the one-file page, which plays opened straight from disk
-# (tools/web/one_file.mjs), and the site zipped for hosting.
+# (tools/web/one_file.mjs), and the site zipped for hosting, named after the
+# asset folder's title (NAME.html and NAME-web.zip).
 find_program(NODE_PROGRAM node REQUIRED)
 # intro.js and intro.wasm come from linking intro: naming the target brings
 # them (a file of the link's own has no rule to name).
 set(web_site_files index.html page.js wave_worklet.js intro.js intro.wasm)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${ASSETS_NAME}.html
                    COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tools/web/one_file.mjs ${CMAKE_BINARY_DIR}
-                           ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
+                           ${CMAKE_BINARY_DIR}/${ASSETS_NAME}.html
                    DEPENDS ${web_page_copies} intro ${CMAKE_SOURCE_DIR}/tools/web/one_file.mjs
-                   COMMENT "Folding the site into brontavel-quorimanth.html")
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brontavel-quorimanth-web.zip
-                   COMMAND ${CMAKE_COMMAND} -E rm -f brontavel-quorimanth-web.zip
-                   COMMAND ${CMAKE_COMMAND} -E tar cf brontavel-quorimanth-web.zip --format=zip ${web_site_files}
+                   COMMENT "Folding the site into ${ASSETS_NAME}.html")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${ASSETS_NAME}-web.zip
+                   COMMAND ${CMAKE_COMMAND} -E rm -f ${ASSETS_NAME}-web.zip
+                   COMMAND ${CMAKE_COMMAND} -E tar cf ${ASSETS_NAME}-web.zip --format=zip ${web_site_files}
                    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                    DEPENDS ${web_page_copies} intro
-                   COMMENT "Zipping the site into brontavel-quorimanth-web.zip")
-add_custom_target(web_share ALL DEPENDS ${CMAKE_BINARY_DIR}/brontavel-quorimanth.html
-                                        ${CMAKE_BINARY_DIR}/brontavel-quorimanth-web.zip)
+                   COMMENT "Zipping the site into ${ASSETS_NAME}-web.zip")
+add_custom_target(web_share ALL DEPENDS ${CMAKE_BINARY_DIR}/${ASSETS_NAME}.html
+                                        ${CMAKE_BINARY_DIR}/${ASSETS_NAME}-web.zip)

@@ -21,7 +21,11 @@ function(windows_program_resources target description icon_file)
   set(NAME ${target})
   set(DESCRIPTION "${description}")
   set(MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/program.manifest)
-  set(VERSION ${PROJECT_VERSION}.0)
+  # The asset folder's title and version (scripts/assets-info); a quote in a
+  # resource script's string is written twice.
+  string(REPLACE "\"" "\"\"" PRODUCT "${ASSETS_TITLE}")
+  string(REPLACE "\"" "\"\"" DESCRIPTION "${DESCRIPTION}")
+  set(VERSION ${ASSETS_VERSION}.0)
   string(REPLACE "." "," VERSION_COMMAS ${VERSION})
   set(ICON_LINE "")
   if(icon_file)

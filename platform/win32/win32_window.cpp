@@ -4,8 +4,9 @@
 // pump, the cursor and the error box, on plain Win32.
 //
 // The window procedure turns key-down, size and destroy messages into the
-// seam's notifications; everything goes on to DefWindowProcA afterwards, as
-// the system expects. A close request destroys the window. Alt+Enter is the
+// seam's notifications; everything goes on to DefWindowProcW afterwards, as
+// the system expects. The window is a Unicode one, so its title, UTF-8 on
+// the seam, shows any letter. A close request destroys the window. Alt+Enter is the
 // window's own: it asks the display for the other presentation and reaches
 // no handler.
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 enum { PICTURE_WIDTH = 320, PICTURE_HEIGHT = 240, WINDOW_FACTOR = 3 };
 const DWORD WINDOWED_STYLE = WS_OVERLAPPEDWINDOW;
 RECT windowed_rect = {}; // where the framed window last was; empty at first
-char registered_class[256] = ""; // the class name, once registered
+wchar_t registered_class[256] = L""; // the class name, once registered
 WindowHandler handler = nullptr;
 bool size_delivered = false; // the window has told its first size
 
@@ -81,7 +82,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         break;
     default: break;
     }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
 }
 } // namespace
 
@@ -96,20 +97,28 @@ static bool win32_windowed_shown() {
 
 HMODULE win32_module() { return GetModuleHandleA(nullptr); }
 
+// UTF-8 text as UTF-16 in a buffer of `size` characters; false when it does
+// not fit or is not UTF-8.
+static bool wide_text(const char* text, wchar_t* wide, int size) {
+    if (!text) return false;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, size) > 0;
+}
+
 // The window kind, registered once with the title as its class name.
-static bool register_class(const char* class_name) {
+static bool register_class(const char* title) {
     if (registered_class[0]) return true;
-    if (!class_name || !class_name[0] || std::strlen(class_name) >= sizeof(registered_class)) return false;
-    WNDCLASSA window_class = {};
+    wchar_t class_name[256];
+    if (!wide_text(title, class_name, 256) || !class_name[0]) return false;
+    WNDCLASSW window_class = {};
     window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = win32_module();
-    window_class.hIcon = LoadIconA(win32_module(), "IDI_MAIN_ICON");
-    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    window_class.hIcon = LoadIconW(win32_module(), L"IDI_MAIN_ICON");
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     window_class.hbrBackground = nullptr; // never erased by the system
     window_class.lpszClassName = class_name;
-    if (!RegisterClassA(&window_class)) return false;
-    std::strcpy(registered_class, class_name);
+    if (!RegisterClassW(&window_class)) return false;
+    std::memcpy(registered_class, class_name, sizeof class_name);
     return true;
 }
 
@@ -121,7 +130,9 @@ bool platform_window_create(const char* title, WindowHandler window_handler, int
     // Messages arrive while the window is being made, so the handler is set first.
     handler = window_handler;
     size_delivered = false;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, registered_class, title, WS_POPUP, 0, 0,
+    wchar_t wide_title[256];
+    if (!wide_text(title, wide_title, 256)) return false;
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, registered_class, wide_title, WS_POPUP, 0, 0,
                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
                                   nullptr, win32_module(), nullptr);
     if (!window) return false;
@@ -184,12 +195,12 @@ void platform_window_destroy() {
 
 void platform_pump_one() {
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
     // A quit message is dropped: the loops end through the window's
     // notifications, never through the queue.
     if (message.message == WM_QUIT) return;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void platform_window_post_close() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "display/display.h"
@@ -183,3 +184,25 @@ TEST(Destroy, AtEveryStageEndsWithOneAndDrawsNothingAfter) {
 }
 
 } // namespace
+
+TEST(WindowTitle, ComesFromTheTitleResourceOrIsTheIntrosOwn) {
+    // Without a TITLE resource (assets/ names none) the intro's own title;
+    // with one, its UTF-8 text; a title too long for the window's buffer is
+    // cut before the character that would not fit whole.
+    std::string long_title = std::string(254, 'a') + "\xC3\x9C" + "tail"; // the Ü straddles byte 255
+    struct Case {
+        const char* resource; // or null: none
+        std::string expected;
+    };
+    const Case cases[] = {{nullptr, "Brontavel / Quorimanth"},
+                          {"Kit Test: \xC3\x9C" "ber den Tunnel", "Kit Test: \xC3\x9C" "ber den Tunnel"},
+                          {long_title.c_str(), std::string(254, 'a')}};
+    for (const Case& c : cases) {
+        fresh_machine_with_stand_ins(1000);
+        if (c.resource)
+            headless_override_resource("TITLE", reinterpret_cast<const uint8_t*>(c.resource), std::strlen(c.resource));
+        script_at(0, SCRIPT_DESTROY);
+        EXPECT_EQ(app_main(), 1);
+        EXPECT_EQ(headless_window_title(), c.expected);
+    }
+}

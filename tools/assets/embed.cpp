@@ -2,28 +2,43 @@
 //
 // Usage: embed LIST OUT.cpp
 //        embed --rc LIST OUT.rc
+//        embed --picture NAME FILE OUT.bmp
 // Each line of LIST (blank lines and lines starting with # are skipped) is
 //   NAME KIND FILE
-// with FILE relative to the list's folder, or the one setting
-//   music-mode MODE
-// (MODE default or complete: how the intro plays its song), which becomes the
-// RCDATA resource MUSIC_MODE holding the word.
+// with FILE relative to the list's folder, or one of the settings
+//   music-mode MODE   (MODE default or complete: how the intro plays its
+//                      song), which becomes the RCDATA resource MUSIC_MODE
+//                      holding the word;
+//   title TEXT        (the rest of the line, UTF-8: the window's title),
+//                      which becomes the RCDATA resource TITLE;
+//   version X.Y.Z     (the release's version, for the build's names and
+//                      the Windows version resource), only checked here.
 //
 // The first form writes a C++ table of embedded bytes. KIND BITMAP stores a
 // .bmp file without its 14-byte file header, as a bitmap resource is stored;
 // RCDATA and ICON store the file as it is.
 //
+// A picture (BITMAP or ICON) may also be a .png file, made a 24-bit bitmap
+// with alpha below half turned black; and TEXT may be a UTF-8 .txt file, the
+// scroller's lines, drawn into its picture with the scroller's font. A text
+// that cannot be drawn is refused as FILE:LINE: and the reason.
+//
 // The second form writes a resource script for windres: BITMAP and RCDATA
 // lines name their files (windres drops a bitmap's file header itself), and
 // the one ICON line, a 24-bit .bmp, becomes main_icon.ico beside OUT.rc,
-// since an icon resource is made from an icon file. Paths in the script are
-// absolute, with forward slashes.
+// since an icon resource is made from an icon file. Pictures made from a
+// .png or .txt file, and the settings' words, are written beside OUT.rc too.
+// Paths in the script are absolute, with forward slashes.
+//
+// The third form writes the .bmp file the build makes of one picture's FILE
+// (.bmp, .png or, for TEXT, .txt), checked as the list's pictures are.
 //
 // A bitmap that the decoders would not take, or one of the intro's pictures
 // at another size than the intro reads it, is refused with the file and the
 // reason, so a swapped-in picture fails the build, not the intro's start.
 // Every output is written to a temporary name and renamed, so it is complete
 // or absent.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,12 +50,14 @@
 
 #include "display/picture_sizes.h"
 #include "platform/common/bitmap_header.h"
+#include "tools/assets/pictures/pictures.h"
 
 struct Entry {
     std::string name;
     std::string kind;
     std::string file; // as the list gives it, relative to the list's folder
     std::vector<unsigned char> bytes;
+    bool made = false; // bytes made from the file (a .png or .txt), or a setting's word
 };
 
 static bool read_file(const std::string& path, std::vector<unsigned char>* bytes) {
@@ -83,6 +100,69 @@ static std::string picture_fault(const std::string& name, const std::vector<unsi
     return "";
 }
 
+static bool ends_with(const std::string& text, const char* end) {
+    size_t n = std::strlen(end);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != end[i]) return false;
+    return true;
+}
+
+static bool version_ok(const std::string& version) {
+    int numbers = 0;
+    size_t i = 0;
+    while (i < version.size()) {
+        size_t digits = 0;
+        while (i < version.size() && std::isdigit(static_cast<unsigned char>(version[i]))) i++, digits++;
+        if (digits == 0) return false;
+        numbers++;
+        if (i < version.size() && (version[i] != '.' || ++i == version.size())) return false;
+    }
+    return numbers == 3;
+}
+
+// A picture's .bmp file from its file as the list names it: a .bmp as it
+// is, a .png converted, TEXT's .txt drawn (*made then true); each checked as
+// the intro's decoders and sizes need. False after a message.
+static bool read_picture(const std::string& name, const std::string& kind, const std::string& path,
+                         std::vector<unsigned char>* bytes, bool* made) {
+    *made = false;
+    if (ends_with(path, ".txt")) {
+        if (name != "TEXT") {
+            std::fprintf(stderr, "embed: %s (%s): only the scroller's text, TEXT, is drawn from a .txt file\n",
+                         path.c_str(), name.c_str());
+            return false;
+        }
+        static bool fonts = false;
+        if (!fonts && !(fonts = fonts_start())) return false;
+        if (!draw_text_picture(path, bytes)) return false;
+        *made = true;
+    } else if (ends_with(path, ".png")) {
+        std::string why = png_to_bmp(path, bytes);
+        if (!why.empty()) {
+            std::fprintf(stderr, "embed: %s (%s): %s\n", path.c_str(), name.c_str(), why.c_str());
+            return false;
+        }
+        *made = true;
+    } else if (!read_file(path, bytes)) {
+        std::fprintf(stderr, "embed: cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (!is_bmp_file(*bytes)) {
+        std::fprintf(stderr, "embed: %s is not a BMP file (a picture is a .bmp or a .png%s)\n", path.c_str(),
+                     name == "TEXT" ? ", or the text as a .txt" : "");
+        return false;
+    }
+    if (kind == "BITMAP") {
+        std::string why = picture_fault(name, *bytes);
+        if (!why.empty()) {
+            std::fprintf(stderr, "embed: %s (%s): %s\n", path.c_str(), name.c_str(), why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the list and every file it names; false after a message.
 static bool read_list(const std::string& list_path, const std::string& folder, std::vector<Entry>* entries) {
     std::ifstream list(list_path);
@@ -94,6 +174,8 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
     int line_number = 0;
     while (std::getline(list, line)) {
         line_number++;
+        // A list saved with Windows line ends reads the same.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Entry entry;
@@ -109,7 +191,41 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
             entry.name = "MUSIC_MODE";
             entry.kind = "RCDATA";
             entry.bytes.assign(mode.begin(), mode.end());
+            entry.made = true;
             entries->push_back(std::move(entry));
+            continue;
+        }
+        if (first == "title") {
+            std::string title = line.substr(line.find("title") + 5);
+            while (!title.empty() && (title.back() == '\r' || title.back() == ' ' || title.back() == '\t'))
+                title.pop_back();
+            title.erase(0, title.find_first_not_of(" \t"));
+            std::string fault = text_fault(title);
+            if (title.empty() || !fault.empty()) {
+                std::fprintf(stderr, "embed: %s:%d: the title is %s\n", list_path.c_str(), line_number,
+                             title.empty() ? "empty" : fault.c_str());
+                return false;
+            }
+            for (const Entry& earlier : *entries) {
+                if (earlier.name == "TITLE") {
+                    std::fprintf(stderr, "embed: %s:%d: a second title line\n", list_path.c_str(), line_number);
+                    return false;
+                }
+            }
+            entry.name = "TITLE";
+            entry.kind = "RCDATA";
+            entry.bytes.assign(title.begin(), title.end());
+            entry.made = true;
+            entries->push_back(std::move(entry));
+            continue;
+        }
+        if (first == "version") {
+            std::string version, extra;
+            if (!(fields >> version) || (fields >> extra) || !version_ok(version)) {
+                std::fprintf(stderr, "embed: %s:%d: version is three numbers, X.Y.Z\n", list_path.c_str(),
+                             line_number);
+                return false;
+            }
             continue;
         }
         fields.clear();
@@ -118,21 +234,14 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
             std::fprintf(stderr, "embed: %s:%d: expected NAME KIND FILE\n", list_path.c_str(), line_number);
             return false;
         }
-        if (!read_file(folder + "/" + entry.file, &entry.bytes)) {
+        if (entry.kind == "BITMAP" || entry.kind == "ICON") {
+            if (!read_picture(entry.name, entry.kind, folder + "/" + entry.file, &entry.bytes, &entry.made))
+                return false;
+        } else if (!read_file(folder + "/" + entry.file, &entry.bytes)) {
             std::fprintf(stderr, "embed: cannot read %s/%s\n", folder.c_str(), entry.file.c_str());
             return false;
         }
-        if (entry.kind == "BITMAP") {
-            if (!is_bmp_file(entry.bytes)) {
-                std::fprintf(stderr, "embed: %s is not a BMP file\n", entry.file.c_str());
-                return false;
-            }
-            std::string why = picture_fault(entry.name, entry.bytes);
-            if (!why.empty()) {
-                std::fprintf(stderr, "embed: %s (%s): %s\n", entry.file.c_str(), entry.name.c_str(), why.c_str());
-                return false;
-            }
-        } else if (entry.kind != "RCDATA" && entry.kind != "ICON") {
+        if (entry.kind != "BITMAP" && entry.kind != "RCDATA" && entry.kind != "ICON") {
             std::fprintf(stderr, "embed: %s:%d: unknown kind %s\n", list_path.c_str(), line_number,
                          entry.kind.c_str());
             return false;
@@ -275,6 +384,11 @@ static bool script_path(const std::string& path, std::string* quoted) {
     return true;
 }
 
+static std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 static int write_resource_script(const std::vector<Entry>& entries, const std::string& folder,
                                  const std::string& out_path) {
     std::error_code error;
@@ -303,9 +417,13 @@ static int write_resource_script(const std::vector<Entry>& entries, const std::s
             if (!icon_from_bmp(entry, &icon)) return 1;
             std::string icon_path = (out_folder / "main_icon.ico").lexically_normal().generic_string();
             if (!script_path(icon_path, &quoted) || !write_whole(icon_path, icon)) return 1;
-        } else if (entry.file.empty()) {
-            // The music-mode setting: its word in a file of its own beside the script.
-            std::string path = (out_folder / "music_mode.txt").lexically_normal().generic_string();
+        } else if (entry.made) {
+            // A setting's word, or a picture made from a .png or .txt file:
+            // a file of its own beside the script.
+            std::string base = entry.name == "MUSIC_MODE" ? "music_mode.txt"
+                               : entry.name == "TITLE"    ? "title.txt"
+                                                          : lower(entry.name) + ".bmp";
+            std::string path = (out_folder / base).lexically_normal().generic_string();
             if (!script_path(path, &quoted) ||
                 !write_whole(path, std::string(entry.bytes.begin(), entry.bytes.end()))) {
                 return 1;
@@ -319,10 +437,24 @@ static int write_resource_script(const std::vector<Entry>& entries, const std::s
     return write_whole(out_path, out.str()) ? 0 : 1;
 }
 
+// One picture's file as the build makes it into a .bmp file.
+static int write_picture(const std::string& name, const std::string& file, const std::string& out_path) {
+    std::vector<unsigned char> bytes;
+    bool made = false;
+    if (!read_picture(name, name == "IDI_MAIN_ICON" ? "ICON" : "BITMAP", file, &bytes, &made)) return 1;
+    return write_whole(out_path, std::string(bytes.begin(), bytes.end())) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--picture") == 0) {
+        int status = write_picture(argv[2], argv[3], argv[4]);
+        fonts_stop();
+        return status;
+    }
     bool resource_script = argc == 4 && std::strcmp(argv[1], "--rc") == 0;
     if (argc != 3 && !resource_script) {
-        std::fprintf(stderr, "usage: embed LIST OUT.cpp\n       embed --rc LIST OUT.rc\n");
+        std::fprintf(stderr, "usage: embed LIST OUT.cpp\n       embed --rc LIST OUT.rc\n"
+                             "       embed --picture NAME FILE OUT.bmp\n");
         return 2;
     }
     std::string list_path = argv[resource_script ? 2 : 1];
@@ -332,7 +464,9 @@ int main(int argc, char** argv) {
     if (slash != std::string::npos) folder = list_path.substr(0, slash);
 
     std::vector<Entry> entries;
-    if (!read_list(list_path, folder, &entries)) return 1;
+    bool ok = read_list(list_path, folder, &entries);
+    fonts_stop();
+    if (!ok) return 1;
     if (resource_script) return write_resource_script(entries, folder, out_path);
     return write_whole(out_path, cpp_table(entries)) ? 0 : 1;
 }

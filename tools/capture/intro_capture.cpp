@@ -14,7 +14,8 @@
 // H.264/AAC video at the frames' own rate (F, at most 60), scaled K times
 // nearest-neighbour. The same arguments give the same bytes. A build without
 // libpng (Windows) writes PPM frames only, and one that cannot run other
-// programs makes no video.
+// programs makes no video. The title the intro gave its window goes to
+// DIR/title.txt (UTF-8, one line).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,24 @@ void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, voi
     if (write_frame(options.out_dir + name, options.ppm, pixels, row_bytes, &capture->error)) capture->frames_written++;
 }
 
+// The window's title as a line of text, written whole or not at all.
+bool write_title(const std::string& path, const std::string& title, std::string* error) {
+    std::string temp = path + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    bool ok = file && std::fprintf(file, "%s\n", title.c_str()) >= 0;
+    ok = file && std::fclose(file) == 0 && ok;
+    if (ok) {
+        std::error_code renamed;
+        std::filesystem::rename(temp, path, renamed);
+        ok = !renamed;
+    }
+    if (!ok) {
+        *error = "cannot write " + path;
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
 // Runs ffmpeg with the frames and the sound; no shell is involved.
 bool make_video(const Options& options, std::string* error) {
     std::string fps = std::to_string(flip_pacing_rate(options.fps)); // the frames a second shown
@@ -285,6 +304,10 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!write_wav_file(options.out_dir + "/audio.wav", sound.data(), sound.size() / 2, SOUND_RATE, &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    if (!write_title(options.out_dir + "/title.txt", headless_window_title(), &error)) {
         std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
         return 1;
     }

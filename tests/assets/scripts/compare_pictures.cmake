@@ -1,7 +1,7 @@
 # Runs the picture generator into an empty folder and compares each picture
 # it writes with the committed one in assets/. Called by ctest with
 # -DGENERATOR=... -DOUT=... -DASSETS=...
-set(pictures texture.bmp logo.bmp lens.bmp text.bmp rahmen.bmp herz.bmp fps.bmp icon.bmp)
+set(pictures texture.bmp logo.bmp lens.bmp rahmen.bmp herz.bmp fps.bmp icon.bmp)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE status)

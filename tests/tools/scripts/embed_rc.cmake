@@ -29,6 +29,10 @@ foreach(i RANGE ${last})
   set(path ${ASSETS}/${CMAKE_MATCH_3})
   if(kind STREQUAL "ICON")
     set(path ${OUT}/main_icon.ico)
+  elseif(path MATCHES "\\.(txt|png)$")
+    # A picture drawn from a text or converted from a PNG: its .bmp beside the script.
+    string(TOLOWER ${name} lower_name)
+    set(path ${OUT}/${lower_name}.bmp)
   endif()
   if(NOT line STREQUAL "${name} ${kind} \"${path}\"")
     message(FATAL_ERROR "script line ${i}: '${line}', expected '${name} ${kind} \"${path}\"'")
@@ -83,6 +87,28 @@ if(NOT status EQUAL 0 OR NOT mode_table MATCHES "99,111,109,112,108,101,116,101,
   message(FATAL_ERROR "music-mode complete in the C++ table: status ${status}: ${mode_table}")
 endif()
 
+# The scroller's picture drawn from assets/scroller.txt beside the script is
+# the one the intro has always shown.
+file(SHA256 ${OUT}/text.bmp text_hash)
+if(NOT text_hash STREQUAL "ffd93fbe3893a33a06b1c40ef76b2fe7334f6d14e57aa4b540df693ce8ab8b4a")
+  message(FATAL_ERROR "the text picture beside the script is not the intro's text.bmp (${text_hash})")
+endif()
+
+# The title setting becomes the resource TITLE, its UTF-8 text in a file
+# beside the script.
+file(MAKE_DIRECTORY ${OUT}/title)
+file(WRITE ${OUT}/title/resources.list "title  Ein Titel: \"Über\" & mehr \nversion 1.2.3\n")
+execute_process(COMMAND ${EMBED} --rc ${OUT}/title/resources.list ${OUT}/title/out.rc RESULT_VARIABLE status
+                ERROR_VARIABLE errors)
+file(STRINGS ${OUT}/title/out.rc title_script REGEX "^[^/]")
+if(EXISTS ${OUT}/title/title.txt)
+  file(READ ${OUT}/title/title.txt title_text)
+endif()
+if(NOT status EQUAL 0 OR NOT title_script STREQUAL "TITLE RCDATA \"${OUT}/title/title.txt\""
+   OR NOT title_text STREQUAL "Ein Titel: \"Über\" & mehr")
+  message(FATAL_ERROR "title: status ${status} '${errors}', script '${title_script}', text '${title_text}'")
+endif()
+
 # Refusals: a clear message, a failing status and no script (a ; in a
 # message is matched by a dot: it would split the list).
 file(COPY ${ASSETS}/icon.bmp ${ASSETS}/texture.bmp DESTINATION ${OUT}/bad)
@@ -97,7 +123,9 @@ set(bad_lists
   "A ICON icon.bmp\nB ICON icon.bmp|only one ICON"
   "X RCDATA|expected NAME KIND FILE"
   "music-mode loud|music-mode is default or complete"
-  "music-mode|music-mode is default or complete")
+  "music-mode|music-mode is default or complete"
+  "title|the title is empty"
+  "version 1.2.x|version is three numbers")
 foreach(bad IN LISTS bad_lists)
   string(REPLACE "|" ";" parts "${bad}")
   list(GET parts 0 list_text)

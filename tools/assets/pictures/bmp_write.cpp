@@ -68,12 +68,8 @@ static bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-bool write_bmp4(const std::string& path, int width, int height, const std::vector<uint8_t>& indices,
-                const std::vector<uint32_t>& palette) {
-    if (palette.size() != 16 || indices.size() != size_t(width) * height) {
-        std::fprintf(stderr, "gen_pictures: %s: a 4-bit picture needs 16 colours and one index per pixel\n", path.c_str());
-        return false;
-    }
+std::vector<uint8_t> bmp4_bytes(int width, int height, const std::vector<uint8_t>& indices,
+                                const std::vector<uint32_t>& palette) {
     std::vector<uint8_t> out = bmp_start(width, height, 4, palette);
     size_t row_bytes = (size_t(width) * 4 + 31) / 32 * 4;
     for (int y = height - 1; y >= 0; y--) {
@@ -84,7 +80,16 @@ bool write_bmp4(const std::string& path, int width, int height, const std::vecto
         }
         out.insert(out.end(), row.begin(), row.end());
     }
-    return save(path, out);
+    return out;
+}
+
+bool write_bmp4(const std::string& path, int width, int height, const std::vector<uint8_t>& indices,
+                const std::vector<uint32_t>& palette) {
+    if (palette.size() != 16 || indices.size() != size_t(width) * height) {
+        std::fprintf(stderr, "gen_pictures: %s: a 4-bit picture needs 16 colours and one index per pixel\n", path.c_str());
+        return false;
+    }
+    return save(path, bmp4_bytes(width, height, indices, palette));
 }
 
 bool write_bmp24(const std::string& path, const Canvas& canvas) {

@@ -46,12 +46,88 @@ void font_close(Font* font) {
     font->face = nullptr;
 }
 
-// Text is plain ASCII here; each byte is one character.
+// The code points of UTF-8 text; a byte that starts no valid sequence
+// stands for itself (text_fault refuses such text before it is drawn).
+static std::vector<uint32_t> code_points(const std::string& text) {
+    std::vector<uint32_t> points;
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t point = 0;
+        size_t length = utf8_sequence(text, i, &point);
+        if (length == 0) {
+            point = uint8_t(text[i]);
+            length = 1;
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+size_t utf8_sequence(const std::string& text, size_t at, uint32_t* point) {
+    auto byte = [&](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+    uint8_t first = byte(at);
+    size_t length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    uint32_t value = length == 1 ? first : first & (0x7F >> length);
+    for (size_t k = 1; k < length; k++) {
+        if ((byte(at + k) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(at + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode's end are not UTF-8.
+    static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *point = value;
+    return length;
+}
+
+std::string utf8_encode(uint32_t point) {
+    std::string out;
+    if (point < 0x80) {
+        out += char(point);
+    } else if (point < 0x800) {
+        out += char(0xC0 | (point >> 6));
+        out += char(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += char(0xE0 | (point >> 12));
+        out += char(0x80 | ((point >> 6) & 0x3F));
+        out += char(0x80 | (point & 0x3F));
+    } else {
+        out += char(0xF0 | (point >> 18));
+        out += char(0x80 | ((point >> 12) & 0x3F));
+        out += char(0x80 | ((point >> 6) & 0x3F));
+        out += char(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
+std::string text_fault(const std::string& text) {
+    for (size_t i = 0, column = 1; i < text.size(); column++) {
+        uint32_t point = 0;
+        size_t length = utf8_sequence(text, i, &point);
+        if (length == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", unsigned(uint8_t(text[i])));
+            return "not UTF-8 text: the byte " + std::string(hex) + " at character " + std::to_string(column);
+        }
+        i += length;
+    }
+    return "";
+}
+
+uint32_t font_missing(const Font& font, const std::string& text) {
+    FT_Face face = static_cast<FT_Face>(font.face);
+    for (uint32_t point : code_points(text))
+        if (FT_Get_Char_Index(face, FT_ULong(point)) == 0) return point;
+    return 0;
+}
+
+// Text is UTF-8; each code point is one character (ASCII text, one a byte).
 void font_draw(const Font& font, Mask& mask, int x, int baseline, const std::string& text, bool mono,
                int extra_spacing) {
     FT_Face face = static_cast<FT_Face>(font.face);
     int pen = x;
-    for (unsigned char ch : text) {
+    for (uint32_t ch : code_points(text)) {
         FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
         if (FT_Load_Char(face, ch, flags) != 0) continue;
         FT_GlyphSlot slot = face->glyph;
@@ -77,7 +153,7 @@ void font_draw(const Font& font, Mask& mask, int x, int baseline, const std::str
 int font_measure(const Font& font, const std::string& text, bool mono, int extra_spacing) {
     FT_Face face = static_cast<FT_Face>(font.face);
     int width = 0;
-    for (unsigned char ch : text) {
+    for (uint32_t ch : code_points(text)) {
         if (FT_Load_Char(face, ch, mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL) != 0) continue;
         width += int(face->glyph->advance.x >> 6) + extra_spacing;
     }

@@ -71,8 +71,16 @@ void font_draw(const Font& font, Mask& mask, int x, int baseline, const std::str
 int font_measure(const Font& font, const std::string& text, bool mono = false, int extra_spacing = 0);
 // The font's ascender in pixels (top of tall letters above the baseline).
 int font_ascender(const Font& font);
+// The first code point of the text the font has no glyph for, or 0.
+uint32_t font_missing(const Font& font, const std::string& text);
 bool fonts_start();
 void fonts_stop();
+// UTF-8: the length of the valid sequence at byte `at` (its code point in
+// *point), or 0 where none starts; a code point's bytes; and why a text is
+// not UTF-8, or "" when it is.
+size_t utf8_sequence(const std::string& text, size_t at, uint32_t* point);
+std::string utf8_encode(uint32_t point);
+std::string text_fault(const std::string& text);
 // Where the DejaVu fonts are (set from the command line).
 extern std::string font_folder;
 
@@ -84,11 +92,25 @@ extern std::string font_folder;
 // in the canvas, and no other entry is black.
 bool write_bmp8(const std::string& path, const Canvas& canvas, bool keep_black);
 // 4 bits: the given palette of 16 colours and an index 0..15 per pixel.
+std::vector<uint8_t> bmp4_bytes(int width, int height, const std::vector<uint8_t>& indices,
+                                const std::vector<uint32_t>& palette);
 bool write_bmp4(const std::string& path, int width, int height, const std::vector<uint8_t>& indices,
                 const std::vector<uint32_t>& palette);
 bool write_bmp24(const std::string& path, const Canvas& canvas);
 // A canvas channel as a byte (clamped, rounded).
 uint8_t to_byte(float v);
+
+// The scroller's text picture (TEXT, 32 lines, TEXT_LINES) drawn from the
+// UTF-8 text file at path, one scroller line a line, as a whole .bmp file.
+// False after a message "PATH:LINE: what is wrong" (a line too wide, a
+// character the font lacks, more than 32 lines, not UTF-8).
+enum { TEXT_LINES = 32 };
+bool draw_text_picture(const std::string& path, std::vector<uint8_t>* bmp_file);
+
+// A PNG file (8 bits a channel: RGB, RGBA, palette or grey) as a 24-bit
+// .bmp file, alpha below half made black; "" on success, else what is wrong
+// (not a PNG, damaged, too large).
+std::string png_to_bmp(const std::string& path, std::vector<uint8_t>* bmp_file);
 
 // The pictures. Each writes its file into the folder; false (with a message
 // on standard error) when it cannot.
@@ -96,7 +118,6 @@ Canvas draw_texture(); // also sampled by the icon
 bool make_texture(const std::string& folder);
 bool make_logo(const std::string& folder);
 bool make_lens(const std::string& folder);
-bool make_text(const std::string& folder);
 bool make_rahmen(const std::string& folder);
 bool make_herz(const std::string& folder);
 bool make_fps(const std::string& folder);

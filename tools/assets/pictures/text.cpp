@@ -1,6 +1,8 @@
 // text.cpp - TEXT, 260 x 736, 4 bits: the scroller's 32 pre-rendered lines of
 // 23 pixel rows, grey anti-aliased text on exact black in the 16 grey levels
-// of the palette, each letter ringed by a halo of the darkest grey.
+// of the palette, each letter ringed by a halo of the darkest grey. The lines
+// come from a UTF-8 text file (assets/scroller.txt), one scroller line a
+// line; the build draws the picture from it.
 //
 // Each line's first pixel row starts at x = 0 with a marker: k non-black
 // pixels, then a black one. The scroller draws columns m .. 259 - m of the
@@ -8,67 +10,91 @@
 // width: m is as large as it can be with the ink centred inside those
 // columns, which keeps reveal and wipe no longer than the words need. Blank
 // lines get the longest marker used, 100, and so a short quiet pass.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "tools/assets/pictures/pictures.h"
 
 namespace {
 
-const int WIDTH = 260, LINE_ROWS = 23, LINES = 32;
+const int WIDTH = 260, LINE_ROWS = 23;
 const int BASELINE = 16;       // inside the line's 23 rows
 const int LONGEST_MARKER = 100; // the scroller's scan of the marker stops well before 129
 const int WIDEST_LINE = 258;
 const uint8_t MARKER_GREY = 15;
 
-// Lines 0 and 1 stay blank: the intro opens with a quiet pause.
-const char* const lines[LINES] = {
-    "",
-    "",
-    "BRONTAVEL / QUORIMANTH",
-    "a real-time intro",
-    "Every pixel is drawn live",
-    "320 x 240, 32 bits deep",
-    "Ahead: a tunnel of steel",
-    "turning as it rushes on",
-    "Three lens flares drift",
-    "along a looping path",
-    "These words come in pairs,",
-    "their shadow chasing a flare",
-    "The music is a tracker song",
-    "played by our own player",
-    "mixed in floating point,",
-    "16-bit stereo at 44100 Hz",
-    "Now it is your turn:",
-    "take the controls!",
-    "Left and Right arrows",
-    "spin the tunnel either way",
-    "Up and Down arrows",
-    "speed it up or turn it back",
-    "Space shows the frame rate",
-    "in the top-left corner",
-    "Escape ends the show",
-    "as a circle opens wide",
-    "No files, no installer:",
-    "all of it lives in one program",
-    "Thank you for watching",
-    "and for listening",
-    "The words begin again...",
-    "stay as long as you like",
-};
+// The file's lines, without their line ends (LF or CR LF); trailing empty
+// lines are dropped, as a last newline or two says nothing. False after a
+// message naming the file and line.
+bool read_lines(const std::string& path, std::vector<std::string>* lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
+        return false;
+    }
+    // A UTF-8 byte order mark some editors write is not part of the text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    lines->clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    while (!lines->empty() && lines->back().empty()) lines->pop_back();
+    return true;
+}
 
 } // namespace
 
-bool make_text(const std::string& folder) {
+bool draw_text_picture(const std::string& path, std::vector<uint8_t>* bmp_file) {
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines)) return false;
+    if (lines.size() > size_t(TEXT_LINES)) {
+        std::fprintf(stderr, "%s:%d: %zu lines; the scroller shows %d (16 pairs), so no more than that\n",
+                     path.c_str(), TEXT_LINES + 1, lines.size(), TEXT_LINES);
+        return false;
+    }
+    lines.resize(TEXT_LINES);
+    for (int line = 0; line < TEXT_LINES; line++) {
+        std::string fault = text_fault(lines[size_t(line)]);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line + 1, fault.c_str());
+            return false;
+        }
+    }
+
     Font font;
     if (!font_open(&font, "DejaVuSans-Bold.ttf", 15)) return false;
+    for (int line = 0; line < TEXT_LINES; line++) {
+        uint32_t missing = font_missing(font, lines[size_t(line)]);
+        if (missing) {
+            std::fprintf(stderr, "%s:%d: the scroller's font has no character U+%04X ('%s')\n", path.c_str(),
+                         line + 1, unsigned(missing), utf8_encode(missing).c_str());
+            font_close(&font);
+            return false;
+        }
+    }
 
-    std::vector<uint8_t> indices(size_t(WIDTH) * LINE_ROWS * LINES, 0);
+    std::vector<uint8_t> indices(size_t(WIDTH) * LINE_ROWS * TEXT_LINES, 0);
     bool ok = true;
-    for (int line = 0; line < LINES && ok; line++) {
+    for (int line = 0; line < TEXT_LINES && ok; line++) {
         // Render well inside a wider strip to find the ink's true extent.
         const int margin = 16;
-        Mask glyphs = make_mask(WIDTH * 2, LINE_ROWS);
-        font_draw(font, glyphs, margin, BASELINE, lines[line]);
+        // A line too wide still fits the strip, so its width is measured whole.
+        int strip_width = std::max(WIDTH * 2, font_measure(font, lines[size_t(line)]) + 4 * margin);
+        Mask glyphs = make_mask(strip_width, LINE_ROWS);
+        font_draw(font, glyphs, margin, BASELINE, lines[size_t(line)]);
         // A one-pixel halo of the darkest grey around the letters: blended half and half
         // it halves the brightness behind them, so the words read over any
         // part of the tunnel.
@@ -85,7 +111,8 @@ bool make_text(const std::string& folder) {
                 }
         int ink = ink_left < 0 ? 0 : ink_right - ink_left + 1;
         if (ink > WIDEST_LINE) {
-            std::fprintf(stderr, "gen_pictures: text line %d is %d pixels wide, more than %d\n", line, ink, WIDEST_LINE);
+            std::fprintf(stderr, "%s:%d: the line is %d pixels wide, %d more than the %d the text area holds\n",
+                         path.c_str(), line + 1, ink, ink - WIDEST_LINE, WIDEST_LINE);
             ok = false;
             break;
         }
@@ -109,5 +136,6 @@ bool make_text(const std::string& folder) {
 
     std::vector<uint32_t> palette(16);
     for (uint32_t i = 0; i < 16; i++) palette[i] = (i * 17) * 0x010101u;
-    return write_bmp4(folder + "/text.bmp", WIDTH, LINE_ROWS * LINES, indices, palette);
+    *bmp_file = bmp4_bytes(WIDTH, LINE_ROWS * TEXT_LINES, indices, palette);
+    return true;
 }
