@@ -250,3 +250,36 @@ int64_t music_loop_frame();
 // output. Runs the sequencer alone, without mixing (a playing song is
 // stopped) and leaves the song at its start.
 int64_t song_frames_until_loop(Song* song, int64_t limit);
+
+// ---------------------------------------------------------------------------
+// Listening and stems (music/channels.cpp)
+
+// Mixes only the channels whose bits are set (bit i: channel i, counted from
+// 0); the others play on unheard, so the song's timing and effects and the
+// mixed channels' sound are exactly what they are with every channel.
+// MUSIC_ALL_CHANNELS, the default, mixes all.
+static const uint32_t MUSIC_ALL_CHANNELS = 0xFFFFFFFFu;
+void music_mix_channels(uint32_t mask);
+// Stems: while open, every block the player mixes is also mixed channel by
+// channel, each of the first channels channels into a buffer of its own (a
+// channel's stem is bit for bit what mixing that channel alone gives). Opens
+// after music_output_open; false when the output is not open, channels is
+// not 1 to MAX_CHANNELS, or memory cannot be had.
+bool music_stems_open(int32_t channels);
+void music_stems_close();
+// The 16-bit stereo samples of channel's stem in the block-th block since
+// the playback started (one music_block_length of frames into out), for a
+// block still in the ring: the one the device has just played, before it is
+// mixed again. False when there is no such stem.
+bool music_stem_block(int32_t channel, int64_t block, int16_t* out);
+// Voices that sound now in the mixed channels.
+int32_t music_voices_sounding();
+
+// Runs the sequencer alone from the song's start, as song_frames_until_loop
+// does (a playing song is stopped and left at its start), until the song has
+// gone back from its last order to its restart position loops times, or for
+// limit frames. Hands report (when given) the frame at which each order is
+// entered, the first at frame 0 included. Returns the frames run, -1 without
+// a song or an open output.
+typedef void (*OrderReport)(int64_t frame, int32_t order, void* user);
+int64_t song_walk_orders(Song* song, int32_t loops, int64_t limit, OrderReport report, void* user);

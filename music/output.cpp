@@ -144,6 +144,7 @@ void fill_block() {
     int32_t start = block * block_length;
     float* floats = mix_buffer + 2 * start;
     memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
+    mixer_stems_begin_block(floats, start, block_length);
     run_block(floats);
     float_to_pcm16(ring_samples + 2 * start, floats, block_length);
     write_block.store(block + 1 == ring_block_count() ? 0 : block + 1);

@@ -30,3 +30,7 @@ add_test(NAME golden_full_song_is_generated
 
 # The intro's own song keeps to what the player plays.
 add_test(NAME music_intro_song_plays_as_written COMMAND xmrender --check ${CMAKE_SOURCE_DIR}/assets/music.xm)
+
+add_test(NAME music_xmrender_channels
+         COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR} -DXMRENDER=$<TARGET_FILE:xmrender>
+                 -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_channels.cmake)

@@ -1,0 +1,18 @@
+// system_wave.h - xmrender's two wave devices: the headless one, which plays
+// only when the renderer moves it on, for renders; and the system's own (SDL
+// on Linux, wave-out on Windows) for --play. Both are the platform's wave
+// device; which one the music player's output opens is chosen before it
+// opens. One source file per system for the system's device.
+#pragma once
+
+// Chooses the system's device (true) or the headless one (false, the
+// default) for the next music_output_open.
+void use_system_wave(bool system);
+// Why the system's device could not be opened, one line; "" when nothing
+// failed.
+const char* system_wave_failure();
+
+// The system's part: gets the sound system ready before its device opens
+// (false, with *why set, when there is none) and lets it go after it closed.
+bool system_wave_prepare(const char** why);
+void system_wave_release();
