@@ -1,7 +1,7 @@
 // channels.cpp - what a listener's tools ask of the player beside the mix:
 // which channels are heard, the stems (each channel's own sound, mixed in
 // the same pass as the whole), how many voices sound, and where the song's
-// orders begin.
+// rows begin.
 #include "music/internal.h"
 
 void music_mix_channels(uint32_t mask) { mixed_channels = mask; }
@@ -32,22 +32,24 @@ int32_t music_voices_sounding() {
     return sounding;
 }
 
-int64_t song_walk_orders(Song* song, int32_t loops, int64_t limit, OrderReport report, void* user) {
+int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user) {
     if (!song) return -1;
     song_stop(song);
     if (!music_output_is_open()) return -1;
     song_rewind(song);
     // The ticks fall where the block fill puts them, each as long as
-    // samples_per_tick right after it ran; the order the sequencer moves to
-    // depends on the pattern data alone.
+    // samples_per_tick right after it ran; the order and row the sequencer
+    // moves to depend on the pattern data alone.
     int64_t frames = 0;
-    int32_t order = -1;
+    int32_t order = -1, row = -1;
     while (frames < limit) {
         int32_t restarts = song->restart_count;
         song_tick(song);
-        if (song->restart_count > restarts && song->restart_count >= loops) break;
-        if (report && (song->order != order || song->restart_count > restarts)) report(frames, song->order, user);
+        bool looped = song->restart_count > restarts;
+        if (looped && song->restart_count >= loops) break;
+        if (report && (song->order != order || song->row != row || looped)) report(frames, song, user);
         order = song->order;
+        row = song->row;
         frames += song->samples_per_tick;
     }
     song_rewind(song);

@@ -23,6 +23,8 @@
 //   voice.cpp      voice_update: channel state into mixer voice settings
 //   mixer.cpp      mix_voices: the voices into the float buffer
 //   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
+//   channels.cpp   the channels mixed, the stems, the voices sounding, and
+//                  the song's rows walked by the sequencer alone
 //
 // Calling order: a stream (use_resource_stream, or set_stream_callbacks),
 // music_output_open, song_load (or song_load_from_memory), song_play; at the
@@ -278,8 +280,9 @@ int32_t music_voices_sounding();
 // Runs the sequencer alone from the song's start, as song_frames_until_loop
 // does (a playing song is stopped and left at its start), until the song has
 // gone back from its last order to its restart position loops times, or for
-// limit frames. Hands report (when given) the frame at which each order is
-// entered, the first at frame 0 included. Returns the frames run, -1 without
-// a song or an open output.
-typedef void (*OrderReport)(int64_t frame, int32_t order, void* user);
-int64_t song_walk_orders(Song* song, int32_t loops, int64_t limit, OrderReport report, void* user);
+// limit frames. Hands report (when given) the frame at which each row
+// starts, the first at frame 0 included, with the song as it is there (its
+// order, row, speed and tempo). Returns the frames run, -1 without a song or
+// an open output.
+typedef void (*RowReport)(int64_t frame, const Song* song, void* user);
+int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user);

@@ -698,7 +698,7 @@ static int64_t write_song(Song* song, const Options& options, const Output& out,
     bool found_first = in_parts || !stems.files.empty() || options.loops > 1;
     int64_t header_at = options.seconds > 0 || found_first ? -1 : output_rewritable_position(out.file);
     if (options.seconds <= 0 && header_at < 0)
-        frames = song_walk_orders(song, options.loops, options.limit, nullptr, nullptr);
+        frames = song_walk_rows(song, options.loops, options.limit, nullptr, nullptr);
     const std::vector<FILE*>* stem_files = stems.files.empty() ? nullptr : &stems.files;
     if (frames >= 0) {
         *ok = write_wav_header(out.file, rate, static_cast<uint32_t>(frames));
