@@ -16,3 +16,5 @@ bool system_device_wave_write_ring(int16_t*, uint32_t) { return false; }
 uint32_t system_device_wave_position() { return 0; }
 void system_device_wave_reset() {}
 void system_device_wave_close() {}
+
+bool play_elsewhere(char**) { return false; }

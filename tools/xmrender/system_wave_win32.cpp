@@ -5,3 +5,5 @@
 bool system_wave_prepare(const char**) { return true; }
 
 void system_wave_release() {}
+
+bool play_elsewhere(char**) { return false; }

@@ -751,6 +751,7 @@ int main(int argc, char** argv) {
     Options options;
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
+    if (options.play && play_elsewhere(argv)) return FAILURE_STATUS;
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
     if (options.check) return list_what_is_not_played(song, options.in_path, options.full);
