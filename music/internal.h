@@ -267,7 +267,6 @@ void mixer_reset_voices();
 // The channels mixed: bit i for channel i (voices i and i + 32). The voices
 // of a channel left out move on exactly as if mixed, unheard.
 extern uint32_t mixed_channels;
-enum : uint32_t { ALL_CHANNELS = 0xFFFFFFFFu };
 // Adds every voice of the mixed channels over frames stereo float frames
 // starting at buffer; with stems open, each also into its channel's stem.
 void mix_voices(float* buffer, int32_t frames);

@@ -497,7 +497,7 @@ int32_t mixer_use_vectors(int32_t bits) {
     return vector_bits;
 }
 
-uint32_t mixed_channels = ALL_CHANNELS;
+uint32_t mixed_channels = MUSIC_ALL_CHANNELS;
 
 // The stems' float images: stem_channels of stem_frames stereo frames each,
 // laid out like the ring's; the block being mixed starts at stem_block_frame

@@ -19,6 +19,8 @@ const char* system_wave_failure();
 // (false, with *why set, when there is none) and lets it go after it closed.
 bool system_wave_prepare(const char** why);
 void system_wave_release();
+// Why the system's device did not open, once it has failed.
+const char* system_wave_open_failure();
 
 // Where another program plays (Linux's static renderer): runs it in this
 // process's place with the same arguments, and returns true only after

@@ -19,6 +19,8 @@ bool system_wave_prepare(const char** why) {
 
 void system_wave_release() {}
 
+const char* system_wave_open_failure() { return "no sound device"; }
+
 bool system_device_wave_open(uint32_t) { return false; }
 bool system_device_wave_write_ring(int16_t*, uint32_t) { return false; }
 uint32_t system_device_wave_position() { return 0; }

@@ -23,4 +23,6 @@ void system_wave_release() {
     audio_started = false;
 }
 
+const char* system_wave_open_failure() { return SDL_GetError(); }
+
 bool play_elsewhere(char**) { return false; }

@@ -6,4 +6,6 @@ bool system_wave_prepare(const char**) { return true; }
 
 void system_wave_release() {}
 
+const char* system_wave_open_failure() { return "no wave-out device can be opened for 16-bit stereo at that rate"; }
+
 bool play_elsewhere(char**) { return false; }

@@ -3,6 +3,8 @@
 // the output opened. Both devices' own files are compiled for xmrender with
 // their entry points renamed (headless_device_wave_*, system_device_wave_*),
 // so that both are in the one program.
+#include <cstdio>
+
 #include "platform/platform.h"
 #include "tools/xmrender/system_wave.h"
 
@@ -20,6 +22,7 @@ void system_device_wave_close();
 static bool system_chosen = false;
 static bool system_open = false; // the system's device, or its sound system, is held
 static const char* failure = "";
+static char failure_text[256]; // a copy: the system's own may change as it closes
 
 void use_system_wave(bool system) { system_chosen = system; }
 const char* system_wave_failure() { return failure; }
@@ -31,7 +34,10 @@ bool platform_wave_open(uint32_t rate) {
     if (!system_wave_prepare(&failure)) return false;
     system_open = true;
     if (system_device_wave_open(rate)) return true;
-    if (!*failure) failure = "the device cannot be opened";
+    if (!*failure) {
+        snprintf(failure_text, sizeof failure_text, "%s", system_wave_open_failure());
+        failure = failure_text;
+    }
     platform_wave_close();
     return false;
 }
