@@ -1,6 +1,7 @@
 // music_bench.cpp - how fast the music player renders a typical 8-channel
 // song, block by block through the same road the intro's mixing thread takes
-// (device position, fill_block, song_tick, mix_voices, float_to_pcm16).
+// (device position, fill_block, song_tick, mix_voices, float_to_pcm16),
+// and the same with each channel's stem mixed in the same pass.
 //
 // The counter x_realtime is seconds of music per second of one core.
 #include <benchmark/benchmark.h>
@@ -54,7 +55,9 @@ XmSong typical_song() {
     return xm;
 }
 
-void BM_RenderEightChannels(benchmark::State& state) {
+// The song block by block; with stems, each block's eight stems as well,
+// taken as 16-bit samples as the renderer takes them.
+void render_eight_channels(benchmark::State& state, bool stems) {
     headless_reset(0);
     use_resource_stream();
     if (!music_output_open(RATE)) {
@@ -64,21 +67,33 @@ void BM_RenderEightChannels(benchmark::State& state) {
     std::vector<uint8_t> bytes = xm_bytes(typical_song());
     headless_override_resource("BENCH_SONG", bytes.data(), bytes.size());
     Song* song = song_load("BENCH_SONG", nullptr);
-    if (!song || !song_play_without_thread(song)) {
+    if (!song || (stems && !music_stems_open(song->channel_count)) || !song_play_without_thread(song)) {
         state.SkipWithError("the song does not play");
         return;
     }
     const uint32_t block_bytes = static_cast<uint32_t>(block_length) * 4;
+    std::vector<int16_t> stem(static_cast<size_t>(block_length) * 2);
     int64_t frames = 0;
+    int64_t block = 0;
     for (auto _ : state) {
         headless_wave_advance(block_bytes);
+        for (int32_t c = 0; stems && c < song->channel_count; c++) music_stem_block(c, block, stem.data());
+        benchmark::DoNotOptimize(stem.data());
         benchmark::DoNotOptimize(mix_pending_blocks());
         frames += block_length;
+        block++;
     }
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / RATE, benchmark::Counter::kIsRate);
     song_free(song);
+    music_stems_close();
     music_output_close();
 }
+
+void BM_RenderEightChannels(benchmark::State& state) { render_eight_channels(state, false); }
 BENCHMARK(BM_RenderEightChannels);
+
+// The stems cost at most three times the mix alone.
+void BM_RenderEightChannelsWithStems(benchmark::State& state) { render_eight_channels(state, true); }
+BENCHMARK(BM_RenderEightChannelsWithStems);
 
 } // namespace

@@ -411,8 +411,22 @@ extern float ramp_step_scale;
 void mixer_set_rate(int32_t rate);
 // Zeroes all voices, each keeping its own index and moving forward.
 void mixer_reset_voices();
-// Adds every voice over frames stereo float frames starting at buffer.
+// The channels mixed: bit i for channel i (voices i and i + 32). The voices
+// of a channel left out move on exactly as if mixed, unheard.
+extern uint32_t mixed_channels;
+// Adds every voice of the mixed channels over frames stereo float frames
+// starting at buffer; with stems open, each also into its channel's stem.
 void mix_voices(float* buffer, int32_t frames);
+// Stems: float images of frames stereo frames for each of the first channels
+// channels, laid out like the ring's. False when they cannot be had.
+bool mixer_stems_open(int32_t channels, int32_t frames);
+void mixer_stems_close();
+// The block fill's start of a block: the mix's floats for it begin at
+// block, which is ring_frame in the ring; the stems' floats there are
+// cleared.
+void mixer_stems_begin_block(const float* block, int32_t ring_frame, int32_t frames);
+// Channel's stem floats from ring_frame on; null when it has none.
+const float* mixer_stem_floats(int32_t channel, int32_t ring_frame);
 // Moves every voice on by frames frames exactly as mix_voices would (the
 // same positions, loop turns, stops and ramp states afterwards) without
 // mixing them: a render can start partway into a song.

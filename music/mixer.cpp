@@ -19,6 +19,7 @@
 // time where the processor has them, with 256- and 512-bit vectors; all do
 // the same operations in the same order and give the same bits.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "music/internal.h"
@@ -496,10 +497,73 @@ int32_t mixer_use_vectors(int32_t bits) {
     return vector_bits;
 }
 
+uint32_t mixed_channels = MUSIC_ALL_CHANNELS;
+
+// The stems' float images: stem_channels of stem_frames stereo frames each,
+// laid out like the ring's; the block being mixed starts at stem_block_frame
+// in them and at stem_block_start in the mix's own floats.
+static float* stem_floats = nullptr;
+static int32_t stem_channels = 0;
+static int32_t stem_frames = 0;
+static int32_t stem_block_frame = 0;
+static const float* stem_block_start = nullptr;
+
+bool mixer_stems_open(int32_t channels, int32_t frames) {
+    mixer_stems_close();
+    if (channels < 1 || channels > MAX_CHANNELS || frames < 1) return false;
+    stem_floats = static_cast<float*>(calloc(static_cast<size_t>(channels) * frames * 2, sizeof(float)));
+    if (!stem_floats) return false;
+    stem_channels = channels;
+    stem_frames = frames;
+    return true;
+}
+
+void mixer_stems_close() {
+    free(stem_floats);
+    stem_floats = nullptr;
+    stem_channels = 0;
+    stem_frames = 0;
+}
+
+void mixer_stems_begin_block(const float* block, int32_t ring_frame, int32_t frames) {
+    if (!stem_floats) return;
+    stem_block_start = block;
+    stem_block_frame = ring_frame;
+    for (int32_t c = 0; c < stem_channels; c++)
+        memset(stem_floats + (static_cast<size_t>(c) * stem_frames + ring_frame) * 2, 0, sizeof(float) * 2 * frames);
+}
+
+const float* mixer_stem_floats(int32_t channel, int32_t ring_frame) {
+    if (!stem_floats || channel < 0 || channel >= stem_channels) return nullptr;
+    return stem_floats + (static_cast<size_t>(channel) * stem_frames + ring_frame) * 2;
+}
+
 void mix_voices(float* buffer, int32_t frames) {
     if (frames < 1 || !buffer) return;
     if (vector_bits == 0) mixer_use_vectors(512);
-    for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], buffer, frames);
+    int32_t stem_offset = stem_floats ? stem_block_frame * 2 + static_cast<int32_t>(buffer - stem_block_start) : 0;
+    for (int32_t v = 0; v < MIXED_VOICES; v++) {
+        MixChannel* voice = &mix_channels[v];
+        if (!voice->sample) continue;
+        int32_t channel = v % MAX_CHANNELS;
+        // A channel left out moves on as if mixed, so that its voices are
+        // where they would be when it is mixed again.
+        if (!(mixed_channels >> channel & 1)) {
+            mix_voice(voice, nullptr, frames);
+            continue;
+        }
+        if (channel >= stem_channels) {
+            mix_voice(voice, buffer, frames);
+            continue;
+        }
+        // The stem: the voice mixed a second time from the same state into
+        // its channel's floats alone, which are then what mixing that
+        // channel alone gives, bit for bit.
+        MixChannel before = *voice;
+        mix_voice(voice, buffer, frames);
+        *voice = before;
+        mix_voice(voice, stem_floats + static_cast<size_t>(channel) * stem_frames * 2 + stem_offset, frames);
+    }
 }
 
 void advance_voices(int32_t frames) {

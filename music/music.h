@@ -13,7 +13,8 @@
 //   check.cpp      song_check: what a song uses that playback leaves out
 //   output.cpp     wave output and its ring, song_play / song_stop, the
 //                  mixing step and the block fill (fill_block), and the
-//                  song's length up to its loop (song_frames_until_loop)
+//                  song's length up to its loop and its rows (song_frames_until_loop,
+//                  song_walk_rows)
 //   cell.cpp       what both modes share of a cell and a pitch: notes,
 //                  periods, the volume column, speed and tempo (song_set_bpm)
 //   sequencer.cpp  the song's start (song_rewind: its mode's tick and mix
@@ -28,6 +29,8 @@
 //   voice.cpp      voice_update: channel state into mixer voice settings
 //   mixer.cpp      mix_voices: the voices into the float buffer
 //   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
+//   channels.cpp   the channels mixed, the stems, the voices sounding, and
+//                  the song's rows walked by the sequencer alone
 //
 // Calling order: a stream (use_resource_stream, or set_stream_callbacks),
 // music_output_open, song_load (or song_load_from_memory), song_play; at the
@@ -260,3 +263,37 @@ int64_t music_loop_frame();
 // output. Runs the sequencer alone, without mixing (a playing song is
 // stopped) and leaves the song at its start.
 int64_t song_frames_until_loop(Song* song, int64_t limit);
+
+// ---------------------------------------------------------------------------
+// Listening and stems (music/channels.cpp)
+
+// Mixes only the channels whose bits are set (bit i: channel i, counted from
+// 0); the others play on unheard, so the song's timing and effects and the
+// mixed channels' sound are exactly what they are with every channel.
+// MUSIC_ALL_CHANNELS, the default, mixes all.
+static const uint32_t MUSIC_ALL_CHANNELS = 0xFFFFFFFFu;
+void music_mix_channels(uint32_t mask);
+// Stems: while open, every block the player mixes is also mixed channel by
+// channel, each of the first channels channels into a buffer of its own (a
+// channel's stem is bit for bit what mixing that channel alone gives). Opens
+// after music_output_open; false when the output is not open, channels is
+// not 1 to MAX_CHANNELS, or memory cannot be had.
+bool music_stems_open(int32_t channels);
+void music_stems_close();
+// The 16-bit stereo samples of channel's stem in the block-th block since
+// the playback started (one music_block_length of frames into out), for a
+// block still in the ring: the one the device has just played, before it is
+// mixed again. False when there is no such stem.
+bool music_stem_block(int32_t channel, int64_t block, int16_t* out);
+// Voices that sound now in the mixed channels.
+int32_t music_voices_sounding();
+
+// Runs the sequencer alone from the song's start, as song_frames_until_loop
+// does (a playing song is stopped and left at its start), until the song has
+// gone back from its last order to its restart position loops times, or for
+// limit frames. Hands report (when given) the frame at which each row
+// starts, the first at frame 0 included, with the song as it is there (its
+// order, row, speed and tempo). Returns the frames run, -1 without a song or
+// an open output.
+typedef void (*RowReport)(int64_t frame, const Song* song, void* user);
+int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user);

@@ -144,6 +144,7 @@ void fill_block() {
     int32_t start = block * block_length;
     float* floats = mix_buffer + 2 * start;
     memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
+    mixer_stems_begin_block(floats, start, block_length);
     run_block(floats);
     float_to_pcm16(ring_samples + 2 * start, floats, block_length);
     write_block.store(block + 1 == ring_block_count() ? 0 : block + 1);
@@ -260,7 +261,7 @@ bool song_stop(Song* song) {
 // ---------------------------------------------------------------------------
 // The song's length
 
-int64_t song_frames_until_loop(Song* song, int64_t limit) {
+int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user) {
     if (!song) return -1;
     song_stop(song);
     if (!output_open) return -1;
@@ -270,13 +271,20 @@ int64_t song_frames_until_loop(Song* song, int64_t limit) {
     // after it ran. The order and row the sequencer moves to depend on the
     // pattern data alone, never on what the mixer does with the voices.
     int64_t frames = 0;
-    int32_t restarts = song->restart_count;
+    int32_t order = -1, row = -1;
     while (frames < limit) {
+        int32_t restarts = song->restart_count;
         song_tick(song);
-        if (song->restart_count > restarts) break;
+        bool looped = song->restart_count > restarts;
+        if (looped && song->restart_count >= loops) break;
+        if (report && (song->order != order || song->row != row || looped)) report(frames, song, user);
+        order = song->order;
+        row = song->row;
         frames += song->samples_per_tick;
     }
     // The next play starts from silence again.
     song_rewind(song);
     return frames < limit ? frames : limit;
 }
+
+int64_t song_frames_until_loop(Song* song, int64_t limit) { return song_walk_rows(song, 1, limit, nullptr, nullptr); }

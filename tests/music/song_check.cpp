@@ -2,12 +2,16 @@
 // file rendered by xmrender holds sound, and makes damaged copies of songs.
 //
 //   song_check sound FILE.wav          exit 0 when some sample is louder than -48 dB
+//   song_check adds-up MIX.wav PART.wav...  exit 0 when the parts have MIX's length and at
+//                                      every sample add up to MIX within one step per part
 //   song_check fixture OUT.xm          a one-pattern song of 16 rows at speed 6, 125 BPM
 //   song_check vibrato-fixture OUT.xm  the same with a vibrato (which the player leaves out) at row 4
 //   song_check unknown-fixture OUT.xm  the vibrato fixture with effect I (which the format does not
 //                                      have) at row 6, channel 2
 //   song_check long-fixture OUT.xm     a song of 17 seconds with tempo changes and a
 //                                      restart position after the first order
+//   song_check eight-fixture OUT.xm    eight channels of looped and one-shot notes, 18 seconds
+//                                      until it loops, quiet enough that the mix never clips
 //   song_check complete-fixture OUT.xm a short song that uses every effect family of complete
 //                                      mode (the complete-mode golden render's song,
 //                                      tests/goldens/complete.xm)
@@ -166,6 +170,31 @@ int main(int argc, char** argv) {
         printf("%s: %zu frames, peak %d\n", argv[2], (bytes.size() - 44) / 4, peak);
         return peak > 128 ? 0 : 1;
     }
+    if (argc >= 4 && strcmp(argv[1], "adds-up") == 0) {
+        // Each part is rounded to whole steps on its own, so the parts may be
+        // off the mix by half a step each, and the mix itself by half a step.
+        std::vector<std::vector<unsigned char>> files(static_cast<size_t>(argc - 2));
+        for (int k = 2; k < argc; k++) {
+            if (!read_file(argv[k], &files[static_cast<size_t>(k - 2)]) || files[static_cast<size_t>(k - 2)].size() < 44) {
+                fprintf(stderr, "song_check: %s is not a WAV file\n", argv[k]);
+                return 2;
+            }
+            if (files[static_cast<size_t>(k - 2)].size() != files[0].size()) {
+                fprintf(stderr, "song_check: %s is not as long as %s\n", argv[k], argv[2]);
+                return 1;
+            }
+        }
+        int worst = 0;
+        size_t worst_at = 0;
+        for (size_t i = 44; i + 1 < files[0].size(); i += 2) {
+            int sum = 0;
+            for (size_t k = 1; k < files.size(); k++) sum += static_cast<int16_t>(files[k][i] | files[k][i + 1] << 8);
+            int off = abs(sum - static_cast<int16_t>(files[0][i] | files[0][i + 1] << 8));
+            if (off > worst) worst = off, worst_at = (i - 44) / 4;
+        }
+        printf("%s: %zu parts, at most %d steps off (frame %zu)\n", argv[2], files.size() - 1, worst, worst_at);
+        return worst <= static_cast<int>(files.size() - 1) ? 0 : 1;
+    }
     if (argc == 3 && (strcmp(argv[1], "fixture") == 0 || strcmp(argv[1], "vibrato-fixture") == 0 ||
                       strcmp(argv[1], "unknown-fixture") == 0)) {
         XmSong song;
@@ -217,6 +246,39 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bytes = xm_bytes(song);
         return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
     }
+    if (argc == 3 && strcmp(argv[1], "eight-fixture") == 0) {
+        // Orders 0 1 2 1 with restart 1, 64 rows at speed 6 and 125 BPM; a
+        // note on every channel every other row, each channel its own
+        // instrument and panning, an arpeggio on channel 6.
+        XmSong song;
+        song.channels = 8;
+        song.song_length = 4;
+        song.restart = 1;
+        song.orders = {0, 1, 2, 1};
+        song.patterns.resize(3);
+        for (int32_t k = 0; k < 8; k++) {
+            std::vector<int32_t> wave;
+            int32_t length = 200 + 150 * k;
+            for (int32_t i = 0; i < length; i++) wave.push_back((i * (k + 2) % 40) - 20);
+            song.instruments.push_back(k % 3 == 2 ? xm_simple_instrument(wave)
+                                                  : xm_simple_instrument(wave, k % 3 == 0 ? 1 : 2, 50, length - 50));
+        }
+        for (int32_t p = 0; p < 3; p++) {
+            song.patterns[p].cells.resize(64 * 8);
+            for (int32_t row = 0; row < 64; row += 2) {
+                for (int32_t c = 0; c < 8; c++) {
+                    XmCell& cell = song.patterns[p].cells[row * 8 + c];
+                    if ((row / 2 + c + p) % 3 == 0) continue;
+                    cell.note = static_cast<uint8_t>(25 + (row * 7 + c * 5 + p * 3) % 48);
+                    cell.instrument = static_cast<uint8_t>(c + 1);
+                    cell.volume = static_cast<uint8_t>(row % 8 == 0 ? 0xC0 + c * 2 : 0x20 + (row % 16) * 2);
+                    if (c == 5) cell.effect = 0, cell.param = 0x37;
+                }
+            }
+        }
+        std::vector<uint8_t> bytes = xm_bytes(song);
+        return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
+    }
     if (argc == 3 && strcmp(argv[1], "complete-fixture") == 0) {
         std::vector<uint8_t> bytes = complete_fixture();
         return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
@@ -240,6 +302,6 @@ int main(int argc, char** argv) {
         }
         return write_file(argv[3], bytes) ? 0 : 2;
     }
-    fprintf(stderr, "usage: song_check sound FILE.wav | fixture OUT.xm | vibrato-fixture OUT.xm | unknown-fixture OUT.xm | complete-fixture OUT.xm | long-fixture OUT.xm | truncate IN OUT BYTES | flip IN OUT SEED\n");
+    fprintf(stderr, "usage: song_check sound FILE.wav | adds-up MIX.wav PART.wav... | fixture OUT.xm | vibrato-fixture OUT.xm | unknown-fixture OUT.xm | complete-fixture OUT.xm | eight-fixture OUT.xm | long-fixture OUT.xm | truncate IN OUT BYTES | flip IN OUT SEED\n");
     return 2;
 }

@@ -30,3 +30,16 @@ add_test(NAME golden_full_song_is_generated
 
 # The intro's own song keeps to what the player plays.
 add_test(NAME music_intro_song_plays_as_written COMMAND xmrender --check ${CMAKE_SOURCE_DIR}/assets/music.xm)
+
+add_test(NAME music_xmrender_channels
+         COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR} -DXMRENDER=$<TARGET_FILE:xmrender>
+                 -DSONG_CHECK=$<TARGET_FILE:song_check> -P ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_channels.cmake)
+
+# --play under a pseudo-terminal, on SDL's disk audio driver (the sound it
+# plays goes into a file): the status line, the keys, the ways out and the
+# sound. It plays in real time, about ten seconds in all.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME music_xmrender_play
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/scripts/xmrender_play.py $<TARGET_FILE:xmrender>
+                 $<TARGET_FILE:song_check> ${CMAKE_CURRENT_BINARY_DIR}/xmrender-play)
+set_tests_properties(music_xmrender_play PROPERTIES TIMEOUT 120)

@@ -1,7 +1,9 @@
 // xmrender - renders an Extended Module to a 16-bit stereo WAV file with the
 // intro's own music player.
 //
-// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet] [--full]
+// Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S | --loops N] [--jobs N] [--quiet] [--full]
+//                 [--solo LIST] [--mute LIST] [--stems DIR]
+//        xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]
 //        xmrender --check IN.xm
 //
 // The song is read from disk into memory and loaded from there, and played
@@ -24,6 +26,12 @@
 // bit for bit what one process playing from the start gives, so the file is
 // the same whatever the number of parts. Where processes cannot be started
 // that way (Windows), the file is rendered in one process.
+//
+// --solo and --mute choose the channels mixed; the others play on unheard.
+// --stems writes each channel's own sound beside the mix, in the same pass:
+// the renderer takes each block's stems from the player as it takes the
+// block itself from the device. --play (tools/xmrender/play.cpp) plays on
+// the system's sound device instead of the headless one.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +48,9 @@
 #include "platform/headless/headless.h"
 #include "tools/common/wav_file.h"
 #include "tools/xmrender/output_file.h"
+#include "tools/xmrender/play.h"
 #include "tools/xmrender/render_parts.h"
+#include "tools/xmrender/system_wave.h"
 
 static const int32_t DEFAULT_RATE = 44100;
 static const int32_t LONGEST_SONG_SECONDS = 600;
@@ -54,14 +64,29 @@ static const int32_t AUTOMATIC_PART_SECONDS = 40;
 // ahead of it than a few blocks, and a small ring keeps the memory a render
 // touches small.
 static const int32_t RING_MS = 100;
+// The ring a song plays from on the system's device: enough for the moments
+// the player's loop does not get the processor.
+static const int32_t PLAY_RING_MS = 500;
+static const int32_t MOST_LOOPS = 100;
+// The most frames a WAV file's 32-bit sizes can hold.
+static const int64_t LONGEST_WAV_FRAMES = (0xFFFFFFFFll - 36) / WAV_FRAME_BYTES;
 
 static void usage() {
     fprintf(stderr,
-            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S] [--jobs N] [--quiet] [--full]\n"
+            "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S | --loops N] [--jobs N] [--quiet] [--full]\n"
+            "                [--solo LIST] [--mute LIST] [--stems DIR]\n"
+            "       xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]\n"
             "       xmrender --check [--full] IN.xm\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
+            "  --play        plays IN.xm on the sound device; in a terminal a status line,\n"
+            "                Space pauses, Left and Right go one position back or forward,\n"
+            "                q or Escape quits\n"
             "  --rate HZ     output rate, %d to %d (default %d)\n"
             "  --seconds S   length in seconds (default: until the song loops, at most %d)\n"
+            "  --loops N     the song N times through its loop, 1 to %d (default 1)\n"
+            "  --solo LIST   mixes only these channels: numbers from 1, commas, ranges (1,3,5-8)\n"
+            "  --mute LIST   mixes every channel but these\n"
+            "  --stems DIR   also writes each channel's own sound to DIR/01.wav, 02.wav, ...\n"
             "  --jobs N      processes rendering parts of a file at once, 1 to %d\n"
             "                (default: one per processor and %d seconds of the song;\n"
             "                1 for standard output and devices)\n"
@@ -71,7 +96,8 @@ static void usage() {
             "  --check       lists what IN.xm uses that the player does not play\n"
             "                (with --full: what even complete mode does not play);\n"
             "                exit status 0 when nothing, 3 when something\n",
-            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_JOBS, AUTOMATIC_PART_SECONDS);
+            MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_LOOPS, MOST_JOBS,
+            AUTOMATIC_PART_SECONDS);
 }
 
 // ---------------------------------------------------------------------------
@@ -115,30 +141,48 @@ static int read_song_file(const char* path, uint8_t** data, size_t* size) {
 // Blocks gathered before one write.
 static const int32_t BLOCKS_PER_WRITE = 32;
 
+// The stems' files: one per channel, each written under a temporary name and
+// renamed once complete, as the mix is.
+struct Stems {
+    std::vector<FILE*> files;
+    std::vector<std::string> paths;
+    std::vector<std::string> temp_paths;
+};
+
 // Plays the song from block first_block on (0: its start) on the headless
 // device and writes what the device plays to out, up to limit frames or,
-// with until_loop, to the song's first loop. Returns the frames played, -1
-// when playback cannot start; *written is false when a write failed.
-static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out, bool* written) {
+// with until_loop, to the song's first loop; with stems (one file per
+// channel, the stems open in the player), each channel's stem to its file.
+// Returns the frames played, -1 when playback cannot start; *written is
+// false when a write failed.
+static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out,
+                      const std::vector<FILE*>* stems, bool* written) {
     *written = true;
     if (!song_play_from_block(song, first_block)) return -1;
     const int32_t block_length = music_block_length();
     uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
-    std::vector<int16_t> pending(static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE);
+    const size_t pending_samples = static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE;
+    std::vector<int16_t> pending(pending_samples);
+    std::vector<std::vector<int16_t>> stem_pending(stems ? stems->size() : 0, std::vector<int16_t>(pending_samples));
     size_t pending_frames = 0;
     int64_t played = 0;
-    for (;;) {
+    for (int64_t block = 0;; block++) {
         int64_t end = limit;
         int64_t loop_frame = music_loop_frame();
         if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
         if (played >= end || !*written) break;
         // The device plays a whole block; what lies beyond the end is not kept.
         headless_wave_play(block_bytes, pending.data() + 2 * pending_frames);
+        // The block's stems are still there until it is mixed again.
+        for (size_t c = 0; c < stem_pending.size(); c++)
+            music_stem_block(static_cast<int32_t>(c), block, stem_pending[c].data() + 2 * pending_frames);
         int64_t frames = end - played < block_length ? end - played : block_length;
         pending_frames += static_cast<size_t>(frames);
         played += frames;
         if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2 || played >= end) {
             *written = write_wav_samples(out, pending.data(), pending_frames);
+            for (size_t c = 0; c < stem_pending.size() && *written; c++)
+                *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
             pending_frames = 0;
         }
         // The ring already holds everything up to the end once that is
@@ -161,6 +205,7 @@ struct Part {
     int64_t count;
     const char* path;
     const char* shown_path;
+    const std::vector<std::string>* stem_paths; // the stems' files, or null
 };
 
 // A part's own process: its own handle on the file, so its place in it is
@@ -168,15 +213,25 @@ struct Part {
 static int render_part(void* user) {
     const Part* part = static_cast<const Part*>(user);
     const char* failure = nullptr;
+    int64_t place = WAV_HEADER_BYTES + part->first * WAV_FRAME_BYTES;
     FILE* file = fopen(part->path, "r+b");
+    std::vector<FILE*> stems;
+    bool opened = file && output_seek(file, place);
+    for (size_t c = 0; part->stem_paths && c < part->stem_paths->size() && opened; c++) {
+        stems.push_back(fopen((*part->stem_paths)[c].c_str(), "r+b"));
+        opened = stems.back() && output_seek(stems.back(), place);
+    }
     bool written = false;
-    if (!file || !output_seek(file, WAV_HEADER_BYTES + part->first * WAV_FRAME_BYTES)) {
+    if (!opened) {
         failure = strerror(errno);
-    } else if (render(part->song, part->first / music_block_length(), part->count, false, file, &written) < 0) {
+    } else if (render(part->song, part->first / music_block_length(), part->count, false, file,
+                      part->stem_paths ? &stems : nullptr, &written) < 0) {
         failure = "playback cannot start";
     } else if (!written) {
         failure = strerror(errno);
     }
+    for (FILE* stem : stems)
+        if (stem && fclose(stem) != 0 && !failure) failure = strerror(errno);
     if (file && fclose(file) != 0 && !failure) failure = strerror(errno);
     if (failure) fprintf(stderr, "xmrender: %s: %s\n", part->shown_path, failure);
     song_free(part->song);
@@ -209,25 +264,30 @@ static std::vector<int64_t> part_starts(int64_t frames, int32_t parts) {
 // their own. Returns the frames played, -1 when playback cannot start;
 // *written is false when a write or a part failed.
 static int64_t render_in_parts(Song* song, int32_t rate, int64_t frames, int32_t jobs, int32_t shortest_seconds,
-                               FILE* out, const char* path, const char* shown_path, bool* written) {
+                               FILE* out, const char* path, const char* shown_path, const Stems* stems,
+                               bool* written) {
     int64_t shortest = static_cast<int64_t>(shortest_seconds) * rate;
     int32_t parts = static_cast<int32_t>(frames / shortest < jobs ? frames / shortest : jobs);
-    if (parts < 2 || !PARTS_IN_PROCESSES) return render(song, 0, frames, false, out, written);
+    const std::vector<FILE*>* stem_files = stems->files.empty() ? nullptr : &stems->files;
+    if (parts < 2 || !PARTS_IN_PROCESSES) return render(song, 0, frames, false, out, stem_files, written);
     std::vector<int64_t> starts = part_starts(frames, parts);
-    // What the parent has buffered is written before the children share the file.
-    if (fflush(out) != 0) {
+    // What the parent has buffered is written before the children share the files.
+    bool flushed = fflush(out) == 0;
+    for (FILE* stem : stems->files) flushed = fflush(stem) == 0 && flushed;
+    if (!flushed) {
         *written = false;
         return frames;
     }
     std::vector<int64_t> children;
     bool started = true;
     for (size_t k = 1; k + 1 < starts.size() && started; k++) {
-        Part part = {song, starts[k], starts[k + 1] - starts[k], path, shown_path};
+        Part part = {song, starts[k], starts[k + 1] - starts[k], path, shown_path,
+                     stem_files ? &stems->temp_paths : nullptr};
         int64_t child = part_process_start(render_part, &part);
         if (child < 0) started = false;
         else children.push_back(child);
     }
-    int64_t played = started ? render(song, 0, starts[1], false, out, written) : -1;
+    int64_t played = started ? render(song, 0, starts[1], false, out, stem_files, written) : -1;
     int failure = errno;
     bool parts_ok = true;
     for (int64_t child : children) parts_ok = part_process_wait(child) && parts_ok;
@@ -304,7 +364,102 @@ struct Options {
     bool check = false;
     bool quiet = false;
     bool full = false; // complete mode
+    bool play = false;
+    const char* solo = nullptr; // the lists as given
+    const char* mute = nullptr;
+    const char* stems_dir = nullptr;
+    int32_t loops = 1;
+    bool loops_given = false;
 };
+
+static bool parse_loops(const char* text, int32_t* loops) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 1 || value > MOST_LOOPS) return false;
+    *loops = static_cast<int32_t>(value);
+    return true;
+}
+
+// Reads a number from 1 up at *text, moving past it; false (with *why) when
+// there is none there.
+static bool parse_channel(const char** text, int32_t channels, int32_t* channel, std::string* why) {
+    const char* start = *text;
+    const char* end = start;
+    while (*end >= '0' && *end <= '9') end++;
+    std::string item(start, static_cast<size_t>(end - start));
+    if (item.empty()) {
+        const char* stop = start;
+        while (*stop && *stop != ',' && *stop != '-') stop++;
+        std::string what(start, static_cast<size_t>(stop - start));
+        *why = what.empty() ? "a channel number is missing" : "\"" + what + "\" is not a channel number";
+        return false;
+    }
+    long value = item.size() > 3 ? 1000 : strtol(item.c_str(), nullptr, 10);
+    if (value < 1) {
+        *why = "channels are counted from 1";
+        return false;
+    }
+    if (value > channels) {
+        *why = "channel " + item + " is not in the song, which has " + std::to_string(channels) + " channel" +
+               (channels == 1 ? "" : "s");
+        return false;
+    }
+    *channel = static_cast<int32_t>(value);
+    *text = end;
+    return true;
+}
+
+// A list of channel numbers counted from 1, comma-separated, with ranges
+// (1,3,5-8), into a mask of channels counted from 0. False (with *why) when
+// it is not such a list of the song's channels.
+static bool parse_channel_list(const char* text, int32_t channels, uint32_t* mask, std::string* why) {
+    *mask = 0;
+    if (!*text) {
+        *why = "it names no channel";
+        return false;
+    }
+    const char* at = text;
+    for (;;) {
+        int32_t first = 0, last = 0;
+        if (!parse_channel(&at, channels, &first, why)) return false;
+        last = first;
+        if (*at == '-') {
+            at++;
+            if (!parse_channel(&at, channels, &last, why)) return false;
+            if (last < first) {
+                *why = "the range " + std::to_string(first) + "-" + std::to_string(last) + " runs backwards";
+                return false;
+            }
+        }
+        for (int32_t c = first; c <= last; c++) *mask |= 1u << (c - 1);
+        if (!*at) return true;
+        if (*at != ',') {
+            *why = std::string("\"") + at + "\" is not a channel number";
+            return false;
+        }
+        at++;
+    }
+}
+
+// The channels --solo and --mute leave to be mixed; false after saying why
+// a list is bad.
+static bool channels_to_mix(const Options& options, int32_t channels, uint32_t* mixed) {
+    *mixed = MUSIC_ALL_CHANNELS;
+    const char* lists[] = {options.solo, options.mute};
+    const char* names[] = {"--solo", "--mute"};
+    for (int k = 0; k < 2; k++) {
+        if (!lists[k]) continue;
+        uint32_t mask = 0;
+        std::string why;
+        if (!parse_channel_list(lists[k], channels, &mask, &why)) {
+            fprintf(stderr, "xmrender: bad channel list \"%s\" for %s: %s\n", lists[k], names[k], why.c_str());
+            return false;
+        }
+        *mixed &= k == 0 ? mask : ~mask;
+    }
+    return true;
+}
 
 // Reads the command line into *options. Returns -1 when the render can go
 // on, otherwise the exit status, after saying what is wrong.
@@ -337,6 +492,21 @@ static int parse_options(int argc, char** argv, Options* options) {
             options->quiet = true;
         } else if (arg == "--full") {
             options->full = true;
+        } else if (arg == "--play") {
+            options->play = true;
+        } else if (arg == "--solo" && i + 1 < argc) {
+            options->solo = argv[++i];
+        } else if (arg == "--mute" && i + 1 < argc) {
+            options->mute = argv[++i];
+        } else if (arg == "--stems" && i + 1 < argc) {
+            options->stems_dir = argv[++i];
+        } else if (arg == "--loops" && i + 1 < argc) {
+            if (!parse_loops(argv[++i], &options->loops)) {
+                fprintf(stderr, "xmrender: bad number of loops \"%s\"\n", argv[i]);
+                usage();
+                return USAGE_STATUS;
+            }
+            options->loops_given = true;
         } else if (arg.size() > 1 && arg[0] == '-' ) {
             usage();
             return USAGE_STATUS;
@@ -349,11 +519,20 @@ static int parse_options(int argc, char** argv, Options* options) {
             return USAGE_STATUS;
         }
     }
-    if (!options->in_path || (!options->out_path && !options->check) || (options->check && options->out_path)) {
+    bool needs_out = !options->check && !options->play;
+    if (!options->in_path || needs_out != (options->out_path != nullptr) || (options->check && options->play) ||
+        (options->stems_dir && !needs_out)) {
         usage();
         return USAGE_STATUS;
     }
-    options->limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(options->rate);
+    if (options->loops_given && options->seconds > 0) {
+        fprintf(stderr, "xmrender: --loops and --seconds do not go together\n");
+        usage();
+        return USAGE_STATUS;
+    }
+    // Every loop may last as long as a song that does not loop plays.
+    options->limit = LONGEST_SONG_SECONDS * static_cast<int64_t>(options->rate) * options->loops;
+    if (options->limit > LONGEST_WAV_FRAMES) options->limit = LONGEST_WAV_FRAMES;
     if (options->seconds > 0) {
         double frames = std::round(options->seconds * options->rate);
         if (frames < 1 || frames * WAV_FRAME_BYTES > 0xFFFFFFFFu - 36) {
@@ -371,8 +550,10 @@ static Song* open_player(const Options& options) {
     // The output opens only once a stream is installed; the song itself is
     // read from memory.
     use_resource_stream();
-    if (!music_output_open(options.rate, RING_MS)) {
-        fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", options.rate);
+    use_system_wave(options.play);
+    if (!music_output_open(options.rate, options.play ? PLAY_RING_MS : RING_MS)) {
+        if (options.play) fprintf(stderr, "xmrender: no sound device: %s\n", system_wave_failure());
+        else fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", options.rate);
         return nullptr;
     }
     uint8_t* bytes = nullptr;
@@ -445,29 +626,89 @@ static bool open_output(const char* out_path, Output* out) {
     return true;
 }
 
-// Writes the header and the sound. The header holds the length. With
-// --seconds it is known; otherwise the render runs until the song loops, and
-// the header is written again afterwards where the output allows it. Where
-// it does not (a pipe), the sequencer alone first runs through the song to
-// find the loop. A file of our own is rendered in parts; its length is then
-// found first. Returns the frames written, -1 when playback cannot start;
-// *ok is false when a write failed.
-static int64_t write_song(Song* song, const Options& options, const Output& out, const char* out_path, bool* ok) {
+// Opens a file for each of the song's channels in the stems' folder (made
+// when missing), and the player's stems; false after saying why not.
+static bool open_stems(const char* dir, int32_t channels, Stems* stems) {
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+        fprintf(stderr, "xmrender: %s: %s\n", dir, made.message().c_str());
+        return false;
+    }
+    for (int32_t c = 1; c <= channels; c++) {
+        char name[16];
+        snprintf(name, sizeof name, "%02d.wav", static_cast<int>(c));
+        std::string path = (std::filesystem::path(dir) / name).string();
+        std::string temp_path;
+        FILE* file = output_create_temporary(path, &temp_path);
+        if (!file) {
+            fprintf(stderr, "xmrender: %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
+        stems->files.push_back(file);
+        stems->paths.push_back(path);
+        stems->temp_paths.push_back(temp_path);
+    }
+    if (!music_stems_open(channels)) {
+        fprintf(stderr, "xmrender: no memory for the stems\n");
+        return false;
+    }
+    return true;
+}
+
+// Closes the stems' files; each takes its real name when ok and all went
+// well, and is removed otherwise. Returns whether they are all complete,
+// after saying what went wrong.
+static bool finish_stems(Stems* stems, bool ok) {
+    bool all = true;
+    for (size_t c = 0; c < stems->files.size(); c++) {
+        bool done = fflush(stems->files[c]) == 0;
+        done = fclose(stems->files[c]) == 0 && done;
+        std::string why = strerror(errno);
+        if (ok && done && all) {
+            std::error_code renamed;
+            std::filesystem::rename(stems->temp_paths[c], stems->paths[c], renamed);
+            done = !renamed;
+            if (renamed) why = renamed.message();
+        }
+        if (ok && all && !done) fprintf(stderr, "xmrender: %s: %s\n", stems->paths[c].c_str(), why.c_str());
+        all = all && done;
+        if (!ok || !all) remove(stems->temp_paths[c].c_str());
+    }
+    stems->files.clear();
+    music_stems_close();
+    return all;
+}
+
+// Writes the header and the sound, and the stems' when there are any. The
+// header holds the length. With --seconds it is known; otherwise the render
+// runs until the song loops, and the header is written again afterwards
+// where the output allows it. Where it does not (a pipe), the sequencer
+// alone first runs through the song to find the loop, as it does for a file
+// of our own rendered in parts, for the stems and for more than one loop.
+// Returns the frames written, -1 when playback cannot start; *ok is false
+// when a write failed.
+static int64_t write_song(Song* song, const Options& options, const Output& out, const char* out_path,
+                          const Stems& stems, bool* ok) {
     *ok = true;
     bool written = true;
     int64_t frames = options.limit;
     uint32_t rate = static_cast<uint32_t>(options.rate);
     bool in_parts = !out.temp_path.empty() && options.jobs > 1;
-    int64_t header_at = options.seconds > 0 || in_parts ? -1 : output_rewritable_position(out.file);
-    if (options.seconds <= 0 && header_at < 0) frames = song_frames_until_loop(song, options.limit);
+    bool found_first = in_parts || !stems.files.empty() || options.loops > 1;
+    int64_t header_at = options.seconds > 0 || found_first ? -1 : output_rewritable_position(out.file);
+    if (options.seconds <= 0 && header_at < 0)
+        frames = song_walk_rows(song, options.loops, options.limit, nullptr, nullptr);
+    const std::vector<FILE*>* stem_files = stems.files.empty() ? nullptr : &stems.files;
     if (frames >= 0) {
         *ok = write_wav_header(out.file, rate, static_cast<uint32_t>(frames));
+        for (FILE* stem : stems.files) *ok = *ok && write_wav_header(stem, rate, static_cast<uint32_t>(frames));
         if (*ok && in_parts) {
             int32_t shortest = options.jobs_given ? SHORTEST_PART_SECONDS : AUTOMATIC_PART_SECONDS;
             frames = render_in_parts(song, options.rate, frames, options.jobs, shortest, out.file, out.temp_path.c_str(),
-                                     out_path, &written);
+                                     out_path, &stems, &written);
         } else if (*ok) {
-            frames = render(song, 0, frames, header_at >= 0, out.file, &written);
+            frames = render(song, 0, frames, header_at >= 0, out.file, stem_files, &written);
         }
     }
     if (frames < 0) return -1;
@@ -510,23 +751,53 @@ int main(int argc, char** argv) {
     Options options;
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
+    if (options.play && play_elsewhere(argv)) return FAILURE_STATUS;
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
     if (options.check) return list_what_is_not_played(song, options.in_path, options.full);
+    uint32_t mixed = MUSIC_ALL_CHANNELS;
+    if (!channels_to_mix(options, song->channel_count, &mixed)) {
+        close_player(song);
+        return USAGE_STATUS;
+    }
+    music_mix_channels(mixed);
     if (options.full) song_set_mode(song, PLAY_COMPLETE);
     // The warning lists what the default mode leaves out.
     else if (!options.quiet) warn_about_what_is_not_played(song, options.in_path);
+    if (options.play) {
+        // With --seconds the length is what it says, however often the song loops.
+        int32_t loops = options.seconds > 0 ? INT32_MAX : options.loops;
+        status = play_song(song, options.rate, loops, options.limit);
+        close_player(song);
+        return status;
+    }
 
     Output out;
     if (!open_output(options.out_path, &out)) {
         close_player(song);
         return FAILURE_STATUS;
     }
+    Stems stems;
+    if (options.stems_dir && !open_stems(options.stems_dir, song->channel_count, &stems)) {
+        finish_stems(&stems, false);
+        if (out.file != stdout) fclose(out.file);
+        if (!out.temp_path.empty()) remove(out.temp_path.c_str());
+        close_player(song);
+        return FAILURE_STATUS;
+    }
     bool ok = true;
-    int64_t frames = write_song(song, options, out, options.out_path, &ok);
+    int64_t frames = write_song(song, options, out, options.out_path, stems, &ok);
     close_player(song);
     if (frames < 0) {
         fprintf(stderr, "xmrender: %s: playback cannot start\n", options.in_path);
+        finish_stems(&stems, false);
+        if (out.file != stdout) fclose(out.file);
+        if (!out.temp_path.empty()) remove(out.temp_path.c_str());
+        return FAILURE_STATUS;
+    }
+    // The stems are kept only with a complete mix, and the mix only with complete stems.
+    bool stems_ok = finish_stems(&stems, ok);
+    if (!stems_ok && ok) {
         if (out.file != stdout) fclose(out.file);
         if (!out.temp_path.empty()) remove(out.temp_path.c_str());
         return FAILURE_STATUS;
