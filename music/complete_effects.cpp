@@ -143,6 +143,12 @@ static void volume_column_row(ChannelState* ch, CompleteChannel* cc, uint8_t vol
     }
 }
 
+// The instrument and sample a channel plays.
+static void resolve_complete(const Song* song, const ChannelState* ch, const Instrument** instrument,
+                             Sample** sample) {
+    resolve_channel(song, ch, instrument, sample);
+}
+
 // The note, instrument and volume column of a cell: on tick 0, or on the
 // tick a note delay names.
 static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell) {
@@ -150,11 +156,13 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     // does not change the sample that plays.
     bool porta = has_tone_portamento(cell);
     bool note = is_note(cell->note);
-    if (cell->instrument && !porta) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
+    bool key_off = cell->note == NOTE_KEY_OFF;
+    // A note-off's instrument number changes no instrument.
+    if (cell->instrument && !porta && !key_off) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
     if (note && !porta) ch->note = static_cast<uint8_t>(cell->note - 1);
     const Instrument* instrument;
     Sample* sample;
-    resolve_channel(song, ch, &instrument, &sample);
+    resolve_complete(song, ch, &instrument, &sample);
     if (note) {
         uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
         // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
@@ -167,18 +175,32 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         if (!porta) {
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
+            cc->played_sample = sample;
             // A new note restarts the vibrato and the tremolo unless E4 or E7
             // said otherwise.
             if (!(cc->vibrato_waveform & 4)) cc->vibrato_position = 0;
             if (!(cc->tremolo_waveform & 4)) cc->tremolo_position = 0;
         }
     }
-    if (cell->instrument) {
-        start_complete_instrument(ch, cc, sample);
+    // Without a new note struck, an instrument number takes the volume and
+    // panning of the sample that plays, whatever instrument it names.
+    const Sample* defaults = cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER) ? cc->played_sample : sample;
+    if (key_off) {
+        // A note-off with an instrument number: the key is released (without
+        // a volume envelope the volume drops to 0), then the volume and
+        // panning return to the sample's; the envelopes and the fadeout go
+        // on.
+        if (cell->instrument) {
+            release_key(ch, instrument);
+            set_volume(ch, defaults->volume);
+            set_panning(ch, defaults->panning);
+        }
+    } else if (cell->instrument) {
+        start_complete_instrument(ch, cc, defaults);
         start_auto_vibrato(cc, instrument);
     }
     volume_column_row(ch, cc, cell->volume);
-    if (cell->note == NOTE_KEY_OFF) release_key(ch, instrument);
+    if (key_off && !cell->instrument) release_key(ch, instrument);
 }
 
 // ---------------------------------------------------------------------------
@@ -595,11 +617,11 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     }
     const Instrument* instrument;
     Sample* sample;
-    resolve_channel(song, ch, &instrument, &sample);
+    resolve_complete(song, ch, &instrument, &sample);
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
     if (row_start) row_effect(call);
     else tick_effect(call);
-    resolve_channel(song, ch, &instrument, &sample);
+    resolve_complete(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);
     // The tremolo and the tremor change the volume played this tick, not the

@@ -455,8 +455,10 @@ XmSong note_off_no_sustain() {
 }
 
 // A note-off with an instrument number: the instrument resets the volume
-// but the note stays released; a note-off with an instrument that does not
-// exist is a note-off all the same.
+// and panning but the note stays released, its envelope and fadeout going
+// on (without a volume envelope the note plays on at the restored volume);
+// a note-off with an instrument that does not exist is a note-off all the
+// same.
 XmSong note_off_instrument() {
     XmSong s = song(2);
     s.instruments.push_back(enveloped(true, 0x100));
@@ -485,8 +487,9 @@ XmSong fadeout_update() {
 
 // ---- 6. Instruments without notes, notes without instruments ------------
 
-// An instrument number alone resets the volume and panning to the sample's
-// defaults and restarts the envelopes, but strikes no new note.
+// An instrument number alone resets the volume and panning to the defaults
+// of the sample that plays and restarts the envelopes, but strikes no new
+// note.
 XmSong instrument_alone() {
     XmSong s = song(2);
     s.instruments.push_back(enveloped(true, 0x200));
@@ -502,7 +505,9 @@ XmSong instrument_alone() {
 
 // A note with an instrument number that does not exist: FT2 stops the
 // channel (it plays nothing) until a valid instrument comes; a later note
-// without an instrument uses that empty instrument and stays silent.
+// without an instrument uses that empty instrument and stays silent. Such a
+// number alone strikes nothing: the note plays on, its volume reset to its
+// sample's default.
 XmSong invalid_instrument() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1);
@@ -532,8 +537,9 @@ XmSong empty_keymap_slot() {
 }
 
 // An instrument number without a note while another instrument's sample
-// plays: the sample does not change (no note); only the volume resets to
-// the new instrument's sample default. The next note plays the new one.
+// plays: the sample does not change (no note), and the volume and panning
+// reset to the defaults of the sample that plays, not the new
+// instrument's. The next note plays the new one, at the volume it finds.
 XmSong sample_change_without_note() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1, v(20));

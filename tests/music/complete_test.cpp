@@ -228,6 +228,26 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}},
         // K03: the key is released on tick 3.
         {"key-off effect with its tick", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // A note-off with an instrument number: the key is released, then the
+        // volume returns to the sample's 48; without a volume envelope the
+        // note plays on at it; with one the envelope goes on from its sustain
+        // (it does not start again).
+        {"key-off with an instrument restores the volume", {note_cell(C4, 1, 0, 0, 0x30), note_cell(KEY_OFF_NOTE, 1)},
+         VOLUME, {32, 32, 32, 32, 32, 32, 48, 48}},
+        {"key-off with an instrument leaves the envelope going", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 2)},
+         KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 24, 16}},
+        // An instrument number alone takes the volume of the sample that plays
+        // (instrument 1's 48, not instrument 2's 20); the next note strikes
+        // instrument 2's sample and keeps the volume; instrument 1 alone then
+        // gives instrument 2's sample volume, 20.
+        {"instrument alone takes the playing sample's volume",
+         {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 2), note_cell(C4, 0), note_cell(0, 1)}, VOLUME,
+         {32, 32, 32, 32, 32, 32, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 20},
+         [](XmSong& xm) { xm.instruments[1].samples[0].volume = 20; }},
+        // An instrument number that does not exist, alone: the note plays on
+        // (voice volume 48 x 255 / 128), its volume restored.
+        {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
+         {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
         // while the key is down, and goes on after the key-off.
         {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
