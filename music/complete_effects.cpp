@@ -149,6 +149,10 @@ static void resolve_complete(const Song* song, const ChannelState* ch, const Ins
     resolve_channel(song, ch, instrument, sample);
 }
 
+// Notes with the sample's relative note added play from C-0 to B-9; a note
+// outside that range is no note (the old one plays on).
+static const int32_t HIGHEST_REAL_NOTE = 119;
+
 // The note, instrument and volume column of a cell: on tick 0, or on the
 // tick a note delay names.
 static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell) {
@@ -157,6 +161,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     bool porta = has_tone_portamento(cell);
     bool note = is_note(cell->note);
     bool key_off = cell->note == NOTE_KEY_OFF;
+    uint8_t old_note = ch->note;
     // A note-off's instrument number changes no instrument.
     if (cell->instrument && !porta && !key_off) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
     if (note && !porta) ch->note = static_cast<uint8_t>(cell->note - 1);
@@ -164,7 +169,15 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     Sample* sample;
     resolve_complete(song, ch, &instrument, &sample);
     if (note) {
-        uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
+        int32_t real_note = cell->note - 1 + sample->relative_note;
+        if (real_note < 0 || real_note > HIGHEST_REAL_NOTE) {
+            note = false;
+            ch->note = old_note;
+            resolve_complete(song, ch, &instrument, &sample);
+        }
+    }
+    if (note) {
+        int32_t real_note = cell->note - 1 + sample->relative_note;
         // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
         int32_t finetune = sample->finetune;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {

@@ -551,15 +551,19 @@ XmSong sample_change_without_note() {
 }
 
 // Notes whose relative note takes them past the top (B-9) or under the
-// bottom (C-0) of the range: FT2 plays nothing for them.
+// bottom (C-0) of the range are no notes: the note before plays on, and
+// the instrument number beside them acts as one alone (the playing
+// sample's volume and panning). A cell's note above B-7 (108 and 120
+// here) is no note either.
 XmSong note_out_of_range() {
     XmSong s = song(2);
-    s.instruments[1].samples[0].relative_note = 24;
+    s.instruments[1].samples[0].relative_note = 36;
     XmInstrument low = looped(saw());
     low.samples[0].relative_note = -24;
     s.instruments.push_back(low);
     put(s, 0, 0, n("C-4"), 1);
-    put(s, 4, 0, n("B-8"), 2);
+    put(s, 4, 0, n("B-7"), 2);
+    put(s, 6, 0, n("B-8"), 2);
     put(s, 8, 0, n("C-4"), 1);
     put(s, 12, 0, n("C-1"), 3);
     put(s, 16, 0, n("C-4"), 3);

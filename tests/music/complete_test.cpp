@@ -246,6 +246,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          [](XmSong& xm) { xm.instruments[1].samples[0].volume = 20; }},
         // An instrument number that does not exist, alone: the note plays on
         // (voice volume 48 x 255 / 128), its volume restored.
+        // D-4 with a relative note of -60 lies under C-0: no note, the C-4
+        // before plays on at its period, on its voice.
+        {"note out of range is no note", {note_cell(C4, 1), note_cell(D4, 2)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608},
+         [](XmSong& xm) { xm.instruments[1].samples[0].relative_note = -60; }},
         {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
          {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
