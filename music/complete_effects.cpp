@@ -143,10 +143,17 @@ static void volume_column_row(ChannelState* ch, CompleteChannel* cc, uint8_t vol
     }
 }
 
-// The instrument and sample a channel plays.
+// The instrument and sample a channel plays. A keymap slot past the
+// instrument's samples plays its first sample (openmpt123 does so; the
+// default mode keeps such notes silent).
 static void resolve_complete(const Song* song, const ChannelState* ch, const Instrument** instrument,
                              Sample** sample) {
     resolve_channel(song, ch, instrument, sample);
+    const Instrument* named = *instrument;
+    if (*sample == &silent_sample && named != &silent_instrument && named->sample_count > 0 && ch->note < 96 &&
+        named->keymap[ch->note] >= named->sample_count) {
+        *sample = named->samples[0];
+    }
 }
 
 // Notes with the sample's relative note added play from C-0 to B-9; a note

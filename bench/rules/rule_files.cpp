@@ -520,11 +520,13 @@ XmSong invalid_instrument() {
     return s;
 }
 
-// A keymap slot that points at a sample the instrument does not have: in
-// FT2 every instrument has its 16 sample slots, the missing ones empty, so
-// the note plays nothing; the next note on a mapped slot plays again with
-// the sample's defaults. (openmpt123 plays such notes with the instrument's
-// first sample instead; xmp plays nothing, as FT2.)
+// A keymap slot that points at a sample the instrument does not have:
+// openmpt123 plays such notes with the instrument's first sample (at the
+// volume the channel has: an instrument number gives that sample's
+// defaults), and so does complete mode. FT2 keeps 16 sample slots per
+// instrument, the missing ones empty, and may well play nothing there, as
+// xmp does; openmpt123 is followed since nothing documents FT2's sound
+// here.
 XmSong empty_keymap_slot() {
     XmSong s = song(1);
     for (int k = 48; k < 96; k++) s.instruments[0].keymap[k] = 3;

@@ -251,6 +251,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"note out of range is no note", {note_cell(C4, 1), note_cell(D4, 2)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608},
          [](XmSong& xm) { xm.instruments[1].samples[0].relative_note = -60; }},
+        // C-4's keymap slot points at sample 3, which instrument 1 does not
+        // have: the note plays its first sample, at that sample's volume.
+        {"empty keymap slot plays the first sample", {note_cell(C4, 1)}, VOLUME, {48, 48},
+         [](XmSong& xm) { xm.instruments[0].keymap[48] = 3; }},
         {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
          {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
