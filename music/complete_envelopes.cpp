@@ -16,10 +16,12 @@ static const uint8_t QUARTER_SINE[65] = {0,  2,  3,  5,  6,  8,  9,  11, 12, 14,
                                          46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59, 59,
                                          60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
 
+// The tracker stops looping the volume envelope after the key-off when the
+// loop ends on the sustain point.
 static Envelope volume_envelope_of(const Instrument* instrument) {
-    return Envelope{instrument->volume_envelope, instrument->volume_point_count,
+    return Envelope{instrument->volume_envelope,   instrument->volume_point_count,
                     instrument->volume_envelope_flags, instrument->volume_sustain,
-                    instrument->volume_loop_start, instrument->volume_loop_end};
+                    instrument->volume_loop_start, instrument->volume_loop_end, true};
 }
 
 static EnvelopeWalk volume_walk_of(CompleteChannel* cc) {

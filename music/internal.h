@@ -327,6 +327,9 @@ struct Envelope {
     uint8_t sustain;
     uint8_t loop_start;
     uint8_t loop_end;
+    // Once the key is released, a loop whose end is the sustain point no
+    // longer loops: the envelope goes on past it.
+    bool release_leaves_sustain_loop = false;
 };
 
 // Where a channel keeps its walk along one envelope: the step reads and

@@ -263,6 +263,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0}},
         // Reaching the loop end jumps back to the loop start's point and value.
         {"volume envelope loop", {note_cell(C4, 3)}, KEY_VOLUME, {64, 48, 32, 16, 64, 48}},
+        // A loop that ends on the sustain point loops while the key is down;
+        // after the key-off (tick 6) the walk goes on past the loop's end to
+        // the last point's 0.
+        {"volume envelope loop ending on the sustain point", {note_cell(C4, 3), note_cell(KEY_OFF_NOTE, 0)},
+         KEY_VOLUME, {64, 48, 32, 16, 64, 48, 32, 16, 0, 0},
+         [](XmSong& xm) {
+             xm.instruments[2].volume.flags |= ENVELOPE_SUSTAIN;
+             xm.instruments[2].volume.sustain = 2;
+         }},
         // G20 halves the global volume; H01 slides it down on the later ticks:
         // the voice plays 48 x global x 255 / 8192.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
