@@ -156,6 +156,19 @@ static void resolve_complete(const Song* song, const ChannelState* ch, const Ins
     }
 }
 
+// The sample that plays and its instrument, whose envelopes, fadeout and
+// vibrato go on: those of the last note struck, whatever instrument number
+// came after it.
+static void playing(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
+                    const Instrument** instrument, Sample** sample) {
+    if (cc->played_sample) {
+        *instrument = cc->played_instrument;
+        *sample = cc->played_sample;
+    } else {
+        resolve_complete(song, ch, instrument, sample);
+    }
+}
+
 // Notes with the sample's relative note added play from C-0 to B-9; a note
 // outside that range is no note (the old one plays on).
 static const int32_t HIGHEST_REAL_NOTE = 119;
@@ -196,6 +209,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
             cc->played_sample = sample;
+            cc->played_instrument = instrument;
             // A new note restarts the vibrato and the tremolo unless E4 or E7
             // said otherwise.
             if (!(cc->vibrato_waveform & 4)) cc->vibrato_position = 0;
@@ -203,8 +217,13 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         }
     }
     // Without a new note struck, an instrument number takes the volume and
-    // panning of the sample that plays, whatever instrument it names.
-    const Sample* defaults = cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER) ? cc->played_sample : sample;
+    // panning of the sample that plays, whatever instrument it names, and
+    // restarts that sample's instrument's envelopes.
+    const Sample* defaults = sample;
+    if (cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER)) {
+        defaults = cc->played_sample;
+        instrument = cc->played_instrument;
+    }
     if (key_off) {
         // A note-off with an instrument number: the key is released (without
         // a volume envelope the volume drops to 0), then the volume and
@@ -637,11 +656,11 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     }
     const Instrument* instrument;
     Sample* sample;
-    resolve_complete(song, ch, &instrument, &sample);
+    playing(song, ch, cc, &instrument, &sample);
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
     if (row_start) row_effect(call);
     else tick_effect(call);
-    resolve_complete(song, ch, &instrument, &sample);
+    playing(song, ch, cc, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);
     // The tremolo and the tremor change the volume played this tick, not the

@@ -258,7 +258,10 @@ struct CompleteChannel {
     bool tremor_mute;      // the tremor silences this tick
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
     bool start_silent;     // the note's sample offset lies past its end
-    const Sample* played_sample; // the sample of the last note struck (null before one)
+    // The sample of the last note struck and its instrument (null before
+    // one): an instrument number without a note changes neither.
+    Sample* played_sample;
+    const Instrument* played_instrument;
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left
     int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;

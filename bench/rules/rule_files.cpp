@@ -471,6 +471,21 @@ XmSong note_off_instrument() {
     return s;
 }
 
+// A note-off with another instrument's number while an enveloped note
+// plays, and a note-off after an instrument number that does not exist:
+// the playing note is released as its own instrument plays it (its
+// envelope leaves the sustain, its fadeout runs).
+XmSong note_off_instrument_change() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("==="), 1);
+    put(s, 16, 1, n("G-4"), 3, v(48));
+    put(s, 20, 1, 0, 9);
+    put(s, 24, 1, n("==="));
+    return s;
+}
+
 // The fadeout lowers the volume by its rate every tick from the note-off on
 // (65536 is full); a new note restores it.
 XmSong fadeout_update() {
@@ -598,6 +613,26 @@ XmSong note_delay_envelope() {
     put(s, 12, 0, n("==="), 0, 0, EXT, 0xD4);
     put(s, 20, 0, n("G-4"), 3, 0, EXT, 0xD2);
     put(s, 24, 0, 0, 3, 0, EXT, 0xD3);
+    return s;
+}
+
+// EDx with an instrument whose envelope is switched off, and a delayed
+// note-off while the envelope holds at its sustain point, then a delayed
+// note-off on an instrument without an envelope.
+XmSong note_delay_envelope_states() {
+    XmSong s = song(2);
+    s.speed = 8;
+    XmInstrument off = enveloped(true, 0x200);
+    off.volume.flags = 0;
+    s.instruments.push_back(enveloped(true, 0x400));
+    s.instruments.push_back(off);
+    put(s, 0, 0, n("C-4"), 4, 0, EXT, 0xD3);
+    put(s, 4, 0, n("E-4"), 3, 0, EXT, 0xD5);
+    put(s, 10, 0, n("==="), 0, 0, EXT, 0xD3);
+    put(s, 16, 0, n("G-4"), 1, v(40));
+    put(s, 20, 0, n("==="), 0, 0, EXT, 0xD4);
+    put(s, 24, 0, n("C-4"), 4);
+    put(s, 28, 0, n("==="), 0, 0, EXT, 0xD2);
     return s;
 }
 
@@ -1103,6 +1138,8 @@ const Rule RULES[] = {
      note_off_no_sustain, nullptr},
     {"05-note-off-with-instrument", "note-off with an instrument, and with an invalid one",
      note_off_instrument, nullptr},
+    {"05-note-off-with-instrument-change", "note-off with another instrument, and after an invalid one",
+     note_off_instrument_change, nullptr},
     {"05-fadeout-update", "the fadeout's rate per tick and a new note's reset", fadeout_update, nullptr},
     {"06-instrument-alone", "an instrument number alone resets volume and envelopes, no note",
      instrument_alone, nullptr},
@@ -1114,6 +1151,8 @@ const Rule RULES[] = {
      nullptr},
     {"07-note-delay-with-volume-column", "EDx with a volume in the volume column", note_delay_volume, nullptr},
     {"07-note-delay-with-envelope", "EDx with envelopes and a delayed note-off", note_delay_envelope, nullptr},
+    {"07-note-delay-envelope-states", "EDx with the envelope off, at sustain, and without one",
+     note_delay_envelope_states, nullptr},
     {"07-note-delay-without-note", "EDx without a note, and with an instrument alone",
      note_delay_note_memory, nullptr},
     {"08-offset-memory", "9xx and 900's memory across notes", offset_memory, nullptr},

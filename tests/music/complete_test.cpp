@@ -255,6 +255,12 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // have: the note plays its first sample, at that sample's volume.
         {"empty keymap slot plays the first sample", {note_cell(C4, 1)}, VOLUME, {48, 48},
          [](XmSong& xm) { xm.instruments[0].keymap[48] = 3; }},
+        // The envelope that plays is the struck note's instrument's: an
+        // instrument number that does not exist, alone, restarts instrument
+        // 2's envelope (tick 6), and the key-off releases it (tick 12).
+        {"invalid instrument alone restarts the playing envelope",
+         {note_cell(C4, 2), note_cell(0, 9), note_cell(KEY_OFF_NOTE, 0)}, KEY_VOLUME,
+         {64, 56, 48, 40, 32, 32, 64, 56, 48, 40, 32, 32, 32, 24, 16}},
         {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
          {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
