@@ -503,8 +503,26 @@ static void note_cut_tick(const EffectCall& e) {
     if (e.song->tick == e.y) set_volume(e.ch, 0);
 }
 
+// On the delayed tick the tracker reads the cell and then, whatever it
+// holds, starts the playing instrument's envelopes and vibrato again with
+// the key held: a delayed note-off only silences a note without a volume
+// envelope (its volume is already 0); with one the envelope starts over.
 static void note_delay_tick(const EffectCall& e) {
-    if (e.song->tick == e.y) read_cell(e.song, e.ch, e.cc, e.cell);
+    if (e.song->tick != e.y) return;
+    read_cell(e.song, e.ch, e.cc, e.cell);
+    const Instrument* instrument;
+    Sample* sample;
+    playing(e.song, e.ch, e.cc, &instrument, &sample);
+    ChannelState* ch = e.ch;
+    ch->key_off = 0;
+    ch->fadeout_volume = 65536;
+    ch->pan_value = 32;
+    ch->pan_point = 0;
+    ch->pan_tick = 0;
+    ch->pan_slope = 0;
+    ch->pan_done = 0;
+    restart_volume_envelope(e.cc);
+    start_auto_vibrato(e.cc, instrument);
 }
 
 // Each effect's pair, by effect number (the extended ones by E's high nibble).

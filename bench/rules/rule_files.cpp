@@ -603,8 +603,9 @@ XmSong note_delay_volume() {
     return s;
 }
 
-// EDx with envelopes: the envelope restarts when the delayed note strikes;
-// a delayed note-off releases the sustain on tick x.
+// EDx with envelopes: the envelope restarts when the delayed note strikes.
+// A delayed note-off does not release the sustain: on tick x the tracker
+// starts the envelopes over with the key held, whatever the cell holds.
 XmSong note_delay_envelope() {
     XmSong s = song(1);
     s.instruments.push_back(enveloped(true, 0x200));
@@ -617,8 +618,10 @@ XmSong note_delay_envelope() {
 }
 
 // EDx with an instrument whose envelope is switched off, and a delayed
-// note-off while the envelope holds at its sustain point, then a delayed
-// note-off on an instrument without an envelope.
+// note-off while the envelope holds at its sustain point (the envelope
+// starts over on tick x, the key held: no release, no fadeout), then a
+// delayed note-off on an instrument without an envelope (it cuts the note
+// on tick x).
 XmSong note_delay_envelope_states() {
     XmSong s = song(2);
     s.speed = 8;

@@ -220,6 +220,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"note delay", {note_cell(C4, 1, 0xE, 0xD2)}, PERIOD, {0, 0, 4608, 4608, 4608, 4608}},
         {"note delay takes the volume column with it", {note_cell(C4, 1, 0xE, 0xD2, 0x30)}, VOLUME,
          {0, 0, 32, 32, 32, 32}},
+        // A note-off delayed to tick 3 (tick 9 of the song) starts the
+        // envelope over with the key held: it returns to its sustain and stays.
+        {"delayed key-off restarts the envelope", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0, 0xE, 0xD3)},
+         KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 64, 56, 48, 40, 32, 32, 32}},
         // Key-off without a volume envelope: the volume drops to 0 at once and
         // no fadeout runs.
         {"key-off without envelope", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, VOLUME,
