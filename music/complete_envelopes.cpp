@@ -89,6 +89,9 @@ void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* ins
         int32_t value = cc->vol_value;
         ch->key_volume = value < 0 ? 0 : value > MAX_VOLUME ? MAX_VOLUME : value;
         fade_out(ch, instrument);
+        // A note faded out to nothing has ended: its voice stops, and an
+        // instrument number alone no longer brings it back.
+        if (ch->key_off && ch->fadeout_volume == 0 && ch->mix_channel) ch->mix_channel->sample = nullptr;
     } else {
         ch->key_volume = MAX_VOLUME;
     }

@@ -427,6 +427,21 @@ XmSong key_off_tick() {
     return s;
 }
 
+// Kxx beside a note on its row: the note strikes on tick 0 and is
+// released on tick xx; K00 beside a note releases it at once (a note-off
+// without envelope: silence); Kxx past the row's last tick never acts.
+XmSong key_off_with_note() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x400));
+    put(s, 0, 0, n("C-4"), 3, 0, KEY_OFF, 0x03);
+    put(s, 8, 0, n("E-4"), 1, 0, KEY_OFF, 0x00);
+    put(s, 12, 0, n("G-4"), 1, 0, KEY_OFF, 0x09);
+    put(s, 16, 0, n("C-4"), 3);
+    fx(s, 20, 0, KEY_OFF, 0x02);
+    put(s, 24, 0, n("E-4"), 1, v(40), KEY_OFF, 0x04);
+    return s;
+}
+
 // A note-off without a volume envelope cuts the note at once; with one,
 // the envelope leaves its sustain and the fadeout lowers the volume.
 XmSong note_off_envelope() {
@@ -515,6 +530,22 @@ XmSong instrument_alone() {
     put(s, 16, 1, n("G-4"), 3);
     put(s, 20, 1, n("==="));
     put(s, 24, 1, 0, 3);
+    return s;
+}
+
+// An instrument number alone after a note-off: the key is held again, the
+// fadeout and the envelopes start over and the volume is the sample's, so
+// a released note (with an envelope) comes back; a note cut by a note-off
+// without an envelope comes back at the sample's volume too.
+XmSong instrument_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x800));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 10, 0, 0, 3);
+    put(s, 16, 0, n("E-4"), 1, v(30));
+    put(s, 20, 0, n("==="));
+    put(s, 24, 0, 0, 1);
     return s;
 }
 
@@ -1135,6 +1166,8 @@ const Rule RULES[] = {
     {"04-tremor-counter-and-instrument", "the tremor counter across rows and an instrument alone",
      tremor_counter, nullptr},
     {"05-key-off-tick", "K00 on tick 0 and Kxx on tick xx", key_off_tick, nullptr},
+    {"05-key-off-with-note", "Kxx beside a note, K00 beside a note, Kxx past the row", key_off_with_note,
+     nullptr},
     {"05-note-off-with-and-without-envelope", "note-off: a cut without an envelope, fadeout with one",
      note_off_envelope, nullptr},
     {"05-note-off-without-sustain", "note-off with the envelope's sustain off, fadeout 0 and fast",
@@ -1146,6 +1179,8 @@ const Rule RULES[] = {
     {"05-fadeout-update", "the fadeout's rate per tick and a new note's reset", fadeout_update, nullptr},
     {"06-instrument-alone", "an instrument number alone resets volume and envelopes, no note",
      instrument_alone, nullptr},
+    {"06-instrument-after-note-off", "an instrument number alone after a note-off", instrument_after_note_off,
+     nullptr},
     {"06-invalid-instrument", "a note with an instrument that does not exist", invalid_instrument, nullptr},
     {"06-empty-keymap-slot", "a keymap slot pointing at a missing sample", empty_keymap_slot, nullptr},
     {"06-sample-change-without-note", "another instrument's number without a note",

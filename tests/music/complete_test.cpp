@@ -220,6 +220,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"note delay", {note_cell(C4, 1, 0xE, 0xD2)}, PERIOD, {0, 0, 4608, 4608, 4608, 4608}},
         {"note delay takes the volume column with it", {note_cell(C4, 1, 0xE, 0xD2, 0x30)}, VOLUME,
          {0, 0, 32, 32, 32, 32}},
+        // Fadeout 32768 a tick: the note released on tick 6 has faded out on
+        // tick 7 and its voice stops; an instrument number alone (tick 12)
+        // does not bring it back.
+        {"a note faded out ends", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0), note_cell(0, 2)}, VOICE_POSITION,
+         {0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1}, [](XmSong& xm) { xm.instruments[1].fadeout = 16384; }},
         // A note-off delayed to tick 3 (tick 9 of the song) starts the
         // envelope over with the key held: it returns to its sustain and stays.
         {"delayed key-off restarts the envelope", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0, 0xE, 0xD3)},
