@@ -208,6 +208,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
          {128, 128, 128, 128, 128, 128, 64, 64, 64, 64, 64, 64, 64, 67, 70, 73, 76, 79}},
+        // The volume column's Dx: left by x on the later ticks, from the
+        // sample's 100.
+        {"volume column panning slide left", {note_cell(C4, 1, 0, 0, 0xD3)}, PANNING, {100, 97, 94, 91, 88, 85, 85}},
         // P: right by the high nibble on the later ticks; P00 remembers.
         {"panning slide and its memory", {note_cell(C4, 1, 25, 0x20), effect_cell(25, 0)}, PANNING,
          {100, 102, 104, 106, 108, 110, 110, 112}},
