@@ -377,7 +377,9 @@ static void key_off_row(const EffectCall& e) {
     if (e.p == 0) release_key(e.ch, e.instrument);
 }
 
-static void envelope_position_row(const EffectCall& e) { set_envelope_position(e.cc, e.instrument, e.p); }
+static void envelope_position_row(const EffectCall& e) {
+    set_envelope_position(e.ch, e.cc, e.instrument, e.p);
+}
 static void panning_slide_row(const EffectCall& e) { remember(&e.cc->panning_slide, e.p); }
 
 static void multi_retrigger_row(const EffectCall& e) {

@@ -313,7 +313,7 @@ void next_position(Song* song);
 bool has_volume_envelope(const Instrument* instrument);
 void restart_volume_envelope(CompleteChannel* cc);
 void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument);
-void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position);
+void set_envelope_position(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument, int32_t position);
 void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
 void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
 

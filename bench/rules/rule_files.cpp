@@ -670,6 +670,21 @@ XmSong note_delay_envelope_states() {
     return s;
 }
 
+// ED0 strikes its note on tick 0, as without a delay; a delay as long as
+// the row (or longer) never strikes its note: the note before plays on; a
+// delayed note without an instrument keeps the channel's volume.
+XmSong note_delay_limits() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x100));
+    put(s, 0, 0, n("C-4"), 1, v(40), EXT, 0xD0);
+    put(s, 4, 0, n("E-4"), 2, 0, EXT, 0xD6);
+    put(s, 8, 0, n("G-4"), 1, 0, EXT, 0xDF);
+    put(s, 12, 0, n("E-4"), 0, 0, EXT, 0xD2);
+    put(s, 16, 0, n("C-4"), 3, v(30), EXT, 0xD1);
+    put(s, 20, 0, n("G-4"), 0, 0, EXT, 0xD3);
+    return s;
+}
+
 // EDx without a note on its row retriggers nothing in FT2 (there is no note
 // to delay); with an instrument alone it restores the default volume on
 // tick x.
@@ -722,6 +737,21 @@ XmSong offset_past_end() {
     put(s, 12, 0, n("E-4"), 1, 0, OFFSET, 0x01);
     put(s, 16, 0, n("C-4"), 3, 0, OFFSET, 0x1F);
     put(s, 24, 0, n("C-4"), 3, 0, OFFSET, 0x20);
+    return s;
+}
+
+// 9xx on a row without a note changes nothing now but sets the offset
+// memory all the same: the next 900 starts its note there. A note-off
+// with 9xx beside it is no note to start.
+XmSong offset_without_note() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3);
+    fx(s, 4, 0, OFFSET, 0x14);
+    put(s, 8, 0, n("C-4"), 3, 0, OFFSET, 0x00);
+    put(s, 14, 0, n("==="), 0, 0, OFFSET, 0x04);
+    put(s, 16, 0, n("E-4"), 3, 0, OFFSET, 0x00);
+    put(s, 24, 0, n("C-4"), 3, 0x1F, OFFSET, 0x10);
     return s;
 }
 
@@ -873,6 +903,28 @@ XmSong envelope_set_position() {
     put(s, 16, 1, n("G-4"), 4);
     fx(s, 20, 1, ENV_POS, 0x45);
     fx(s, 26, 1, ENV_POS, 0x04);
+    return s;
+}
+
+// Lxx moves the panning envelope too, but only when the volume envelope's
+// sustain is on (a quirk of FT2's that openmpt123 keeps): instrument 3
+// (sustain on) and instrument 4 (sustain off), both with a panning
+// envelope from left to right over 64 ticks. (What still differs from
+// openmpt123 here is how far each side sounds at a panning near the edge:
+// the panning law, not the envelope's position.)
+XmSong envelope_position_panning() {
+    XmSong s = song(1);
+    XmInstrument with_sustain = enveloped(true, 0);
+    with_sustain.panning.points = {{0, 0}, {64, 64}};
+    with_sustain.panning.flags = 1;
+    XmInstrument without = with_sustain;
+    without.volume.flags = 1;
+    s.instruments.push_back(with_sustain);
+    s.instruments.push_back(without);
+    put(s, 0, 0, n("C-4"), 3);
+    fx(s, 2, 0, ENV_POS, 0x38);
+    put(s, 12, 0, n("C-4"), 4);
+    fx(s, 14, 0, ENV_POS, 0x38);
     return s;
 }
 
@@ -1191,10 +1243,14 @@ const Rule RULES[] = {
     {"07-note-delay-with-envelope", "EDx with envelopes and a delayed note-off", note_delay_envelope, nullptr},
     {"07-note-delay-envelope-states", "EDx with the envelope off, at sustain, and without one",
      note_delay_envelope_states, nullptr},
+    {"07-note-delay-limits", "ED0, a delay past the row's end, a delayed note without an instrument",
+     note_delay_limits, nullptr},
     {"07-note-delay-without-note", "EDx without a note, and with an instrument alone",
      note_delay_note_memory, nullptr},
     {"08-offset-memory", "9xx and 900's memory across notes", offset_memory, nullptr},
     {"08-offset-past-end", "9xx past the end of one-shot and looped samples", offset_past_end, nullptr},
+    {"08-offset-without-note", "9xx without a note sets the memory; 9xx beside a note-off",
+     offset_without_note, nullptr},
     {"08-offset-with-tone-portamento", "9xx beside a tone portamento", offset_with_portamento, nullptr},
     {"09-arpeggio-top-of-range", "0xy at the top of the note range", arpeggio_top, nullptr},
     {"09-arpeggio-with-slides", "0xy after 1xx and 2xx", arpeggio_with_slides, nullptr},
@@ -1206,6 +1262,8 @@ const Rule RULES[] = {
     {"10-tone-portamento-direction", "3xx's direction after a new target", porta_direction, nullptr},
     {"10-tone-portamento-after-stop", "3xx after a cut or a note-off", porta_after_stop, nullptr},
     {"11-envelope-set-position", "Lxx past the end and inside a loop", envelope_set_position, nullptr},
+    {"11-envelope-position-panning", "Lxx and the panning envelope, with and without the volume sustain",
+     envelope_position_panning, nullptr},
     {"11-envelope-restart", "envelopes restart with an instrument, not with a portamento",
      envelope_restart, nullptr},
     {"11-envelope-flags-off", "envelope points stored, the envelope off", envelope_flags_off, nullptr},

@@ -122,6 +122,14 @@ struct TickCase {
 // The song on the Amiga frequency table.
 void amiga(XmSong& xm) { xm.flags = 0; }
 
+// Instruments 1 and 2 with a panning envelope from 0 to 64 over 64 ticks.
+void panning_ramp(XmSong& xm) {
+    for (int i = 0; i < 2; i++) {
+        xm.instruments[i].panning.points = {{0, 0}, {64, 64}};
+        xm.instruments[i].panning.flags = ENVELOPE_ON;
+    }
+}
+
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
     return [=](XmSong& xm) {
@@ -300,6 +308,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // L02 puts the envelope at position 2 (value 48); the step of the
         // same tick moves it on to 40.
         {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // L20 with a panning envelope from 0 to 64 over 64 ticks: where the
+        // volume envelope's sustain is on (instrument 2) the panning envelope
+        // moves to 32 as well, and the step of the same tick to 33: panning
+        // 100 + (33 - 32) x 100 / 32. Without it (instrument 1) the panning
+        // envelope starts from 0 and moves 100 to 0.
+        {"envelope position moves the panning envelope with the volume sustain", {note_cell(C4, 2, 21, 0x20)},
+         VOICE_PANNING, {103, 106, 109}, panning_ramp},
+        {"envelope position leaves the panning envelope without it", {note_cell(C4, 1, 21, 0x20)}, VOICE_PANNING,
+         {0, 4, 7}, panning_ramp},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
         {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
