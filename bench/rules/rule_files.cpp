@@ -501,6 +501,23 @@ XmSong note_off_instrument_change() {
     return s;
 }
 
+// A note without an instrument number after a note-off: the note strikes,
+// but (no instrument) the key stays released and the fadeout goes on; on
+// an instrument without a volume envelope the note-off left the volume at
+// 0, so the new note is silent until a volume or instrument comes.
+XmSong note_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 8, 0, n("E-4"));
+    put(s, 16, 0, n("C-4"), 1);
+    put(s, 18, 0, n("==="));
+    put(s, 20, 0, n("G-4"));
+    put(s, 24, 0, n("E-4"), 0, v(40));
+    return s;
+}
+
 // The fadeout lowers the volume by its rate every tick from the note-off on
 // (65536 is full); a new note restores it.
 XmSong fadeout_update() {
@@ -1228,6 +1245,7 @@ const Rule RULES[] = {
      note_off_instrument, nullptr},
     {"05-note-off-with-instrument-change", "note-off with another instrument, and after an invalid one",
      note_off_instrument_change, nullptr},
+    {"05-note-after-note-off", "a note without an instrument after a note-off", note_after_note_off, nullptr},
     {"05-fadeout-update", "the fadeout's rate per tick and a new note's reset", fadeout_update, nullptr},
     {"06-instrument-alone", "an instrument number alone resets volume and envelopes, no note",
      instrument_alone, nullptr},
