@@ -208,8 +208,12 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         if (!porta) {
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
-            cc->played_sample = sample;
-            cc->played_instrument = instrument;
+            // A note of an instrument that does not exist (or has no sample
+            // there) leaves nothing playing: an instrument number after it
+            // gives its own sample's defaults.
+            bool silent = sample == &silent_sample;
+            cc->played_sample = silent ? nullptr : sample;
+            cc->played_instrument = silent ? nullptr : instrument;
             // A new note restarts the vibrato and the tremolo unless E4 or E7
             // said otherwise.
             if (!(cc->vibrato_waveform & 4)) cc->vibrato_position = 0;

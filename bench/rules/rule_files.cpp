@@ -583,6 +583,22 @@ XmSong invalid_instrument() {
     return s;
 }
 
+// The defaults after an invalid instrument: a valid instrument number
+// alone, then notes without one. The channel plays the valid instrument's
+// notes again, at the volume the channel was left with.
+XmSong defaults_after_invalid_instrument() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 2, v(20));
+    put(s, 4, 0, n("E-4"), 7);
+    put(s, 8, 0, 0, 1);
+    put(s, 10, 0, n("G-4"));
+    put(s, 16, 0, n("C-4"), 7, v(50));
+    put(s, 20, 0, n("E-4"));
+    put(s, 24, 0, 0, 2);
+    put(s, 26, 0, n("C-4"));
+    return s;
+}
+
 // A keymap slot that points at a sample the instrument does not have:
 // openmpt123 plays such notes with the instrument's first sample (at the
 // volume the channel has: an instrument number gives that sample's
@@ -1252,6 +1268,8 @@ const Rule RULES[] = {
     {"06-instrument-after-note-off", "an instrument number alone after a note-off", instrument_after_note_off,
      nullptr},
     {"06-invalid-instrument", "a note with an instrument that does not exist", invalid_instrument, nullptr},
+    {"06-defaults-after-invalid-instrument", "an instrument alone and notes after an invalid instrument",
+     defaults_after_invalid_instrument, nullptr},
     {"06-empty-keymap-slot", "a keymap slot pointing at a missing sample", empty_keymap_slot, nullptr},
     {"06-sample-change-without-note", "another instrument's number without a note",
      sample_change_without_note, nullptr},

@@ -281,6 +281,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"invalid instrument alone restarts the playing envelope",
          {note_cell(C4, 2), note_cell(0, 9), note_cell(KEY_OFF_NOTE, 0)}, KEY_VOLUME,
          {64, 56, 48, 40, 32, 32, 64, 56, 48, 40, 32, 32, 32, 24, 16}},
+        // A note of an instrument that does not exist leaves nothing playing:
+        // instrument 1 alone then gives its own sample's volume, 48.
+        {"instrument alone after an invalid instrument's note", {note_cell(C4, 9), note_cell(0, 1)}, VOLUME,
+         {0, 0, 0, 0, 0, 0, 48}},
         {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
          {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
