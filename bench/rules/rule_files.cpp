@@ -456,6 +456,32 @@ XmSong note_off_envelope() {
     return s;
 }
 
+// The sustain point and the note-off: a note-off before the envelope
+// reaches its sustain point lets it run on past it without stopping; a
+// sustain on the first point holds from tick 0; a sustain on the last
+// point holds there after the note-off too (the envelope has ended) while
+// the fadeout lowers the note.
+XmSong note_off_sustain_points() {
+    XmSong s = song(1);
+    XmInstrument slow = enveloped(true, 0x100);
+    slow.volume.points = {{0, 16}, {48, 64}, {96, 8}};
+    slow.volume.sustain = 1;
+    XmInstrument first = slow;
+    first.volume.sustain = 0;
+    XmInstrument last = slow;
+    last.volume.sustain = 2;
+    s.instruments.push_back(slow);
+    s.instruments.push_back(first);
+    s.instruments.push_back(last);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 3, 0, n("==="));
+    put(s, 12, 0, n("C-4"), 4);
+    put(s, 17, 0, n("==="));
+    put(s, 22, 0, n("C-4"), 5);
+    put(s, 26, 0, n("==="));
+    return s;
+}
+
 // With sustain off the envelope runs on without waiting; a note-off still
 // starts the fadeout (fadeout 0: the volume stays).
 XmSong note_off_no_sustain() {
@@ -1255,6 +1281,8 @@ const Rule RULES[] = {
      nullptr},
     {"05-note-off-with-and-without-envelope", "note-off: a cut without an envelope, fadeout with one",
      note_off_envelope, nullptr},
+    {"05-note-off-sustain-points", "note-off before the sustain point, sustain on the first and the last point",
+     note_off_sustain_points, nullptr},
     {"05-note-off-without-sustain", "note-off with the envelope's sustain off, fadeout 0 and fast",
      note_off_no_sustain, nullptr},
     {"05-note-off-with-instrument", "note-off with an instrument, and with an invalid one",
