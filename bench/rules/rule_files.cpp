@@ -1000,6 +1000,22 @@ XmSong envelope_restart() {
     return s;
 }
 
+// A tone portamento with an instrument number after a note-off: the
+// instrument holds the key again and restarts the envelopes and the
+// fadeout, so the released note comes back while it slides; a tone
+// portamento without one slides the released note on as it fades.
+XmSong envelope_restart_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x300));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 6, 0, n("G-4"), 3, 0, TONE, 0x08);
+    put(s, 14, 0, n("==="));
+    put(s, 16, 0, n("C-4"), 0, 0, TONE, 0x08);
+    put(s, 24, 0, n("E-4"), 3);
+    return s;
+}
+
 // Envelope points stored but the envelope switched off: the volume is the
 // note's own; a panning envelope likewise.
 XmSong envelope_flags_off() {
@@ -1330,6 +1346,8 @@ const Rule RULES[] = {
      envelope_position_panning, nullptr},
     {"11-envelope-restart", "envelopes restart with an instrument, not with a portamento",
      envelope_restart, nullptr},
+    {"11-envelope-restart-after-note-off", "tone portamento with and without an instrument after a note-off",
+     envelope_restart_after_note_off, nullptr},
     {"11-envelope-flags-off", "envelope points stored, the envelope off", envelope_flags_off, nullptr},
     {"11-envelope-loop-and-sustain-one-point", "loop end and sustain on one point",
      envelope_loop_sustain_same, nullptr},
