@@ -143,6 +143,36 @@ static void volume_column_row(ChannelState* ch, CompleteChannel* cc, uint8_t vol
     }
 }
 
+// The instrument and sample a channel plays. A keymap slot past the
+// instrument's samples plays its first sample (openmpt123 does so; the
+// default mode keeps such notes silent).
+static void resolve_complete(const Song* song, const ChannelState* ch, const Instrument** instrument,
+                             Sample** sample) {
+    resolve_channel(song, ch, instrument, sample);
+    const Instrument* named = *instrument;
+    if (*sample == &silent_sample && named != &silent_instrument && named->sample_count > 0 && ch->note < 96 &&
+        named->keymap[ch->note] >= named->sample_count) {
+        *sample = named->samples[0];
+    }
+}
+
+// The sample that plays and its instrument, whose envelopes, fadeout and
+// vibrato go on: those of the last note struck, whatever instrument number
+// came after it.
+static void playing(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
+                    const Instrument** instrument, Sample** sample) {
+    if (cc->played_sample) {
+        *instrument = cc->played_instrument;
+        *sample = cc->played_sample;
+    } else {
+        resolve_complete(song, ch, instrument, sample);
+    }
+}
+
+// Notes with the sample's relative note added play from C-0 to B-9; a note
+// outside that range is no note (the old one plays on).
+static const int32_t HIGHEST_REAL_NOTE = 119;
+
 // The note, instrument and volume column of a cell: on tick 0, or on the
 // tick a note delay names.
 static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell) {
@@ -150,13 +180,24 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     // does not change the sample that plays.
     bool porta = has_tone_portamento(cell);
     bool note = is_note(cell->note);
-    if (cell->instrument && !porta) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
+    bool key_off = cell->note == NOTE_KEY_OFF;
+    uint8_t old_note = ch->note;
+    // A note-off's instrument number changes no instrument.
+    if (cell->instrument && !porta && !key_off) ch->instrument = static_cast<uint8_t>(cell->instrument - 1);
     if (note && !porta) ch->note = static_cast<uint8_t>(cell->note - 1);
     const Instrument* instrument;
     Sample* sample;
-    resolve_channel(song, ch, &instrument, &sample);
+    resolve_complete(song, ch, &instrument, &sample);
     if (note) {
-        uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
+        int32_t real_note = cell->note - 1 + sample->relative_note;
+        if (real_note < 0 || real_note > HIGHEST_REAL_NOTE) {
+            note = false;
+            ch->note = old_note;
+            resolve_complete(song, ch, &instrument, &sample);
+        }
+    }
+    if (note) {
+        int32_t real_note = cell->note - 1 + sample->relative_note;
         // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
         int32_t finetune = sample->finetune;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
@@ -167,18 +208,42 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         if (!porta) {
             set_period(ch, ch->target_period);
             ch->update_flags |= UPDATE_TRIGGER;
+            // A note of an instrument that does not exist (or has no sample
+            // there) leaves nothing playing: an instrument number after it
+            // gives its own sample's defaults.
+            bool silent = sample == &silent_sample;
+            cc->played_sample = silent ? nullptr : sample;
+            cc->played_instrument = silent ? nullptr : instrument;
             // A new note restarts the vibrato and the tremolo unless E4 or E7
             // said otherwise.
             if (!(cc->vibrato_waveform & 4)) cc->vibrato_position = 0;
             if (!(cc->tremolo_waveform & 4)) cc->tremolo_position = 0;
         }
     }
-    if (cell->instrument) {
-        start_complete_instrument(ch, cc, sample);
+    // Without a new note struck, an instrument number takes the volume and
+    // panning of the sample that plays, whatever instrument it names, and
+    // restarts that sample's instrument's envelopes.
+    const Sample* defaults = sample;
+    if (cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER)) {
+        defaults = cc->played_sample;
+        instrument = cc->played_instrument;
+    }
+    if (key_off) {
+        // A note-off with an instrument number: the key is released (without
+        // a volume envelope the volume drops to 0), then the volume and
+        // panning return to the sample's; the envelopes and the fadeout go
+        // on.
+        if (cell->instrument) {
+            release_key(ch, instrument);
+            set_volume(ch, defaults->volume);
+            set_panning(ch, defaults->panning);
+        }
+    } else if (cell->instrument) {
+        start_complete_instrument(ch, cc, defaults);
         start_auto_vibrato(cc, instrument);
     }
     volume_column_row(ch, cc, cell->volume);
-    if (cell->note == NOTE_KEY_OFF) release_key(ch, instrument);
+    if (key_off && !cell->instrument) release_key(ch, instrument);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +381,9 @@ static void key_off_row(const EffectCall& e) {
     if (e.p == 0) release_key(e.ch, e.instrument);
 }
 
-static void envelope_position_row(const EffectCall& e) { set_envelope_position(e.cc, e.instrument, e.p); }
+static void envelope_position_row(const EffectCall& e) {
+    set_envelope_position(e.ch, e.cc, e.instrument, e.p);
+}
 static void panning_slide_row(const EffectCall& e) { remember(&e.cc->panning_slide, e.p); }
 
 static void multi_retrigger_row(const EffectCall& e) {
@@ -442,8 +509,26 @@ static void note_cut_tick(const EffectCall& e) {
     if (e.song->tick == e.y) set_volume(e.ch, 0);
 }
 
+// On the delayed tick the tracker reads the cell and then, whatever it
+// holds, starts the playing instrument's envelopes and vibrato again with
+// the key held: a delayed note-off only silences a note without a volume
+// envelope (its volume is already 0); with one the envelope starts over.
 static void note_delay_tick(const EffectCall& e) {
-    if (e.song->tick == e.y) read_cell(e.song, e.ch, e.cc, e.cell);
+    if (e.song->tick != e.y) return;
+    read_cell(e.song, e.ch, e.cc, e.cell);
+    const Instrument* instrument;
+    Sample* sample;
+    playing(e.song, e.ch, e.cc, &instrument, &sample);
+    ChannelState* ch = e.ch;
+    ch->key_off = 0;
+    ch->fadeout_volume = 65536;
+    ch->pan_value = 32;
+    ch->pan_point = 0;
+    ch->pan_tick = 0;
+    ch->pan_slope = 0;
+    ch->pan_done = 0;
+    restart_volume_envelope(e.cc);
+    start_auto_vibrato(e.cc, instrument);
 }
 
 // Each effect's pair, by effect number (the extended ones by E's high nibble).
@@ -595,11 +680,11 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     }
     const Instrument* instrument;
     Sample* sample;
-    resolve_channel(song, ch, &instrument, &sample);
+    playing(song, ch, cc, &instrument, &sample);
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
     if (row_start) row_effect(call);
     else tick_effect(call);
-    resolve_channel(song, ch, &instrument, &sample);
+    playing(song, ch, cc, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);
     // The tremolo and the tremor change the volume played this tick, not the

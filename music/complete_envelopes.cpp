@@ -16,10 +16,12 @@ static const uint8_t QUARTER_SINE[65] = {0,  2,  3,  5,  6,  8,  9,  11, 12, 14,
                                          46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59, 59,
                                          60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
 
+// The tracker stops looping the volume envelope after the key-off when the
+// loop ends on the sustain point.
 static Envelope volume_envelope_of(const Instrument* instrument) {
-    return Envelope{instrument->volume_envelope, instrument->volume_point_count,
+    return Envelope{instrument->volume_envelope,   instrument->volume_point_count,
                     instrument->volume_envelope_flags, instrument->volume_sustain,
-                    instrument->volume_loop_start, instrument->volume_loop_end};
+                    instrument->volume_loop_start, instrument->volume_loop_end, true};
 }
 
 static EnvelopeWalk volume_walk_of(CompleteChannel* cc) {
@@ -53,27 +55,34 @@ void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument) {
     }
 }
 
-// L: the volume envelope continues from tick position xx, on the segment
-// that holds it.
-void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position) {
-    if (!has_volume_envelope(instrument)) return;
-    Envelope envelope = volume_envelope_of(instrument);
+// One envelope's walk put at tick position xx, on the segment that holds it.
+static void set_walk_position(const Envelope& envelope, const EnvelopeWalk& walk, int32_t position) {
     const EnvelopePoint* points = envelope.points;
     int32_t last = envelope.point_count - 1;
-    cc->vol_tick = position;
-    cc->vol_done = 0;
+    *walk.tick = position;
+    *walk.done = 0;
     int32_t i = 0;
     while (i < last && points[i + 1].x <= position) i++;
     if (i >= last) {
         // Past the last point: the walk takes its value on the next step.
-        cc->vol_point = last;
+        *walk.point = last;
         return;
     }
     int32_t dx = points[i + 1].x - points[i].x;
-    cc->vol_slope = dx ? (points[i + 1].y - points[i].y) * 65536 / dx : 0;
-    cc->vol_accumulator = points[i].y * 65536 + cc->vol_slope * (position - points[i].x);
-    cc->vol_value = cc->vol_accumulator >> 16;
-    cc->vol_point = i + 1;
+    *walk.slope = dx ? (points[i + 1].y - points[i].y) * 65536 / dx : 0;
+    *walk.accumulator = points[i].y * 65536 + *walk.slope * (position - points[i].x);
+    *walk.value = *walk.accumulator >> 16;
+    *walk.point = i + 1;
+}
+
+// L: the volume envelope continues from tick position xx. The panning
+// envelope moves with it only where the volume envelope's sustain is on:
+// the tracker tests that flag for both.
+void set_envelope_position(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument, int32_t position) {
+    if (has_volume_envelope(instrument)) set_walk_position(volume_envelope_of(instrument), volume_walk_of(cc), position);
+    if ((instrument->volume_envelope_flags & ENVELOPE_SUSTAIN) && (instrument->panning_envelope_flags & ENVELOPE_ON)) {
+        set_walk_position(panning_envelope_of(instrument), panning_walk_of(ch), position);
+    }
 }
 
 // Envelopes and fadeout of every tick, after the effects. The volume
@@ -87,6 +96,9 @@ void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* ins
         int32_t value = cc->vol_value;
         ch->key_volume = value < 0 ? 0 : value > MAX_VOLUME ? MAX_VOLUME : value;
         fade_out(ch, instrument);
+        // A note faded out to nothing has ended: its voice stops, and an
+        // instrument number alone no longer brings it back.
+        if (ch->key_off && ch->fadeout_volume == 0 && ch->mix_channel) ch->mix_channel->sample = nullptr;
     } else {
         ch->key_volume = MAX_VOLUME;
     }

@@ -26,7 +26,9 @@ void envelope_step(ChannelState* channel, const Envelope& envelope, const Envelo
         // A point counts as reached once the clock is at or past it, so points
         // whose x do not increase are passed instead of awaited for ever.
         if (*walk.tick >= points[i].x) {
-            if ((envelope.flags & ENVELOPE_LOOP) && i == envelope.loop_end) {
+            bool left = envelope.release_leaves_sustain_loop && channel->key_off &&
+                        (envelope.flags & ENVELOPE_SUSTAIN) && envelope.sustain == envelope.loop_end;
+            if ((envelope.flags & ENVELOPE_LOOP) && i == envelope.loop_end && !left) {
                 i = *walk.point = envelope.loop_start;
                 *walk.tick = points[i].x;
             }

@@ -258,6 +258,10 @@ struct CompleteChannel {
     bool tremor_mute;      // the tremor silences this tick
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
     bool start_silent;     // the note's sample offset lies past its end
+    // The sample of the last note struck and its instrument (null before
+    // one): an instrument number without a note changes neither.
+    Sample* played_sample;
+    const Instrument* played_instrument;
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left
     int32_t vol_tick, vol_point, vol_accumulator, vol_value, vol_slope;
@@ -309,7 +313,7 @@ void next_position(Song* song);
 bool has_volume_envelope(const Instrument* instrument);
 void restart_volume_envelope(CompleteChannel* cc);
 void start_auto_vibrato(CompleteChannel* cc, const Instrument* instrument);
-void set_envelope_position(CompleteChannel* cc, const Instrument* instrument, int32_t position);
+void set_envelope_position(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument, int32_t position);
 void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
 void auto_vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc, const Instrument* instrument);
 
@@ -326,6 +330,9 @@ struct Envelope {
     uint8_t sustain;
     uint8_t loop_start;
     uint8_t loop_end;
+    // Once the key is released, a loop whose end is the sustain point no
+    // longer loops: the envelope goes on past it.
+    bool release_leaves_sustain_loop = false;
 };
 
 // Where a channel keeps its walk along one envelope: the step reads and

@@ -427,6 +427,21 @@ XmSong key_off_tick() {
     return s;
 }
 
+// Kxx beside a note on its row: the note strikes on tick 0 and is
+// released on tick xx; K00 beside a note releases it at once (a note-off
+// without envelope: silence); Kxx past the row's last tick never acts.
+XmSong key_off_with_note() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x400));
+    put(s, 0, 0, n("C-4"), 3, 0, KEY_OFF, 0x03);
+    put(s, 8, 0, n("E-4"), 1, 0, KEY_OFF, 0x00);
+    put(s, 12, 0, n("G-4"), 1, 0, KEY_OFF, 0x09);
+    put(s, 16, 0, n("C-4"), 3);
+    fx(s, 20, 0, KEY_OFF, 0x02);
+    put(s, 24, 0, n("E-4"), 1, v(40), KEY_OFF, 0x04);
+    return s;
+}
+
 // A note-off without a volume envelope cuts the note at once; with one,
 // the envelope leaves its sustain and the fadeout lowers the volume.
 XmSong note_off_envelope() {
@@ -438,6 +453,32 @@ XmSong note_off_envelope() {
     put(s, 12, 1, n("==="));
     put(s, 16, 0, n("E-4"), 3);
     put(s, 20, 0, n("==="));
+    return s;
+}
+
+// The sustain point and the note-off: a note-off before the envelope
+// reaches its sustain point lets it run on past it without stopping; a
+// sustain on the first point holds from tick 0; a sustain on the last
+// point holds there after the note-off too (the envelope has ended) while
+// the fadeout lowers the note.
+XmSong note_off_sustain_points() {
+    XmSong s = song(1);
+    XmInstrument slow = enveloped(true, 0x100);
+    slow.volume.points = {{0, 16}, {48, 64}, {96, 8}};
+    slow.volume.sustain = 1;
+    XmInstrument first = slow;
+    first.volume.sustain = 0;
+    XmInstrument last = slow;
+    last.volume.sustain = 2;
+    s.instruments.push_back(slow);
+    s.instruments.push_back(first);
+    s.instruments.push_back(last);
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 3, 0, n("==="));
+    put(s, 12, 0, n("C-4"), 4);
+    put(s, 17, 0, n("==="));
+    put(s, 22, 0, n("C-4"), 5);
+    put(s, 26, 0, n("==="));
     return s;
 }
 
@@ -455,8 +496,10 @@ XmSong note_off_no_sustain() {
 }
 
 // A note-off with an instrument number: the instrument resets the volume
-// but the note stays released; a note-off with an instrument that does not
-// exist is a note-off all the same.
+// and panning but the note stays released, its envelope and fadeout going
+// on (without a volume envelope the note plays on at the restored volume);
+// a note-off with an instrument that does not exist is a note-off all the
+// same.
 XmSong note_off_instrument() {
     XmSong s = song(2);
     s.instruments.push_back(enveloped(true, 0x100));
@@ -466,6 +509,38 @@ XmSong note_off_instrument() {
     put(s, 20, 1, n("==="), 9);
     put(s, 24, 0, n("E-4"), 1, v(50));
     put(s, 28, 0, n("==="), 1);
+    return s;
+}
+
+// A note-off with another instrument's number while an enveloped note
+// plays, and a note-off after an instrument number that does not exist:
+// the playing note is released as its own instrument plays it (its
+// envelope leaves the sustain, its fadeout runs).
+XmSong note_off_instrument_change() {
+    XmSong s = song(2);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 6, 0, n("==="), 1);
+    put(s, 16, 1, n("G-4"), 3, v(48));
+    put(s, 20, 1, 0, 9);
+    put(s, 24, 1, n("==="));
+    return s;
+}
+
+// A note without an instrument number after a note-off: the note strikes,
+// but (no instrument) the key stays released and the fadeout goes on; on
+// an instrument without a volume envelope the note-off left the volume at
+// 0, so the new note is silent until a volume or instrument comes.
+XmSong note_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x200));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 8, 0, n("E-4"));
+    put(s, 16, 0, n("C-4"), 1);
+    put(s, 18, 0, n("==="));
+    put(s, 20, 0, n("G-4"));
+    put(s, 24, 0, n("E-4"), 0, v(40));
     return s;
 }
 
@@ -485,8 +560,9 @@ XmSong fadeout_update() {
 
 // ---- 6. Instruments without notes, notes without instruments ------------
 
-// An instrument number alone resets the volume and panning to the sample's
-// defaults and restarts the envelopes, but strikes no new note.
+// An instrument number alone resets the volume and panning to the defaults
+// of the sample that plays and restarts the envelopes, but strikes no new
+// note.
 XmSong instrument_alone() {
     XmSong s = song(2);
     s.instruments.push_back(enveloped(true, 0x200));
@@ -500,9 +576,27 @@ XmSong instrument_alone() {
     return s;
 }
 
+// An instrument number alone after a note-off: the key is held again, the
+// fadeout and the envelopes start over and the volume is the sample's, so
+// a released note (with an envelope) comes back; a note cut by a note-off
+// without an envelope comes back at the sample's volume too.
+XmSong instrument_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x800));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 10, 0, 0, 3);
+    put(s, 16, 0, n("E-4"), 1, v(30));
+    put(s, 20, 0, n("==="));
+    put(s, 24, 0, 0, 1);
+    return s;
+}
+
 // A note with an instrument number that does not exist: FT2 stops the
 // channel (it plays nothing) until a valid instrument comes; a later note
-// without an instrument uses that empty instrument and stays silent.
+// without an instrument uses that empty instrument and stays silent. Such a
+// number alone strikes nothing: the note plays on, its volume reset to its
+// sample's default.
 XmSong invalid_instrument() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1);
@@ -515,11 +609,29 @@ XmSong invalid_instrument() {
     return s;
 }
 
-// A keymap slot that points at a sample the instrument does not have: in
-// FT2 every instrument has its 16 sample slots, the missing ones empty, so
-// the note plays nothing; the next note on a mapped slot plays again with
-// the sample's defaults. (openmpt123 plays such notes with the instrument's
-// first sample instead; xmp plays nothing, as FT2.)
+// The defaults after an invalid instrument: a valid instrument number
+// alone, then notes without one. The channel plays the valid instrument's
+// notes again, at the volume the channel was left with.
+XmSong defaults_after_invalid_instrument() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 2, v(20));
+    put(s, 4, 0, n("E-4"), 7);
+    put(s, 8, 0, 0, 1);
+    put(s, 10, 0, n("G-4"));
+    put(s, 16, 0, n("C-4"), 7, v(50));
+    put(s, 20, 0, n("E-4"));
+    put(s, 24, 0, 0, 2);
+    put(s, 26, 0, n("C-4"));
+    return s;
+}
+
+// A keymap slot that points at a sample the instrument does not have:
+// openmpt123 plays such notes with the instrument's first sample (at the
+// volume the channel has: an instrument number gives that sample's
+// defaults), and so does complete mode. FT2 keeps 16 sample slots per
+// instrument, the missing ones empty, and may well play nothing there, as
+// xmp does; openmpt123 is followed since nothing documents FT2's sound
+// here.
 XmSong empty_keymap_slot() {
     XmSong s = song(1);
     for (int k = 48; k < 96; k++) s.instruments[0].keymap[k] = 3;
@@ -532,8 +644,9 @@ XmSong empty_keymap_slot() {
 }
 
 // An instrument number without a note while another instrument's sample
-// plays: the sample does not change (no note); only the volume resets to
-// the new instrument's sample default. The next note plays the new one.
+// plays: the sample does not change (no note), and the volume and panning
+// reset to the defaults of the sample that plays, not the new
+// instrument's. The next note plays the new one, at the volume it finds.
 XmSong sample_change_without_note() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1, v(20));
@@ -545,15 +658,19 @@ XmSong sample_change_without_note() {
 }
 
 // Notes whose relative note takes them past the top (B-9) or under the
-// bottom (C-0) of the range: FT2 plays nothing for them.
+// bottom (C-0) of the range are no notes: the note before plays on, and
+// the instrument number beside them acts as one alone (the playing
+// sample's volume and panning). A cell's note above B-7 (108 and 120
+// here) is no note either.
 XmSong note_out_of_range() {
     XmSong s = song(2);
-    s.instruments[1].samples[0].relative_note = 24;
+    s.instruments[1].samples[0].relative_note = 36;
     XmInstrument low = looped(saw());
     low.samples[0].relative_note = -24;
     s.instruments.push_back(low);
     put(s, 0, 0, n("C-4"), 1);
-    put(s, 4, 0, n("B-8"), 2);
+    put(s, 4, 0, n("B-7"), 2);
+    put(s, 6, 0, n("B-8"), 2);
     put(s, 8, 0, n("C-4"), 1);
     put(s, 12, 0, n("C-1"), 3);
     put(s, 16, 0, n("C-4"), 3);
@@ -576,8 +693,9 @@ XmSong note_delay_volume() {
     return s;
 }
 
-// EDx with envelopes: the envelope restarts when the delayed note strikes;
-// a delayed note-off releases the sustain on tick x.
+// EDx with envelopes: the envelope restarts when the delayed note strikes.
+// A delayed note-off does not release the sustain: on tick x the tracker
+// starts the envelopes over with the key held, whatever the cell holds.
 XmSong note_delay_envelope() {
     XmSong s = song(1);
     s.instruments.push_back(enveloped(true, 0x200));
@@ -586,6 +704,43 @@ XmSong note_delay_envelope() {
     put(s, 12, 0, n("==="), 0, 0, EXT, 0xD4);
     put(s, 20, 0, n("G-4"), 3, 0, EXT, 0xD2);
     put(s, 24, 0, 0, 3, 0, EXT, 0xD3);
+    return s;
+}
+
+// EDx with an instrument whose envelope is switched off, and a delayed
+// note-off while the envelope holds at its sustain point (the envelope
+// starts over on tick x, the key held: no release, no fadeout), then a
+// delayed note-off on an instrument without an envelope (it cuts the note
+// on tick x).
+XmSong note_delay_envelope_states() {
+    XmSong s = song(2);
+    s.speed = 8;
+    XmInstrument off = enveloped(true, 0x200);
+    off.volume.flags = 0;
+    s.instruments.push_back(enveloped(true, 0x400));
+    s.instruments.push_back(off);
+    put(s, 0, 0, n("C-4"), 4, 0, EXT, 0xD3);
+    put(s, 4, 0, n("E-4"), 3, 0, EXT, 0xD5);
+    put(s, 10, 0, n("==="), 0, 0, EXT, 0xD3);
+    put(s, 16, 0, n("G-4"), 1, v(40));
+    put(s, 20, 0, n("==="), 0, 0, EXT, 0xD4);
+    put(s, 24, 0, n("C-4"), 4);
+    put(s, 28, 0, n("==="), 0, 0, EXT, 0xD2);
+    return s;
+}
+
+// ED0 strikes its note on tick 0, as without a delay; a delay as long as
+// the row (or longer) never strikes its note: the note before plays on; a
+// delayed note without an instrument keeps the channel's volume.
+XmSong note_delay_limits() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x100));
+    put(s, 0, 0, n("C-4"), 1, v(40), EXT, 0xD0);
+    put(s, 4, 0, n("E-4"), 2, 0, EXT, 0xD6);
+    put(s, 8, 0, n("G-4"), 1, 0, EXT, 0xDF);
+    put(s, 12, 0, n("E-4"), 0, 0, EXT, 0xD2);
+    put(s, 16, 0, n("C-4"), 3, v(30), EXT, 0xD1);
+    put(s, 20, 0, n("G-4"), 0, 0, EXT, 0xD3);
     return s;
 }
 
@@ -641,6 +796,21 @@ XmSong offset_past_end() {
     put(s, 12, 0, n("E-4"), 1, 0, OFFSET, 0x01);
     put(s, 16, 0, n("C-4"), 3, 0, OFFSET, 0x1F);
     put(s, 24, 0, n("C-4"), 3, 0, OFFSET, 0x20);
+    return s;
+}
+
+// 9xx on a row without a note changes nothing now but sets the offset
+// memory all the same: the next 900 starts its note there. A note-off
+// with 9xx beside it is no note to start.
+XmSong offset_without_note() {
+    XmSong s = song(1);
+    s.instruments.push_back(offset_instrument());
+    put(s, 0, 0, n("C-4"), 3);
+    fx(s, 4, 0, OFFSET, 0x14);
+    put(s, 8, 0, n("C-4"), 3, 0, OFFSET, 0x00);
+    put(s, 14, 0, n("==="), 0, 0, OFFSET, 0x04);
+    put(s, 16, 0, n("E-4"), 3, 0, OFFSET, 0x00);
+    put(s, 24, 0, n("C-4"), 3, 0x1F, OFFSET, 0x10);
     return s;
 }
 
@@ -795,6 +965,28 @@ XmSong envelope_set_position() {
     return s;
 }
 
+// Lxx moves the panning envelope too, but only when the volume envelope's
+// sustain is on (a quirk of FT2's that openmpt123 keeps): instrument 3
+// (sustain on) and instrument 4 (sustain off), both with a panning
+// envelope from left to right over 64 ticks. (What still differs from
+// openmpt123 here is how far each side sounds at a panning near the edge:
+// the panning law, not the envelope's position.)
+XmSong envelope_position_panning() {
+    XmSong s = song(1);
+    XmInstrument with_sustain = enveloped(true, 0);
+    with_sustain.panning.points = {{0, 0}, {64, 64}};
+    with_sustain.panning.flags = 1;
+    XmInstrument without = with_sustain;
+    without.volume.flags = 1;
+    s.instruments.push_back(with_sustain);
+    s.instruments.push_back(without);
+    put(s, 0, 0, n("C-4"), 3);
+    fx(s, 2, 0, ENV_POS, 0x38);
+    put(s, 12, 0, n("C-4"), 4);
+    fx(s, 14, 0, ENV_POS, 0x38);
+    return s;
+}
+
 // The envelopes restart with an instrument number (with or without a note)
 // but not with a tone portamento note that has no instrument.
 XmSong envelope_restart() {
@@ -805,6 +997,22 @@ XmSong envelope_restart() {
     put(s, 10, 0, n("C-4"), 3, 0, TONE, 0x10);
     put(s, 16, 0, 0, 3);
     put(s, 22, 0, n("G-4"), 3);
+    return s;
+}
+
+// A tone portamento with an instrument number after a note-off: the
+// instrument holds the key again and restarts the envelopes and the
+// fadeout, so the released note comes back while it slides; a tone
+// portamento without one slides the released note on as it fades.
+XmSong envelope_restart_after_note_off() {
+    XmSong s = song(1);
+    s.instruments.push_back(enveloped(true, 0x300));
+    put(s, 0, 0, n("C-4"), 3);
+    put(s, 4, 0, n("==="));
+    put(s, 6, 0, n("G-4"), 3, 0, TONE, 0x08);
+    put(s, 14, 0, n("==="));
+    put(s, 16, 0, n("C-4"), 0, 0, TONE, 0x08);
+    put(s, 24, 0, n("E-4"), 3);
     return s;
 }
 
@@ -1085,16 +1293,27 @@ const Rule RULES[] = {
     {"04-tremor-counter-and-instrument", "the tremor counter across rows and an instrument alone",
      tremor_counter, nullptr},
     {"05-key-off-tick", "K00 on tick 0 and Kxx on tick xx", key_off_tick, nullptr},
+    {"05-key-off-with-note", "Kxx beside a note, K00 beside a note, Kxx past the row", key_off_with_note,
+     nullptr},
     {"05-note-off-with-and-without-envelope", "note-off: a cut without an envelope, fadeout with one",
      note_off_envelope, nullptr},
+    {"05-note-off-sustain-points", "note-off before the sustain point, sustain on the first and the last point",
+     note_off_sustain_points, nullptr},
     {"05-note-off-without-sustain", "note-off with the envelope's sustain off, fadeout 0 and fast",
      note_off_no_sustain, nullptr},
     {"05-note-off-with-instrument", "note-off with an instrument, and with an invalid one",
      note_off_instrument, nullptr},
+    {"05-note-off-with-instrument-change", "note-off with another instrument, and after an invalid one",
+     note_off_instrument_change, nullptr},
+    {"05-note-after-note-off", "a note without an instrument after a note-off", note_after_note_off, nullptr},
     {"05-fadeout-update", "the fadeout's rate per tick and a new note's reset", fadeout_update, nullptr},
     {"06-instrument-alone", "an instrument number alone resets volume and envelopes, no note",
      instrument_alone, nullptr},
+    {"06-instrument-after-note-off", "an instrument number alone after a note-off", instrument_after_note_off,
+     nullptr},
     {"06-invalid-instrument", "a note with an instrument that does not exist", invalid_instrument, nullptr},
+    {"06-defaults-after-invalid-instrument", "an instrument alone and notes after an invalid instrument",
+     defaults_after_invalid_instrument, nullptr},
     {"06-empty-keymap-slot", "a keymap slot pointing at a missing sample", empty_keymap_slot, nullptr},
     {"06-sample-change-without-note", "another instrument's number without a note",
      sample_change_without_note, nullptr},
@@ -1102,10 +1321,16 @@ const Rule RULES[] = {
      nullptr},
     {"07-note-delay-with-volume-column", "EDx with a volume in the volume column", note_delay_volume, nullptr},
     {"07-note-delay-with-envelope", "EDx with envelopes and a delayed note-off", note_delay_envelope, nullptr},
+    {"07-note-delay-envelope-states", "EDx with the envelope off, at sustain, and without one",
+     note_delay_envelope_states, nullptr},
+    {"07-note-delay-limits", "ED0, a delay past the row's end, a delayed note without an instrument",
+     note_delay_limits, nullptr},
     {"07-note-delay-without-note", "EDx without a note, and with an instrument alone",
      note_delay_note_memory, nullptr},
     {"08-offset-memory", "9xx and 900's memory across notes", offset_memory, nullptr},
     {"08-offset-past-end", "9xx past the end of one-shot and looped samples", offset_past_end, nullptr},
+    {"08-offset-without-note", "9xx without a note sets the memory; 9xx beside a note-off",
+     offset_without_note, nullptr},
     {"08-offset-with-tone-portamento", "9xx beside a tone portamento", offset_with_portamento, nullptr},
     {"09-arpeggio-top-of-range", "0xy at the top of the note range", arpeggio_top, nullptr},
     {"09-arpeggio-with-slides", "0xy after 1xx and 2xx", arpeggio_with_slides, nullptr},
@@ -1117,8 +1342,12 @@ const Rule RULES[] = {
     {"10-tone-portamento-direction", "3xx's direction after a new target", porta_direction, nullptr},
     {"10-tone-portamento-after-stop", "3xx after a cut or a note-off", porta_after_stop, nullptr},
     {"11-envelope-set-position", "Lxx past the end and inside a loop", envelope_set_position, nullptr},
+    {"11-envelope-position-panning", "Lxx and the panning envelope, with and without the volume sustain",
+     envelope_position_panning, nullptr},
     {"11-envelope-restart", "envelopes restart with an instrument, not with a portamento",
      envelope_restart, nullptr},
+    {"11-envelope-restart-after-note-off", "tone portamento with and without an instrument after a note-off",
+     envelope_restart_after_note_off, nullptr},
     {"11-envelope-flags-off", "envelope points stored, the envelope off", envelope_flags_off, nullptr},
     {"11-envelope-loop-and-sustain-one-point", "loop end and sustain on one point",
      envelope_loop_sustain_same, nullptr},

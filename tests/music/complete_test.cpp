@@ -122,6 +122,14 @@ struct TickCase {
 // The song on the Amiga frequency table.
 void amiga(XmSong& xm) { xm.flags = 0; }
 
+// Instruments 1 and 2 with a panning envelope from 0 to 64 over 64 ticks.
+void panning_ramp(XmSong& xm) {
+    for (int i = 0; i < 2; i++) {
+        xm.instruments[i].panning.points = {{0, 0}, {64, 64}};
+        xm.instruments[i].panning.flags = ENVELOPE_ON;
+    }
+}
+
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
     return [=](XmSong& xm) {
@@ -208,6 +216,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"set panning and panning slides",
          {note_cell(C4, 1, 0x8, 0x80), note_cell(0, 0, 0, 0, 0xC4), note_cell(0, 0, 0, 0, 0xE3)}, PANNING,
          {128, 128, 128, 128, 128, 128, 64, 64, 64, 64, 64, 64, 64, 67, 70, 73, 76, 79}},
+        // The volume column's Dx: left by x on the later ticks, from the
+        // sample's 100.
+        {"volume column panning slide left", {note_cell(C4, 1, 0, 0, 0xD3)}, PANNING, {100, 97, 94, 91, 88, 85, 85}},
         // P: right by the high nibble on the later ticks; P00 remembers.
         {"panning slide and its memory", {note_cell(C4, 1, 25, 0x20), effect_cell(25, 0)}, PANNING,
          {100, 102, 104, 106, 108, 110, 110, 112}},
@@ -220,6 +231,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"note delay", {note_cell(C4, 1, 0xE, 0xD2)}, PERIOD, {0, 0, 4608, 4608, 4608, 4608}},
         {"note delay takes the volume column with it", {note_cell(C4, 1, 0xE, 0xD2, 0x30)}, VOLUME,
          {0, 0, 32, 32, 32, 32}},
+        // Fadeout 32768 a tick: the note released on tick 6 has faded out on
+        // tick 7 and its voice stops; an instrument number alone (tick 12)
+        // does not bring it back.
+        {"a note faded out ends", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0), note_cell(0, 2)}, VOICE_POSITION,
+         {0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1}, [](XmSong& xm) { xm.instruments[1].fadeout = 16384; }},
+        // A note-off delayed to tick 3 (tick 9 of the song) starts the
+        // envelope over with the key held: it returns to its sustain and stays.
+        {"delayed key-off restarts the envelope", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0, 0xE, 0xD3)},
+         KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 64, 56, 48, 40, 32, 32, 32}},
         // Key-off without a volume envelope: the volume drops to 0 at once and
         // no fadeout runs.
         {"key-off without envelope", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, VOLUME,
@@ -228,12 +248,60 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}},
         // K03: the key is released on tick 3.
         {"key-off effect with its tick", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // A note-off with an instrument number: the key is released, then the
+        // volume returns to the sample's 48; without a volume envelope the
+        // note plays on at it; with one the envelope goes on from its sustain
+        // (it does not start again).
+        {"key-off with an instrument restores the volume", {note_cell(C4, 1, 0, 0, 0x30), note_cell(KEY_OFF_NOTE, 1)},
+         VOLUME, {32, 32, 32, 32, 32, 32, 48, 48}},
+        {"key-off with an instrument leaves the envelope going", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 2)},
+         KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 24, 16}},
+        // An instrument number alone takes the volume of the sample that plays
+        // (instrument 1's 48, not instrument 2's 20); the next note strikes
+        // instrument 2's sample and keeps the volume; instrument 1 alone then
+        // gives instrument 2's sample volume, 20.
+        {"instrument alone takes the playing sample's volume",
+         {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 2), note_cell(C4, 0), note_cell(0, 1)}, VOLUME,
+         {32, 32, 32, 32, 32, 32, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 20},
+         [](XmSong& xm) { xm.instruments[1].samples[0].volume = 20; }},
+        // An instrument number that does not exist, alone: the note plays on
+        // (voice volume 48 x 255 / 128), its volume restored.
+        // D-4 with a relative note of -60 lies under C-0: no note, the C-4
+        // before plays on at its period, on its voice.
+        {"note out of range is no note", {note_cell(C4, 1), note_cell(D4, 2)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608},
+         [](XmSong& xm) { xm.instruments[1].samples[0].relative_note = -60; }},
+        // C-4's keymap slot points at sample 3, which instrument 1 does not
+        // have: the note plays its first sample, at that sample's volume.
+        {"empty keymap slot plays the first sample", {note_cell(C4, 1)}, VOLUME, {48, 48},
+         [](XmSong& xm) { xm.instruments[0].keymap[48] = 3; }},
+        // The envelope that plays is the struck note's instrument's: an
+        // instrument number that does not exist, alone, restarts instrument
+        // 2's envelope (tick 6), and the key-off releases it (tick 12).
+        {"invalid instrument alone restarts the playing envelope",
+         {note_cell(C4, 2), note_cell(0, 9), note_cell(KEY_OFF_NOTE, 0)}, KEY_VOLUME,
+         {64, 56, 48, 40, 32, 32, 64, 56, 48, 40, 32, 32, 32, 24, 16}},
+        // A note of an instrument that does not exist leaves nothing playing:
+        // instrument 1 alone then gives its own sample's volume, 48.
+        {"instrument alone after an invalid instrument's note", {note_cell(C4, 9), note_cell(0, 1)}, VOLUME,
+         {0, 0, 0, 0, 0, 0, 48}},
+        {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
+         {63, 63, 63, 63, 63, 63, 95, 95}},
         // The volume envelope walks from tick 0, holds at the sustain point
         // while the key is down, and goes on after the key-off.
         {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
          KEY_VOLUME, {64, 56, 48, 40, 32, 32, 32, 32, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0}},
         // Reaching the loop end jumps back to the loop start's point and value.
         {"volume envelope loop", {note_cell(C4, 3)}, KEY_VOLUME, {64, 48, 32, 16, 64, 48}},
+        // A loop that ends on the sustain point loops while the key is down;
+        // after the key-off (tick 6) the walk goes on past the loop's end to
+        // the last point's 0.
+        {"volume envelope loop ending on the sustain point", {note_cell(C4, 3), note_cell(KEY_OFF_NOTE, 0)},
+         KEY_VOLUME, {64, 48, 32, 16, 64, 48, 32, 16, 0, 0},
+         [](XmSong& xm) {
+             xm.instruments[2].volume.flags |= ENVELOPE_SUSTAIN;
+             xm.instruments[2].volume.sustain = 2;
+         }},
         // G20 halves the global volume; H01 slides it down on the later ticks:
         // the voice plays 48 x global x 255 / 8192.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
@@ -244,6 +312,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // L02 puts the envelope at position 2 (value 48); the step of the
         // same tick moves it on to 40.
         {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // L20 with a panning envelope from 0 to 64 over 64 ticks: where the
+        // volume envelope's sustain is on (instrument 2) the panning envelope
+        // moves to 32 as well, and the step of the same tick to 33: panning
+        // 100 + (33 - 32) x 100 / 32. Without it (instrument 1) the panning
+        // envelope starts from 0 and moves 100 to 0.
+        {"envelope position moves the panning envelope with the volume sustain", {note_cell(C4, 2, 21, 0x20)},
+         VOICE_PANNING, {103, 106, 109}, panning_ramp},
+        {"envelope position leaves the panning envelope without it", {note_cell(C4, 1, 21, 0x20)}, VOICE_PANNING,
+         {0, 4, 7}, panning_ramp},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
         {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
