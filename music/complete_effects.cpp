@@ -185,42 +185,57 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
 // The waves: vibrato and tremolo
 
 // The wave's size 0..255 at a position (64 steps a cycle, four position
-// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square); the
-// second half-cycle is the negative one.
-static int32_t wave_at(uint8_t position, uint8_t waveform) {
+// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square: the
+// tracker has no random wave); the second half-cycle is the negative one.
+// The ramp rises through each half from 0, and in the second half the
+// tracker mirrors it: the whole cycle is one sawtooth through zero. For the
+// tremolo's ramp the mirroring follows the vibrato's position, not the
+// tremolo's own (the tracker's quirk): ramp_mirrored says which.
+static int32_t wave_at(uint8_t position, uint8_t waveform, bool ramp_mirrored) {
     int32_t index = (position >> 2) & 0x1F;
     switch (waveform & 3) {
     case 0: return VIBRATO_SINE[index];
-    case 1:
-        // Ramp down: the period falls across the whole cycle.
-        return (position & 0x80) ? index * 8 : 255 - index * 8;
-    default: return 255; // square, and 3 plays as square too
+    case 1: return ramp_mirrored ? 255 - index * 8 : index * 8;
+    default: return 255;
     }
 }
 
-// Vibrato: the first half of the wave lowers the pitch (adds to the period),
-// the second raises it; depth 15 at the wave's peak moves the period by 119
-// units (just under two semitones). The position moves on after each tick's
-// offset, and only on the ticks after tick 0.
-static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+// The vibrato's period offset at its position now. Its first half-wave
+// lowers the pitch (adds to the period), the second raises it; depth 15 at
+// the wave's peak moves the period by 119 units (just under two semitones).
+// With the ramp the pitch falls steadily through the cycle, jumping up at
+// its middle.
+static int32_t vibrato_offset(const Song* song, const CompleteChannel* cc) {
     uint8_t position = cc->vibrato_position;
-    int32_t delta = wave_at(position, cc->vibrato_waveform) * cc->vibrato_depth / 32;
+    int32_t delta = wave_at(position, cc->vibrato_waveform, (position & 0x80) != 0) * cc->vibrato_depth / 32;
     if (position & 0x80) delta = -delta;
-    ch->period_offset = period_shift(song, delta);
-    ch->update_flags |= UPDATE_FREQUENCY;
-    cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
-    cc->vibrato_held = ch->period_offset;
+    return period_shift(song, delta);
 }
 
-// Tremolo: the volume played (not the channel's volume) rises in the first
-// half-wave and falls in the second; depth 15 at the peak moves it by 59.
-static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+// Vibrato: the position moves on after each tick's offset, and only on the
+// ticks after tick 0.
+static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    ch->period_offset = vibrato_offset(song, cc);
+    ch->update_flags |= UPDATE_FREQUENCY;
+    cc->vibrato_position = static_cast<uint8_t>(cc->vibrato_position + cc->vibrato_speed);
+}
+
+// The tremolo's change of the volume played, at its position now: it rises
+// in the first half-wave and falls in the second; depth 15 at the peak moves
+// it by 59.
+static int32_t tremolo_offset(const CompleteChannel* cc) {
     uint8_t position = cc->tremolo_position;
-    int32_t delta = wave_at(position, cc->tremolo_waveform) * cc->tremolo_depth / 64;
-    cc->tremolo_delta = (position & 0x80) ? -delta : delta;
+    int32_t delta = wave_at(position, cc->tremolo_waveform, (cc->vibrato_position & 0x80) != 0) *
+                    cc->tremolo_depth / 64;
+    return (position & 0x80) ? -delta : delta;
+}
+
+// Tremolo: the volume played (not the channel's volume) moves; the position
+// moves on after each tick's change, as the vibrato's.
+static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+    cc->tremolo_delta = tremolo_offset(cc);
     ch->update_flags |= UPDATE_VOLUME;
-    cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
-    cc->tremolo_held = cc->tremolo_delta;
+    cc->tremolo_position = static_cast<uint8_t>(cc->tremolo_position + cc->tremolo_speed);
 }
 
 // Tone portamento: the period moves towards the target and stops on it.
@@ -568,37 +583,33 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
     cc->tremor_mute = false;
-    int32_t vibrato_held = cc->vibrato_held, tremolo_held = cc->tremolo_held;
-    cc->vibrato_held = 0;
-    cc->tremolo_held = 0;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
         ch->update_flags |= UPDATE_FREQUENCY | UPDATE_VOLUME;
-        // A vibrato that goes on into a row holds the pitch it played last
-        // through the row's first tick (the tracker does not return to the
-        // note's own pitch there); a new note starts from its own pitch.
-        if (has_vibrato(cell) && !(ch->update_flags & UPDATE_TRIGGER)) {
-            ch->period_offset = vibrato_held;
-            cc->vibrato_held = vibrato_held;
-        }
         // With the glissando on, a tone portamento row plays the table's
         // semitone from its first tick, not the period slid to.
         if (cc->glissando && has_tone_portamento(cell) && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
             ch->period_offset = table_offset(song, ch, cc, 0);
-        }
-        // The tremolo likewise holds the volume it played last.
-        if (cell->effect == EFFECT_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
-            cc->tremolo_delta = tremolo_held;
-            cc->tremolo_held = tremolo_held;
         }
     }
     const Instrument* instrument;
     Sample* sample;
     resolve_channel(song, ch, &instrument, &sample);
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
-    if (row_start) row_effect(call);
-    else tick_effect(call);
+    if (row_start) {
+        row_effect(call);
+        // A vibrato on a row without a new note plays its wave through the
+        // row's first tick, at the position reached and with the row's own
+        // depth, without moving on (not the note's own pitch); a new note
+        // starts from its own pitch. The tremolo likewise.
+        if (!(ch->update_flags & UPDATE_TRIGGER)) {
+            if (has_vibrato(cell)) ch->period_offset = vibrato_offset(song, cc);
+            if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
+        }
+    } else {
+        tick_effect(call);
+    }
     resolve_channel(song, ch, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);

@@ -899,8 +899,11 @@ XmSong lowest_note() {
 // ---- 13. Vibrato and tremolo -------------------------------------------
 
 // 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
-// through each cycle), 2 square, 3 (random in the tracker's notes, played
-// as a sine by FT2).
+// from the note through each cycle, jumping up at its middle), 2 square, 3
+// (random in the tracker's notes; FT2 has no random wave and plays 3 as the
+// square). A row that goes on with the vibrato plays, on its first tick, the
+// wave at the position reached, without moving on. openmpt123 plays random
+// values for 3, so this file stays below a full match on its last quarter.
 XmSong vibrato_waveforms() {
     XmSong s = song(1);
     for (int w = 0; w < 4; w++) {
@@ -912,7 +915,9 @@ XmSong vibrato_waveforms() {
 }
 
 // 7xy with each waveform of E7x: the same shapes on the volume; FT2's ramp
-// for the tremolo follows the vibrato's position (a known quirk).
+// for the tremolo mirrors by the vibrato's position (a known quirk), and 3
+// plays as the square (openmpt123 plays random values: the last quarter
+// differs).
 XmSong tremolo_waveforms() {
     XmSong s = song(1);
     for (int w = 0; w < 4; w++) {

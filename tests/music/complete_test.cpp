@@ -165,32 +165,49 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
          [](XmSong& xm) { xm.speed = 5; }},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
-        // 180 times 4 / 32, lowering the pitch in the first half-wave.
+        // 180 times 4 / 32, lowering the pitch in the first half-wave. The
+        // next row's first tick plays the position reached (160: 22) without
+        // moving on.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
-         {0, 0, -22, -31, -22, 0, 0, 22, 31, 22, 0, -22}},
-        // Speed 4 (position +16 a tick), depth 4: the row's first tick holds
-        // what the vibrato played last (-31), it does not go back to 0.
-        {"vibrato holds through the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
-         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -31, -29}},
+         {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
+        // Speed 4 (position +16 a tick), depth 4: the row's first tick plays
+        // the wave at position 80 (-29), neither 0 nor the last tick's -31.
+        {"vibrato on the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
+         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -29, -29, -22}},
+        // E41, the ramp, depth 8 at speed 8: the period rises through the
+        // cycle from 0 (index x 8 x 8 / 32: 0, 16, 32, 48, lowering the
+        // pitch), jumps to the top of the pitch at the half ((255 - 0) x 8 /
+        // 32 = 63 above the note) and falls again (position 160: 47).
+        {"vibrato ramp", {note_cell(C4, 1, 0xE, 0x41), effect_cell(0x4, 0x88), effect_cell(0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 0, -16, -32, -48, 63, 47, 47}},
         // E42: the square wave.
+        // The first vibrato row's tick 0 already plays the wave at position 0.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
-         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+         {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
         // The volume column's Ax sets the speed and Bx the depth of the same
         // vibrato 4xy plays: A8 then B4 move as 484 does.
         {"volume column vibrato", {note_cell(C4, 1, 0xE, 0x42, 0xA8), note_cell(0, 0, 0, 0, 0xB4)}, PERIOD_OFFSET,
-         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+         {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
         // 6: the vibrato goes on and A's memory slides the volume.
         {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
          {48, 47, 46, 45, 44, 43, 43, 42}},
         // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
         // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
-        // The voice plays (32 + delta) x 255 / 128, truncated.
+        // The voice plays (32 + delta) x 255 / 128, truncated; the next
+        // row's first tick plays the position reached (160: 32 - 22).
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
-         {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
-        // Speed 4, depth 8: the next row's first tick plays the volume of the
-        // last tick (32 + 31), not the channel's 32.
-        {"tremolo holds through the next row's first tick",
-         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 125, 121}},
+         {63, 63, 107, 125, 107, 63, 19, 19, 1, 19, 63, 107}},
+        // Speed 4, depth 8: the next row's first tick plays the wave at
+        // position 80 (32 + 29), not the channel's 32 nor the last tick's.
+        {"tremolo on the next row's first tick",
+         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 121, 121}},
+        // E71, the ramp, depth 8 at speed 8: the volume rises by index x 8 x
+        // 8 / 64 (0, 8, 16, 24) and after the half falls by the same, since
+        // the ramp mirrors by the vibrato's position (still 0 here), not the
+        // tremolo's: (32 + d) x 255 / 128 for d = 0, 8, 16, 24, -0, -8, -8.
+        {"tremolo ramp follows the vibrato's position",
+         {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {63, 63, 63, 63, 63, 63, 63, 63, 79, 95, 111, 63, 47, 47}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
@@ -267,7 +284,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The vibrato moves the Amiga period the same units the other way
         // round (a larger period is a lower pitch).
         {"Amiga vibrato", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
-         {0, 0, 22, 31, 22, 0, 0, -22, -31, -22, 0, 22}, amiga},
+         {0, 0, 22, 31, 22, 0, -22, -22, -31, -22, 0, 22}, amiga},
         // 320 towards D-4 (1525 on the table): 128 units a tick.
         {"Amiga tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x20)}, PERIOD,
          {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1525, 1525, 1525, 1525}, amiga},
