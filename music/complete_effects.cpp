@@ -288,7 +288,13 @@ typedef void (*Effect)(const EffectCall& e);
 
 static void portamento_up_row(const EffectCall& e) { remember(&e.cc->porta_up, e.p); }
 static void portamento_down_row(const EffectCall& e) { remember(&e.cc->porta_down, e.p); }
-static void tone_portamento_row(const EffectCall& e) { remember(&e.cc->tone_porta, e.p); }
+// The volume column's Fx and 3xx share one speed. On one row with Fx the
+// effect column's speed is not taken (the volume column's is, or with F0
+// the remembered one).
+static void tone_portamento_row(const EffectCall& e) {
+    if (volume_column(e.cell->volume).command == VOLUME_TONE_PORTAMENTO) return;
+    remember(&e.cc->tone_porta, e.p);
+}
 static void volume_slide_row(const EffectCall& e) { remember(&e.cc->volume_slide, e.p); }
 
 static void vibrato_row(const EffectCall& e) {
@@ -567,7 +573,10 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
 // of the repeated rows' tick 0 as well: a repeat reads no notes and runs the
 // slides once more).
 static void tick_effect(const EffectCall& e) {
-    volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
+    // Fx beside 3xx or 5xy: both columns slide each tick, but F0 there slides
+    // nothing of its own.
+    bool idle_f0 = e.cell->volume == 0xF0 && is_tone_portamento(e.cell->effect);
+    if (!idle_f0) volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
     if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
 }
 

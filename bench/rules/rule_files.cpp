@@ -717,13 +717,17 @@ XmSong porta_memory() {
 }
 
 // The volume column's Fx and the effect column's 3xx on one row: both slide
-// (twice per tick), toward the one target.
+// (twice per tick), toward the one target, at the volume column's speed
+// (F2: 32, not 3xx's 4). With F0 beside 3xx the slide is once a tick, at
+// the remembered speed: 3xx's own speed is never taken beside Fx.
 XmSong porta_both_columns() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1);
     put(s, 4, 0, n("C-5"), 0, 0xF2, TONE, 0x04);
     for (int r = 5; r < 10; r++) put(s, r, 0, 0, 0, 0xF0, TONE, 0x00);
     put(s, 16, 0, n("C-4"), 0, 0xF3, TONE_VOL, 0x01);
+    put(s, 20, 0, n("C-5"), 0, 0xF0, TONE, 0x05);
+    for (int r = 21; r < 26; r++) fx(s, r, 0, TONE, 0x00);
     return s;
 }
 

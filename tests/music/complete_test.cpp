@@ -191,6 +191,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // 6: the vibrato goes on and A's memory slides the volume.
         {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
          {48, 47, 46, 45, 44, 43, 43, 42}},
+        // ... and 600 plays the pitch 4xy would: the same wave from the
+        // position 484 reached (the next row's first tick included).
+        {"vibrato with volume slide moves the pitch", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x6, 0x01)},
+         PERIOD_OFFSET, {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
         // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
         // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
         // The voice plays (32 + delta) x 255 / 128, truncated; the next
@@ -255,6 +259,20 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // the voice plays 48 x global x 255 / 8192.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+        // 5: the tone portamento goes on at 302's speed (8 units a tick) while
+        // the volume slides by 502 (2 a tick).
+        {"tone portamento with volume slide, the pitch",
+         {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x02), effect_cell(0x5, 0x02)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4600, 4592, 4584, 4576, 4568, 4568, 4560, 4552}},
+        {"tone portamento with volume slide, the volume",
+         {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x02), effect_cell(0x5, 0x02)}, VOLUME,
+         {48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 46, 44}},
+        // F2 beside 304: the volume column's speed (32) is kept, and both
+        // columns slide, 2 x 128 units a tick, to C-5 (3840). F0 beside 305
+        // slides once, at the speed remembered (32: 128 a tick).
+        {"tone portamento in both columns",
+         {note_cell(C4, 1), note_cell(C4 + 12, 0, 0x3, 0x04, 0xF2), note_cell(C4, 0, 0x3, 0x05, 0xF0)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4352, 4096, 3840, 3840, 3840, 3840, 3968, 4096}},
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
