@@ -44,9 +44,25 @@ static void set_period(ChannelState* ch, int32_t period) {
     ch->update_flags |= UPDATE_FREQUENCY;
 }
 
-// Slides move a period only once a note has given the channel one.
-static void slide_period(ChannelState* ch, int32_t delta) {
-    if (ch->period) set_period(ch, ch->period + delta);
+// Slides move a period only once a note has given the channel one. A slide
+// down runs on past the table's end, the period wrapping round in 16 bits as
+// the tracker's does (a linear period's frequency wraps round too: see
+// voice.cpp). A slide up stops at period 1 in the linear table; an Amiga
+// period slid to 0 or below stops the note, and the channel is silent until
+// its next note.
+static void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
+    if (!ch->period) return;
+    int32_t period = ch->period + delta;
+    if (period >= LOWEST_PERIOD) {
+        // A period wrapped round to 0 plays as 0x10000 would (0 is no note).
+        ch->period = period & 0xFFFF ? period & 0xFFFF : 0x10000;
+        ch->update_flags |= UPDATE_FREQUENCY;
+    } else if (linear_frequencies(song)) {
+        set_period(ch, LOWEST_PERIOD);
+    } else {
+        ch->period = 0;
+        ch->mix_channel->sample = nullptr;
+    }
 }
 
 static void volume_slide(ChannelState* ch, uint8_t param) {
@@ -215,6 +231,7 @@ static int32_t vibrato_offset(const Song* song, const CompleteChannel* cc) {
 // Vibrato: the position moves on after each tick's offset, and only on the
 // ticks after tick 0.
 static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    if (!ch->period) return;
     ch->period_offset = vibrato_offset(song, cc);
     ch->update_flags |= UPDATE_FREQUENCY;
     cc->vibrato_position = static_cast<uint8_t>(cc->vibrato_position + cc->vibrato_speed);
@@ -352,21 +369,21 @@ static void tremor_row(const EffectCall& e) { remember(&e.cc->tremor, e.p); }
 static void extra_fine_portamento_row(const EffectCall& e) {
     if (e.x == 1) {
         remember(&e.cc->extra_fine_up, static_cast<uint8_t>(e.y));
-        slide_period(e.ch, -e.cc->extra_fine_up);
+        slide_period(e.song, e.ch, -e.cc->extra_fine_up);
     } else if (e.x == 2) {
         remember(&e.cc->extra_fine_down, static_cast<uint8_t>(e.y));
-        slide_period(e.ch, e.cc->extra_fine_down);
+        slide_period(e.song, e.ch, e.cc->extra_fine_down);
     }
 }
 
 static void fine_portamento_up_row(const EffectCall& e) {
     remember(&e.cc->fine_porta_up, static_cast<uint8_t>(e.y));
-    slide_period(e.ch, -e.cc->fine_porta_up * 4);
+    slide_period(e.song, e.ch, -e.cc->fine_porta_up * 4);
 }
 
 static void fine_portamento_down_row(const EffectCall& e) {
     remember(&e.cc->fine_porta_down, static_cast<uint8_t>(e.y));
-    slide_period(e.ch, e.cc->fine_porta_down * 4);
+    slide_period(e.song, e.ch, e.cc->fine_porta_down * 4);
 }
 
 static void glissando_row(const EffectCall& e) { e.cc->glissando = e.y != 0; }
@@ -404,8 +421,8 @@ static void arpeggio_tick(const EffectCall& e) {
     e.ch->update_flags |= UPDATE_FREQUENCY;
 }
 
-static void portamento_up_tick(const EffectCall& e) { slide_period(e.ch, -e.cc->porta_up * 4); }
-static void portamento_down_tick(const EffectCall& e) { slide_period(e.ch, e.cc->porta_down * 4); }
+static void portamento_up_tick(const EffectCall& e) { slide_period(e.song, e.ch, -e.cc->porta_up * 4); }
+static void portamento_down_tick(const EffectCall& e) { slide_period(e.song, e.ch, e.cc->porta_down * 4); }
 static void tone_portamento_tick(const EffectCall& e) { tone_portamento(e.song, e.ch, e.cc); }
 static void vibrato_tick(const EffectCall& e) { vibrato(e.song, e.ch, e.cc); }
 
@@ -613,7 +630,7 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
         // depth, without moving on (not the note's own pitch); a new note
         // starts from its own pitch. The tremolo likewise.
         if (!(ch->update_flags & UPDATE_TRIGGER)) {
-            if (has_vibrato(cell)) ch->period_offset = vibrato_offset(song, cc);
+            if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
             if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
         }
     } else {

@@ -363,6 +363,9 @@ struct MixLaw {
     bool full_envelope_room;
     // What a period divides into a frequency without linear frequencies.
     int64_t amiga_clock;
+    // Linear periods past the table's lowest octaves wrap round as the
+    // tracker's frequency table does (else they only fall ever lower).
+    bool wrapping_linear_periods;
 };
 
 extern const MixLaw DEFAULT_MIX_LAW;

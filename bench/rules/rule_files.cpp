@@ -866,9 +866,12 @@ XmSong finetune_amiga() {
     return s;
 }
 
-// Portamento up and down far past the ends of the period range: FT2 stops
-// the slide at its limits (in the linear table a period of 1, where the
-// Amiga table stops at its highest note's period).
+// Portamento up and down far past the ends of the period range. Up, the
+// linear table stops at period 1, while an Amiga period slid to 0 or below
+// stops the note (silent until the next one). Down, the period runs on,
+// wrapping round in 16 bits; in the linear table the frequency's octave
+// shift wraps modulo 32, so the pitch sinks to nothing and comes back from
+// the top every 24576 periods.
 XmSong period_limits() {
     XmSong s = song(2);
     put(s, 0, 0, n("C-7"), 1);

@@ -31,6 +31,7 @@ enum Field {
     LEFT_VOLUME,
     RIGHT_VOLUME,
     INCREMENT_FRACTION,
+    INCREMENT,
 };
 
 int32_t field_of(const ChannelState& channel, Field field) {
@@ -49,6 +50,7 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case LEFT_VOLUME: return channel.mix_channel->left_volume;
     case RIGHT_VOLUME: return channel.mix_channel->right_volume;
     case INCREMENT_FRACTION: return static_cast<int32_t>(channel.mix_channel->increment_frac);
+    case INCREMENT: return channel.mix_channel->increment;
     }
     return 0;
 }
@@ -287,6 +289,28 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // resets the volume, the sample and the pitch stay.
         {"tone portamento with an instrument resets the volume",
          {note_cell(C4, 1, 0xC, 0x10), note_cell(D4, 1, 0x3, 0x01)}, VOLUME, {16, 16, 16, 16, 16, 16, 48}},
+        // Slides past the linear table's ends: 1FF stops at period 1. 2FF from
+        // C-0 (7680) runs on by 1020 a tick, and the frequency wraps round as
+        // the tracker's: 9983 - period in 16 bits, in octaves of 768, shifts
+        // the frequency right by 14 - octave modulo 32. Past 9983 the shift
+        // is so large the voice stands still, until 15840 (octave 77: shift
+        // 1, rest 287, so 8363 x 2^((4608 + 288) / 768) = 694110 Hz, 15
+        // frames a frame) and 16860 (octave 76, shift 2, rest 35: 276453 Hz).
+        {"linear slide up stops at period 1", {note_cell(C4, 1, 0x1, 0xFF)}, PERIOD,
+         {4608, 3588, 2568, 1548, 528, 1}},
+        {"linear slide down runs on", {note_cell(1, 1, 0x2, 0xFF), effect_cell(0x2, 0)}, PERIOD,
+         {7680, 8700, 9720, 10740, 11760, 12780, 12780, 13800, 14820, 15840, 16860}},
+        {"linear frequency wraps round", {note_cell(1, 1, 0x2, 0xFF), effect_cell(0x2, 0)}, INCREMENT,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 6}},
+        // Amiga: 1FF from C-4 (1712) past period 1 stops the note (no period
+        // and no sample playing, -1) until the next note; 2FF goes past
+        // 32000 (C-0 is 27392).
+        {"Amiga slide up past the top stops the note", {note_cell(C4, 1, 0x1, 0xFF), effect_cell(0x2, 0x10)},
+         PERIOD, {1712, 692, 0, 0, 0, 0, 0, 0}, amiga},
+        {"Amiga slide up past the top stops the voice", {note_cell(C4, 1, 0x1, 0xFF)}, VOICE_POSITION,
+         {0, 0, -1, -1}, amiga},
+        {"Amiga slide down runs past 32000", {note_cell(1, 1, 0x2, 0xFF)}, PERIOD,
+         {27392, 28412, 29432, 30452, 31472, 32492}, amiga},
         // Amiga table: C-4 is period 1712 (and plays at 8363 Hz: 8363 x 2^32 /
         // 44100 as the step's fraction); slides move four units a step.
         {"Amiga period and its slide", {note_cell(C4, 1, 0x1, 0x02)}, PERIOD, {1712, 1704, 1696, 1688, 1680, 1672},
@@ -374,6 +398,29 @@ struct PositionCase {
     std::vector<PositionCell> cells;
     std::vector<int32_t> expected;
 };
+
+// A slide down wraps the period round in 16 bits: at speed 31, 2FF from
+// C-0 (7680) slides 30 times in the first row and on from the second tick of
+// the next: 7680 + 56 x 1020 = 64800 on the 56th slide, 65820 - 65536 = 284
+// on the 57th.
+TEST(CompleteMode, PeriodWrapsInSixteenBits) {
+    XmSong xm = fixture_song();
+    xm.speed = 31;
+    cell_at(xm, 0, 0, 0) = note_cell(1, 1, 0x2, 0xFF);
+    cell_at(xm, 0, 1, 0) = effect_cell(0x2, 0);
+    Song* song = start_complete(xm);
+    ASSERT_NE(song, nullptr) << song_load_error();
+    std::vector<int32_t> seen;
+    for (int32_t t = 0; t < 31 + 28; t++) {
+        song_tick(song);
+        seen.push_back(channel_states[0].period);
+    }
+    EXPECT_EQ(seen[30], 7680 + 30 * 1020);
+    EXPECT_EQ(seen[31], 7680 + 30 * 1020);
+    EXPECT_EQ(seen[57], 64800);
+    EXPECT_EQ(seen[58], 284);
+    song_free(song);
+}
 
 TEST(CompleteMode, SongPosition) {
     const std::vector<PositionCase> cases = {
