@@ -95,11 +95,12 @@ static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune
 // The played period a semitones above the table note nearest to the
 // channel's period, as an offset from that period. The arpeggio and the
 // glissando play notes of the song's table (linear or Amiga), so a period
-// slid off the table is put back on it.
+// slid off the table is put back on it. The table reaches one note past the
+// highest (B-9): a chord note above it plays that C-10.
 static int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
                             int32_t semitones) {
     int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
-    if (note > HIGHEST_NOTE) note = HIGHEST_NOTE;
+    if (note > HIGHEST_NOTE + 1) note = HIGHEST_NOTE + 1;
     return period_shift(song, note_period(song, note, cc->finetune) - ch->period);
 }
 

@@ -659,8 +659,10 @@ XmSong offset_with_portamento() {
 
 // ---- 9. Arpeggio -------------------------------------------------------
 
-// 0xy near the top of the note range: FT2 reads past the end of its period
-// table for notes above B-9, which plays a very low pitch instead.
+// 0xy near the top of the note range: the chord's notes come from the
+// period table, which reaches one note past B-9; a chord note above it
+// plays that C-10 (the notes here are an octave higher than written: the
+// sample's relative note is 12).
 XmSong arpeggio_top() {
     XmSong s = song(1);
     s.instruments[0].samples[0].relative_note = 12;
@@ -669,6 +671,8 @@ XmSong arpeggio_top() {
     put(s, 8, 0, n("G-8"), 1, 0, ARP, 0xCF);
     for (int r = 9; r < 16; r++) fx(s, r, 0, ARP, 0xCF);
     put(s, 16, 0, n("C-4"), 1, 0, ARP, 0x47);
+    put(s, 24, 0, n("G#6"), 1, 0, ARP, 0x37);
+    for (int r = 25; r < 30; r++) fx(s, r, 0, ARP, 0x37);
     return s;
 }
 

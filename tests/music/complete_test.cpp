@@ -166,6 +166,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // At speed 5: x, the note, y, x.
         {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
          [](XmSong& xm) { xm.speed = 5; }},
+        // The chord's notes go one past B-9 (period 1600) and no further:
+        // both 4 and 7 semitones up play C-10 (1536), 64 units up.
+        {"arpeggio at the top of the table", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
+         {0, 64, 64, 0, 64, 64}},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
         // 180 times 4 / 32, lowering the pitch in the first half-wave. The
         // next row's first tick plays the position reached (160: 22) without
