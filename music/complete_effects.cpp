@@ -174,8 +174,10 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     resolve_channel(song, ch, &instrument, &sample);
     if (note) {
         uint8_t real_note = static_cast<uint8_t>(cell->note - 1 + sample->relative_note);
-        // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
-        int32_t finetune = sample->finetune;
+        // The tracker's period tables hold 16 finetunes a semitone: the
+        // sample's finetune counts in steps of 8 (rounded down). E5x gives
+        // this row's note the finetune (x - 8) * 16 in place of the sample's.
+        int32_t finetune = (sample->finetune >> 3) * 8;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
             finetune = ((cell->param & 0x0F) - 8) * 16;
         }

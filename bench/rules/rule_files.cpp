@@ -850,8 +850,9 @@ XmSong envelope_loop_sustain_same() {
 
 // ---- 12. Pitch limits --------------------------------------------------
 
-// Finetune moves the pitch in steps of 1/128 of a semitone in the linear
-// table; FT2 keeps only its top 4 bits for the Amiga table (steps of 1/8).
+// Finetune counts in steps of 1/16 of a semitone in both tables: FT2's
+// period tables hold 16 finetunes a semitone, so the sample's finetune is
+// rounded down to a multiple of 8 (37 plays as 32, -93 as -96).
 XmSong finetune_precision() {
     XmSong s = song(2, 2, 16);
     s.instruments[0].samples[0].finetune = 37;

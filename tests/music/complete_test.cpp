@@ -287,6 +287,14 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
         {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
+        // The sample's finetune counts in 16ths of a semitone, rounded down:
+        // 37 plays as 32 (4608 - 16), -93 as -96 (4608 + 48).
+        {"finetune in 16ths of a semitone", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
+         {4592, 4592, 4592, 4592, 4592, 4592, 4656},
+         [](XmSong& xm) {
+             xm.instruments[0].samples[0].finetune = 37;
+             xm.instruments[1].samples[0].finetune = -93;
+         }},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
          {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
         // A note with tone portamento and an instrument: the instrument
