@@ -381,6 +381,26 @@ TEST(CompleteMode, ChannelStateTickByTick) {
              panned.panning.flags = ENVELOPE_ON;
              xm.instruments.push_back(panned);
          }},
+        // Above the middle the room is the distance to the right side: panning
+        // 200 has 128 - (200 - 128) = 56, so 48 moves it by 16 x 56 / 32 = 28 to
+        // 228 and 16 by -28 to 172 (the panning itself as room would give 255
+        // and 100; the room in 32ths, 16 and -16).
+        {"panning envelope above the middle, right", {note_cell(C4, 4)}, VOICE_PANNING, {228, 228},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[0];
+             panned.samples[0].panning = 200;
+             panned.panning.points = {{0, 48}, {10, 48}};
+             panned.panning.flags = ENVELOPE_ON;
+             xm.instruments.push_back(panned);
+         }},
+        {"panning envelope above the middle, left", {note_cell(C4, 4)}, VOICE_PANNING, {172, 172},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[0];
+             panned.samples[0].panning = 200;
+             panned.panning.points = {{0, 16}, {10, 16}};
+             panned.panning.flags = ENVELOPE_ON;
+             xm.instruments.push_back(panned);
+         }},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
