@@ -940,6 +940,19 @@ XmSong tremolo_waveforms() {
     return s;
 }
 
+// The tremolo's ramp (E71) while a vibrato runs on the same channel: FT2
+// mirrors the tremolo's ramp by the vibrato's position, not its own, so the
+// volume's ramp turns over with the vibrato's half-cycles (the vibrato
+// here at its own speed; from row 16 it stops and the ramp keeps to one
+// side).
+XmSong tremolo_ramp_with_vibrato() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 1; r < 16; r++) put(s, r, 0, 0, 0, r == 1 ? 0xA5 : 0xB2, TREMOLO, r == 1 ? 0x3C : 0x00);
+    for (int r = 16; r < 24; r++) fx(s, r, 0, TREMOLO, 0x00);
+    return s;
+}
+
 // The volume column's vibrato (Sx speed, Vx depth) and 4xy on one channel
 // share one speed, depth and position.
 XmSong volume_column_vibrato() {
@@ -1150,6 +1163,8 @@ const Rule RULES[] = {
     {"13-tremolo-waveforms", "7xy with each E7x waveform", tremolo_waveforms, nullptr},
     {"13-volume-column-vibrato-with-4xy", "the volume column's Sx/Vx with 4xy", volume_column_vibrato,
      nullptr},
+    {"13-tremolo-ramp-with-vibrato", "the tremolo's ramp mirrored by the vibrato's position",
+     tremolo_ramp_with_vibrato, nullptr},
     {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
     {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
     {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},
