@@ -1038,7 +1038,13 @@ XmSong panning_slide() {
 // The panning envelope with a sustain point (held while the key is down)
 // and after the release; the final panning is the envelope's offset scaled
 // by the distance of the channel's panning to the nearer side (the channel
-// here at 0x30, so the two readings of that distance differ).
+// here at 0x30, so the two readings of that distance differ). FT2's
+// envelope clock runs on while the sustain holds, and its walk moves on only
+// when the clock equals the next point: the note-off on row 10, long after
+// the hold began, leaves the panning at the sustain for good; the one on row
+// 27, before the sustain, releases it. (FT2 and ours split the volume by
+// the square-root panning law; openmpt123 here by a linear one, so the
+// right side stays a little below a full match.)
 XmSong panning_envelope() {
     XmSong s = song(1);
     XmInstrument panned = looped(saw());
@@ -1053,6 +1059,8 @@ XmSong panning_envelope() {
     put(s, 0, 0, n("C-4"), 3);
     put(s, 10, 0, n("==="));
     put(s, 20, 0, n("E-4"), 3, 0, PAN, 0xE0);
+    put(s, 26, 0, n("C-4"), 3);
+    put(s, 27, 0, n("==="));
     return s;
 }
 

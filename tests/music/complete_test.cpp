@@ -381,6 +381,30 @@ TEST(CompleteMode, ChannelStateTickByTick) {
              panned.panning.flags = ENVELOPE_ON;
              xm.instruments.push_back(panned);
          }},
+        // Panning envelope (32, 64 at tick 2 held by the sustain, 0): a
+        // key-off after the hold began leaves it at the sustain's 64 (panning
+        // 100 + 100) for good, as the tracker's clock has run past the next
+        // point.
+        {"panning envelope sustain after a key-off", {note_cell(C4, 4), note_cell(KEY_OFF_NOTE, 0)}, VOICE_PANNING,
+         {100, 150, 200, 200, 200, 200, 200, 200, 200, 200},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[1];
+             panned.panning.points = {{0, 32}, {2, 64}, {4, 0}};
+             panned.panning.sustain = 1;
+             panned.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+             xm.instruments.push_back(panned);
+         }},
+        // A key-off before the sustain is reached (tick 6, sustain at 8)
+        // lets the walk pass it: 4 a tick up to 64, then down to 0.
+        {"panning envelope released before its sustain", {note_cell(C4, 4), note_cell(KEY_OFF_NOTE, 0)},
+         VOICE_PANNING, {100, 112, 125, 137, 150, 162, 175, 187, 200, 100, 0},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[1];
+             panned.panning.points = {{0, 32}, {8, 64}, {10, 0}};
+             panned.panning.sustain = 1;
+             panned.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+             xm.instruments.push_back(panned);
+         }},
         // Above the middle the room is the distance to the right side: panning
         // 200 has 128 - (200 - 128) = 56, so 48 moves it by 16 x 56 / 32 = 28 to
         // 228 and 16 by -28 to 172 (the panning itself as room would give 255
