@@ -628,14 +628,11 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
     if (row_start) {
         row_effect(call);
-        // A vibrato on a row without a new note plays its wave through the
-        // row's first tick, at the position reached and with the row's own
-        // depth, without moving on (not the note's own pitch); a new note
-        // starts from its own pitch. The tremolo likewise.
-        if (!(ch->update_flags & UPDATE_TRIGGER)) {
-            if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
-            if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
-        }
+        // A vibrato plays its wave on the row's first tick too, at the
+        // position reached (0 after a new note restarts it) and with the
+        // row's own depth, without moving on. The tremolo likewise.
+        if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
+        if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
     } else {
         tick_effect(call);
     }

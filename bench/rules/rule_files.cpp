@@ -953,6 +953,26 @@ XmSong tremolo_ramp_with_vibrato() {
     return s;
 }
 
+// Vibrato and tremolo (square waves, E42 and E72) on rows with a new note:
+// the note restarts the wave, and its first tick already plays the wave at
+// position 0 (the square's full depth), not the note's own pitch or volume.
+XmSong waves_on_new_notes() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x42);
+    fx(s, 1, 0, VIBRATO, 0x48);
+    for (int r = 2; r < 16; r += 2) {
+        put(s, r, 0, n(r % 4 ? "E-4" : "C-4"), 1, 0, VIBRATO, 0x00);
+        fx(s, r + 1, 0, VIBRATO, 0x00);
+    }
+    put(s, 16, 0, n("C-4"), 1, 0, EXT, 0x72);
+    fx(s, 17, 0, TREMOLO, 0x4C);
+    for (int r = 18; r < 32; r += 2) {
+        put(s, r, 0, n(r % 4 ? "E-4" : "C-4"), 1, v(32), TREMOLO, 0x00);
+        fx(s, r + 1, 0, TREMOLO, 0x00);
+    }
+    return s;
+}
+
 // The volume column's vibrato (Sx speed, Vx depth) and 4xy on one channel
 // share one speed, depth and position.
 XmSong volume_column_vibrato() {
@@ -1173,6 +1193,7 @@ const Rule RULES[] = {
      nullptr},
     {"13-tremolo-ramp-with-vibrato", "the tremolo's ramp mirrored by the vibrato's position",
      tremolo_ramp_with_vibrato, nullptr},
+    {"13-waves-on-new-notes", "vibrato and tremolo on a new note's first tick", waves_on_new_notes, nullptr},
     {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
     {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
     {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},

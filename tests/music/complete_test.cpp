@@ -190,6 +190,10 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The first vibrato row's tick 0 already plays the wave at position 0.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
          {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
+        // A new note restarts the wave, and its first tick plays position 0
+        // (the square's full -31), not the note's own pitch.
+        {"vibrato on a new note's first tick", {note_cell(C4, 1, 0xE, 0x42), note_cell(D4, 0, 0x4, 0x84)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
         // The volume column's Ax sets the speed and Bx the depth of the same
         // vibrato 4xy plays: A8 then B4 move as 484 does.
         {"volume column vibrato", {note_cell(C4, 1, 0xE, 0x42, 0xA8), note_cell(0, 0, 0, 0, 0xB4)}, PERIOD_OFFSET,
