@@ -92,6 +92,20 @@ static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune
     return note < 0 ? 0 : note > HIGHEST_NOTE ? HIGHEST_NOTE : note;
 }
 
+// The lowest octave of the tracker's Amiga periods for finetune 0: the
+// Amiga's own periods (856 for C) times 32, not the exact twelfth roots.
+static const int32_t AMIGA_LOWEST_OCTAVE[12] = {27392, 25856, 24384, 23040, 21696, 20480,
+                                                19328, 18240, 17216, 16256, 15360, 14496};
+
+// A note's period as the tracker works it out. Its Amiga periods are one
+// octave's (C-0's) shifted right by the octave, the fraction dropped: high
+// notes play a little off the exact halving.
+static int32_t table_period(const Song* song, int32_t real_note, int32_t finetune) {
+    if (linear_frequencies(song) || real_note < 0 || real_note > 119) return note_period(song, real_note, finetune);
+    int32_t lowest = finetune ? amiga_period(real_note % 12, finetune) : AMIGA_LOWEST_OCTAVE[real_note % 12];
+    return lowest >> (real_note / 12);
+}
+
 // The played period a semitones above the table note nearest to the
 // channel's period, as an offset from that period. The arpeggio and the
 // glissando play notes of the song's table (linear or Amiga), so a period
@@ -101,7 +115,7 @@ static int32_t table_offset(const Song* song, const ChannelState* ch, const Comp
                             int32_t semitones) {
     int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
     if (note > HIGHEST_NOTE + 1) note = HIGHEST_NOTE + 1;
-    return period_shift(song, note_period(song, note, cc->finetune) - ch->period);
+    return period_shift(song, table_period(song, note, cc->finetune) - ch->period);
 }
 
 // A note with tone portamento (3, 5 or the volume column's Fx) only sets
@@ -181,7 +195,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
             finetune = ((cell->param & 0x0F) - 8) * 16;
         }
-        ch->target_period = note_period(song, real_note, finetune);
+        ch->target_period = table_period(song, real_note, finetune);
         cc->finetune = finetune;
         if (!porta) {
             set_period(ch, ch->target_period);

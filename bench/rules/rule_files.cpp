@@ -908,6 +908,21 @@ XmSong lowest_note() {
     return s;
 }
 
+// High notes on the Amiga table: FT2's Amiga periods are one octave's (the
+// Amiga's own periods, 856 for C, times 32) shifted right by the octave with
+// the fraction dropped, so high notes sit a little off the exact halving
+// (A-8 plays period 63, not 63.6). The sample is an octave up (relative
+// note 12) and a long saw, so the pitches stay clear.
+XmSong amiga_high_notes() {
+    XmSong s = song(1);
+    s.flags = 0;
+    s.instruments[0] = looped(saw(256));
+    s.instruments[0].samples[0].relative_note = 12;
+    const char* notes[] = {"A#6", "B-6", "C-7", "C#7", "A-7", "B-7", "G#7", "F-7"};
+    for (int i = 0; i < 8; i++) put(s, i * 4, 0, n(notes[i]), 1);
+    return s;
+}
+
 // ---- 13. Vibrato and tremolo -------------------------------------------
 
 // 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
@@ -1182,6 +1197,7 @@ const Rule RULES[] = {
      envelope_loop_sustain_same, nullptr},
     {"12-finetune-precision-linear", "finetune steps in the linear table", finetune_precision, nullptr},
     {"12-finetune-precision-amiga", "finetune steps in the Amiga table", finetune_amiga, nullptr},
+    {"12-amiga-high-notes", "high notes' Amiga periods, an octave shifted", amiga_high_notes, nullptr},
     {"12-period-limits-linear", "portamentos past the period's limits, linear table", period_limits,
      nullptr},
     {"12-period-limits-amiga", "portamentos past the period's limits, Amiga table", period_limits_amiga,

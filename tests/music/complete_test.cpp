@@ -318,6 +318,14 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {7680, 8700, 9720, 10740, 11760, 12780, 12780, 13800, 14820, 15840, 16860}},
         {"linear frequency wraps round", {note_cell(1, 1, 0x2, 0xFF), effect_cell(0x2, 0)}, INCREMENT,
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 6}},
+        // Amiga periods of high notes: one octave's shifted right, the
+        // fraction dropped: A-7 an octave up by the sample's relative note
+        // is 16256 >> 8 = 63 (not 63.6 rounded to 64).
+        {"Amiga period of a high note", {note_cell(94, 1)}, PERIOD, {63},
+         [](XmSong& xm) {
+             xm.flags = 0;
+             xm.instruments[0].samples[0].relative_note = 12;
+         }},
         // Amiga: 1FF from C-4 (1712) past period 1 stops the note (no period
         // and no sample playing, -1) until the next note; 2FF goes past
         // 32000 (C-0 is 27392).
@@ -332,20 +340,22 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"Amiga period and its slide", {note_cell(C4, 1, 0x1, 0x02)}, PERIOD, {1712, 1704, 1696, 1688, 1680, 1672},
          amiga},
         {"Amiga rate", {note_cell(C4, 1)}, INCREMENT_FRACTION, {814485521}, amiga},
-        // The chord's notes are the table's: 1712 x 2^(-4/12) and 2^(-7/12),
-        // rounded (1359 and 1143), as offsets that lower the period.
-        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -569, -353, 0, -569, -353}, amiga},
+        // The chord's notes are the table's: the Amiga's own periods of E and
+        // G (678 and 570) doubled, 1356 and 1140, not 1712 x 2^(-4/12) and
+        // 2^(-7/12), as offsets that lower the period.
+        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -572, -356, 0, -572, -356}, amiga},
         // After a slide to 1672 the arpeggio steps from the table note
-        // nearest to it (C-4), not from 1672 scaled: 1359 - 1672.
+        // nearest to it (C-4), not from 1672 scaled: 1356 - 1672.
         {"Amiga arpeggio from the table after a slide", {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x0, 0x40)},
-         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -313, 0, 0, -313}, amiga},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -316, 0, 0, -316}, amiga},
         // The vibrato moves the Amiga period the same units the other way
         // round (a larger period is a lower pitch).
         {"Amiga vibrato", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
          {0, 0, 22, 31, 22, 0, -22, -22, -31, -22, 0, 22}, amiga},
-        // 320 towards D-4 (1525 on the table): 128 units a tick.
+        // 320 towards D-4 (1524 on the table: the Amiga's 381 times 4): 128
+        // units a tick.
         {"Amiga tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x20)}, PERIOD,
-         {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1525, 1525, 1525, 1525}, amiga},
+         {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1524, 1524, 1524, 1524}, amiga},
         // E31: the period slides by 40 a tick underneath, what plays is the
         // nearest semitone: 4544, 4544, 4480, 4480 (offsets from 4568, 4528,
         // 4488, 4480).
