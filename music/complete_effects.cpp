@@ -44,9 +44,25 @@ static void set_period(ChannelState* ch, int32_t period) {
     ch->update_flags |= UPDATE_FREQUENCY;
 }
 
-// Slides move a period only once a note has given the channel one.
-static void slide_period(ChannelState* ch, int32_t delta) {
-    if (ch->period) set_period(ch, ch->period + delta);
+// Slides move a period only once a note has given the channel one. A slide
+// down runs on past the table's end, the period wrapping round in 16 bits as
+// the tracker's does (a linear period's frequency wraps round too: see
+// voice.cpp). A slide up stops at period 1 in the linear table; an Amiga
+// period slid to 0 or below stops the note, and the channel is silent until
+// its next note.
+static void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
+    if (!ch->period) return;
+    int32_t period = ch->period + delta;
+    if (period >= LOWEST_PERIOD) {
+        // A period wrapped round to 0 plays as 0x10000 would (0 is no note).
+        ch->period = period & 0xFFFF ? period & 0xFFFF : 0x10000;
+        ch->update_flags |= UPDATE_FREQUENCY;
+    } else if (linear_frequencies(song)) {
+        set_period(ch, LOWEST_PERIOD);
+    } else {
+        ch->period = 0;
+        ch->mix_channel->sample = nullptr;
+    }
 }
 
 static void volume_slide(ChannelState* ch, uint8_t param) {
@@ -76,15 +92,30 @@ static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune
     return note < 0 ? 0 : note > HIGHEST_NOTE ? HIGHEST_NOTE : note;
 }
 
+// The lowest octave of the tracker's Amiga periods for finetune 0: the
+// Amiga's own periods (856 for C) times 32, not the exact twelfth roots.
+static const int32_t AMIGA_LOWEST_OCTAVE[12] = {27392, 25856, 24384, 23040, 21696, 20480,
+                                                19328, 18240, 17216, 16256, 15360, 14496};
+
+// A note's period as the tracker works it out. Its Amiga periods are one
+// octave's (C-0's) shifted right by the octave, the fraction dropped: high
+// notes play a little off the exact halving.
+static int32_t table_period(const Song* song, int32_t real_note, int32_t finetune) {
+    if (linear_frequencies(song) || real_note < 0 || real_note > 119) return note_period(song, real_note, finetune);
+    int32_t lowest = finetune ? amiga_period(real_note % 12, finetune) : AMIGA_LOWEST_OCTAVE[real_note % 12];
+    return lowest >> (real_note / 12);
+}
+
 // The played period a semitones above the table note nearest to the
 // channel's period, as an offset from that period. The arpeggio and the
 // glissando play notes of the song's table (linear or Amiga), so a period
-// slid off the table is put back on it.
+// slid off the table is put back on it. The table reaches one note past the
+// highest (B-9): a chord note above it plays that C-10.
 static int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
                             int32_t semitones) {
     int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
-    if (note > HIGHEST_NOTE) note = HIGHEST_NOTE;
-    return period_shift(song, note_period(song, note, cc->finetune) - ch->period);
+    if (note > HIGHEST_NOTE + 1) note = HIGHEST_NOTE + 1;
+    return period_shift(song, table_period(song, note, cc->finetune) - ch->period);
 }
 
 // A note with tone portamento (3, 5 or the volume column's Fx) only sets
@@ -198,12 +229,14 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     }
     if (note) {
         int32_t real_note = cell->note - 1 + sample->relative_note;
-        // E5x gives this row's note the finetune (x - 8) * 16 in place of the sample's.
-        int32_t finetune = sample->finetune;
+        // The tracker's period tables hold 16 finetunes a semitone: the
+        // sample's finetune counts in steps of 8 (rounded down). E5x gives
+        // this row's note the finetune (x - 8) * 16 in place of the sample's.
+        int32_t finetune = (sample->finetune >> 3) * 8;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
             finetune = ((cell->param & 0x0F) - 8) * 16;
         }
-        ch->target_period = note_period(song, real_note, finetune);
+        ch->target_period = table_period(song, real_note, finetune);
         cc->finetune = finetune;
         if (!porta) {
             set_period(ch, ch->target_period);
@@ -250,42 +283,58 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
 // The waves: vibrato and tremolo
 
 // The wave's size 0..255 at a position (64 steps a cycle, four position
-// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square); the
-// second half-cycle is the negative one.
-static int32_t wave_at(uint8_t position, uint8_t waveform) {
+// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square: the
+// tracker has no random wave); the second half-cycle is the negative one.
+// The ramp rises through each half from 0, and in the second half the
+// tracker mirrors it: the whole cycle is one sawtooth through zero. For the
+// tremolo's ramp the mirroring follows the vibrato's position, not the
+// tremolo's own (the tracker's quirk): ramp_mirrored says which.
+static int32_t wave_at(uint8_t position, uint8_t waveform, bool ramp_mirrored) {
     int32_t index = (position >> 2) & 0x1F;
     switch (waveform & 3) {
     case 0: return VIBRATO_SINE[index];
-    case 1:
-        // Ramp down: the period falls across the whole cycle.
-        return (position & 0x80) ? index * 8 : 255 - index * 8;
-    default: return 255; // square, and 3 plays as square too
+    case 1: return ramp_mirrored ? 255 - index * 8 : index * 8;
+    default: return 255;
     }
 }
 
-// Vibrato: the first half of the wave lowers the pitch (adds to the period),
-// the second raises it; depth 15 at the wave's peak moves the period by 119
-// units (just under two semitones). The position moves on after each tick's
-// offset, and only on the ticks after tick 0.
-static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+// The vibrato's period offset at its position now. Its first half-wave
+// lowers the pitch (adds to the period), the second raises it; depth 15 at
+// the wave's peak moves the period by 119 units (just under two semitones).
+// With the ramp the pitch falls steadily through the cycle, jumping up at
+// its middle.
+static int32_t vibrato_offset(const Song* song, const CompleteChannel* cc) {
     uint8_t position = cc->vibrato_position;
-    int32_t delta = wave_at(position, cc->vibrato_waveform) * cc->vibrato_depth / 32;
+    int32_t delta = wave_at(position, cc->vibrato_waveform, (position & 0x80) != 0) * cc->vibrato_depth / 32;
     if (position & 0x80) delta = -delta;
-    ch->period_offset = period_shift(song, delta);
-    ch->update_flags |= UPDATE_FREQUENCY;
-    cc->vibrato_position = static_cast<uint8_t>(position + cc->vibrato_speed);
-    cc->vibrato_held = ch->period_offset;
+    return period_shift(song, delta);
 }
 
-// Tremolo: the volume played (not the channel's volume) rises in the first
-// half-wave and falls in the second; depth 15 at the peak moves it by 59.
-static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+// Vibrato: the position moves on after each tick's offset, and only on the
+// ticks after tick 0.
+static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    if (!ch->period) return;
+    ch->period_offset = vibrato_offset(song, cc);
+    ch->update_flags |= UPDATE_FREQUENCY;
+    cc->vibrato_position = static_cast<uint8_t>(cc->vibrato_position + cc->vibrato_speed);
+}
+
+// The tremolo's change of the volume played, at its position now: it rises
+// in the first half-wave and falls in the second; depth 15 at the peak moves
+// it by 59.
+static int32_t tremolo_offset(const CompleteChannel* cc) {
     uint8_t position = cc->tremolo_position;
-    int32_t delta = wave_at(position, cc->tremolo_waveform) * cc->tremolo_depth / 64;
-    cc->tremolo_delta = (position & 0x80) ? -delta : delta;
+    int32_t delta = wave_at(position, cc->tremolo_waveform, (cc->vibrato_position & 0x80) != 0) *
+                    cc->tremolo_depth / 64;
+    return (position & 0x80) ? -delta : delta;
+}
+
+// Tremolo: the volume played (not the channel's volume) moves; the position
+// moves on after each tick's change, as the vibrato's.
+static void tremolo(ChannelState* ch, CompleteChannel* cc) {
+    cc->tremolo_delta = tremolo_offset(cc);
     ch->update_flags |= UPDATE_VOLUME;
-    cc->tremolo_position = static_cast<uint8_t>(position + cc->tremolo_speed);
-    cc->tremolo_held = cc->tremolo_delta;
+    cc->tremolo_position = static_cast<uint8_t>(cc->tremolo_position + cc->tremolo_speed);
 }
 
 // Tone portamento: the period moves towards the target and stops on it.
@@ -338,7 +387,13 @@ typedef void (*Effect)(const EffectCall& e);
 
 static void portamento_up_row(const EffectCall& e) { remember(&e.cc->porta_up, e.p); }
 static void portamento_down_row(const EffectCall& e) { remember(&e.cc->porta_down, e.p); }
-static void tone_portamento_row(const EffectCall& e) { remember(&e.cc->tone_porta, e.p); }
+// The volume column's Fx and 3xx share one speed. On one row with Fx the
+// effect column's speed is not taken (the volume column's is, or with F0
+// the remembered one).
+static void tone_portamento_row(const EffectCall& e) {
+    if (volume_column(e.cell->volume).command == VOLUME_TONE_PORTAMENTO) return;
+    remember(&e.cc->tone_porta, e.p);
+}
 static void volume_slide_row(const EffectCall& e) { remember(&e.cc->volume_slide, e.p); }
 
 static void vibrato_row(const EffectCall& e) {
@@ -398,21 +453,21 @@ static void tremor_row(const EffectCall& e) { remember(&e.cc->tremor, e.p); }
 static void extra_fine_portamento_row(const EffectCall& e) {
     if (e.x == 1) {
         remember(&e.cc->extra_fine_up, static_cast<uint8_t>(e.y));
-        slide_period(e.ch, -e.cc->extra_fine_up);
+        slide_period(e.song, e.ch, -e.cc->extra_fine_up);
     } else if (e.x == 2) {
         remember(&e.cc->extra_fine_down, static_cast<uint8_t>(e.y));
-        slide_period(e.ch, e.cc->extra_fine_down);
+        slide_period(e.song, e.ch, e.cc->extra_fine_down);
     }
 }
 
 static void fine_portamento_up_row(const EffectCall& e) {
     remember(&e.cc->fine_porta_up, static_cast<uint8_t>(e.y));
-    slide_period(e.ch, -e.cc->fine_porta_up * 4);
+    slide_period(e.song, e.ch, -e.cc->fine_porta_up * 4);
 }
 
 static void fine_portamento_down_row(const EffectCall& e) {
     remember(&e.cc->fine_porta_down, static_cast<uint8_t>(e.y));
-    slide_period(e.ch, e.cc->fine_porta_down * 4);
+    slide_period(e.song, e.ch, e.cc->fine_porta_down * 4);
 }
 
 static void glissando_row(const EffectCall& e) { e.cc->glissando = e.y != 0; }
@@ -450,8 +505,8 @@ static void arpeggio_tick(const EffectCall& e) {
     e.ch->update_flags |= UPDATE_FREQUENCY;
 }
 
-static void portamento_up_tick(const EffectCall& e) { slide_period(e.ch, -e.cc->porta_up * 4); }
-static void portamento_down_tick(const EffectCall& e) { slide_period(e.ch, e.cc->porta_down * 4); }
+static void portamento_up_tick(const EffectCall& e) { slide_period(e.song, e.ch, -e.cc->porta_up * 4); }
+static void portamento_down_tick(const EffectCall& e) { slide_period(e.song, e.ch, e.cc->porta_down * 4); }
 static void tone_portamento_tick(const EffectCall& e) { tone_portamento(e.song, e.ch, e.cc); }
 static void vibrato_tick(const EffectCall& e) { vibrato(e.song, e.ch, e.cc); }
 
@@ -637,7 +692,10 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
 // of the repeated rows' tick 0 as well: a repeat reads no notes and runs the
 // slides once more).
 static void tick_effect(const EffectCall& e) {
-    volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
+    // Fx beside 3xx or 5xy: both columns slide each tick, but F0 there slides
+    // nothing of its own.
+    bool idle_f0 = e.cell->volume == 0xF0 && is_tone_portamento(e.cell->effect);
+    if (!idle_f0) volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
     if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
 }
 
@@ -653,37 +711,30 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
     cc->tremor_mute = false;
-    int32_t vibrato_held = cc->vibrato_held, tremolo_held = cc->tremolo_held;
-    cc->vibrato_held = 0;
-    cc->tremolo_held = 0;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
         ch->update_flags |= UPDATE_FREQUENCY | UPDATE_VOLUME;
-        // A vibrato that goes on into a row holds the pitch it played last
-        // through the row's first tick (the tracker does not return to the
-        // note's own pitch there); a new note starts from its own pitch.
-        if (has_vibrato(cell) && !(ch->update_flags & UPDATE_TRIGGER)) {
-            ch->period_offset = vibrato_held;
-            cc->vibrato_held = vibrato_held;
-        }
         // With the glissando on, a tone portamento row plays the table's
         // semitone from its first tick, not the period slid to.
         if (cc->glissando && has_tone_portamento(cell) && ch->period && !(ch->update_flags & UPDATE_TRIGGER)) {
             ch->period_offset = table_offset(song, ch, cc, 0);
-        }
-        // The tremolo likewise holds the volume it played last.
-        if (cell->effect == EFFECT_TREMOLO && !(ch->update_flags & UPDATE_TRIGGER)) {
-            cc->tremolo_delta = tremolo_held;
-            cc->tremolo_held = tremolo_held;
         }
     }
     const Instrument* instrument;
     Sample* sample;
     playing(song, ch, cc, &instrument, &sample);
     EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
-    if (row_start) row_effect(call);
-    else tick_effect(call);
+    if (row_start) {
+        row_effect(call);
+        // A vibrato plays its wave on the row's first tick too, at the
+        // position reached (0 after a new note restarts it) and with the
+        // row's own depth, without moving on. The tremolo likewise.
+        if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
+        if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
+    } else {
+        tick_effect(call);
+    }
     playing(song, ch, cc, &instrument, &sample);
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);

@@ -85,12 +85,33 @@ void set_envelope_position(ChannelState* ch, CompleteChannel* cc, const Instrume
     }
 }
 
+// The tracker's panning envelope clock runs on while the sustain point
+// holds it, and the walk moves on only on the tick the clock equals the
+// next point's: a key-off after the hold began finds the clock past it, and
+// the panning stays at the sustain's value for good. (A key-off before the
+// hold, even on the tick the walk reaches the sustain, releases it as
+// usual.) The clock past the sustain's x tells that the hold began.
+static bool at_panning_sustain(const ChannelState* ch, const Envelope& envelope) {
+    return (envelope.flags & ENVELOPE_ON) && (envelope.flags & ENVELOPE_SUSTAIN) && !ch->pan_done &&
+           envelope.sustain < envelope.point_count - 1 && ch->pan_point == envelope.sustain &&
+           ch->pan_tick >= envelope.points[envelope.sustain].x;
+}
+
+static void step_complete_panning_envelope(ChannelState* ch, const Instrument* instrument) {
+    Envelope envelope = panning_envelope_of(instrument);
+    if (ch->key_off && at_panning_sustain(ch, envelope) && ch->pan_tick > envelope.points[envelope.sustain].x) {
+        ch->pan_done = 1;
+    }
+    step_panning_envelope(ch, instrument);
+    if (!ch->key_off && at_panning_sustain(ch, envelope)) ch->pan_tick++;
+}
+
 // Envelopes and fadeout of every tick, after the effects. The volume
 // envelope's value is the channel's key volume; the fadeout runs only after
 // a key-off and only for instruments with a volume envelope (without one the
 // key-off has already silenced the note).
 void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument) {
-    step_panning_envelope(ch, instrument);
+    step_complete_panning_envelope(ch, instrument);
     if (has_volume_envelope(instrument)) {
         if (!cc->vol_done) envelope_step(ch, volume_envelope_of(instrument), volume_walk_of(cc), UPDATE_VOLUME);
         int32_t value = cc->vol_value;

@@ -243,7 +243,6 @@ struct CompleteChannel {
     uint8_t vibrato_depth;   // 4 and 6 (low nibble), volume column Bx
     uint8_t vibrato_position;
     uint8_t vibrato_waveform; // E4: bits 0-1 the wave, bit 2 no restart on a new note
-    int32_t vibrato_held;    // the period offset the vibrato played last tick (0 after a tick without)
     uint8_t tremolo_speed, tremolo_depth, tremolo_position; // 7
     uint8_t tremolo_waveform; // E7, as E4
     bool glissando;          // E3: tone portamento plays whole semitones
@@ -252,7 +251,6 @@ struct CompleteChannel {
     int32_t auto_vibrato_amount;   // its depth now, depth x 256 at full
     int32_t auto_vibrato_sweep;    // what the sweep adds to the amount each tick
     int32_t tremolo_delta; // the tremolo's change of the volume played this tick
-    int32_t tremolo_held;  // its change last tick (0 after a tick without)
     uint8_t tremor;        // T: on ticks - 1 (high nibble), off ticks - 1 (low)
     uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
     bool tremor_mute;      // the tremor silences this tick
@@ -372,6 +370,9 @@ struct MixLaw {
     bool full_envelope_room;
     // What a period divides into a frequency without linear frequencies.
     int64_t amiga_clock;
+    // Linear periods past the table's lowest octaves wrap round as the
+    // tracker's frequency table does (else they only fall ever lower).
+    bool wrapping_linear_periods;
 };
 
 extern const MixLaw DEFAULT_MIX_LAW;

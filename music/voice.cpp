@@ -19,8 +19,8 @@ static const int64_t LOWEST_FREQUENCY = 100;
 // the Amiga clock 14317056. Complete mode's: the format's tracker's panning
 // law and envelope formula, and a clock at which the note at period 1712
 // plays at 8363 Hz.
-const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056};
-const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712};
+const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056, false};
+const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712, true};
 
 static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
 
@@ -122,17 +122,36 @@ static void set_panning(const ChannelState* channel, const MixLaw& law) {
     split_volume(voice, law);
 }
 
+// The tracker works a linear period into a frequency by octaves: 9983 -
+// period, in 16 bits, split into octaves of 768 periods, each octave
+// shifting the frequency right by one from 14 down, a shift taken modulo 32;
+// the rest within the octave comes from the period itself. In the table's
+// range that is the plain exponential; a period slid past its low end shifts
+// by a wrapped amount, so the pitch sinks to nothing and comes back from the
+// top every 32 octaves of period. The period that plays the same.
+static int32_t wrapped_linear_period(int32_t played) {
+    int32_t octave = ((9983 - played) & 0xFFFF) / 768;
+    int32_t shift = (14 - octave) & 31;
+    int32_t rest = ((9983 - played) % 768 + 768) % 768;
+    return 9983 - (768 * (14 - shift) + rest);
+}
+
 static void set_frequency(const ChannelState* channel, const Song* song, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int64_t frequency;
     if (song->flags & SONG_LINEAR_FREQUENCIES) {
         const double k = 1.0f / 768.0f;
-        double exponent = static_cast<double>(4608 - channel->period + channel->period_offset) * k;
+        int32_t played = channel->period - channel->period_offset;
+        if (law.wrapping_linear_periods) played = wrapped_linear_period(played);
+        double exponent = static_cast<double>(4608 - played) * k;
         frequency = static_cast<int64_t>(8363.0 * std::exp2(exponent));
     } else {
         frequency = law.amiga_clock / (channel->period + channel->period_offset);
     }
-    if (frequency < LOWEST_FREQUENCY) frequency = LOWEST_FREQUENCY;
+    // The tracker's wrapped linear frequencies sink to nothing: the voice
+    // stands still there.
+    int64_t lowest = law.wrapping_linear_periods ? 0 : LOWEST_FREQUENCY;
+    if (frequency < lowest) frequency = lowest;
     voice->increment = static_cast<int32_t>(frequency / mix_rate);
     voice->increment_frac = static_cast<uint32_t>(((frequency % mix_rate) << 32) / mix_rate);
 }

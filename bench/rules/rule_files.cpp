@@ -829,8 +829,10 @@ XmSong offset_with_portamento() {
 
 // ---- 9. Arpeggio -------------------------------------------------------
 
-// 0xy near the top of the note range: FT2 reads past the end of its period
-// table for notes above B-9, which plays a very low pitch instead.
+// 0xy near the top of the note range: the chord's notes come from the
+// period table, which reaches one note past B-9; a chord note above it
+// plays that C-10 (the notes here are an octave higher than written: the
+// sample's relative note is 12).
 XmSong arpeggio_top() {
     XmSong s = song(1);
     s.instruments[0].samples[0].relative_note = 12;
@@ -839,6 +841,8 @@ XmSong arpeggio_top() {
     put(s, 8, 0, n("G-8"), 1, 0, ARP, 0xCF);
     for (int r = 9; r < 16; r++) fx(s, r, 0, ARP, 0xCF);
     put(s, 16, 0, n("C-4"), 1, 0, ARP, 0x47);
+    put(s, 24, 0, n("G#6"), 1, 0, ARP, 0x37);
+    for (int r = 25; r < 30; r++) fx(s, r, 0, ARP, 0x37);
     return s;
 }
 
@@ -887,13 +891,17 @@ XmSong porta_memory() {
 }
 
 // The volume column's Fx and the effect column's 3xx on one row: both slide
-// (twice per tick), toward the one target.
+// (twice per tick), toward the one target, at the volume column's speed
+// (F2: 32, not 3xx's 4). With F0 beside 3xx the slide is once a tick, at
+// the remembered speed: 3xx's own speed is never taken beside Fx.
 XmSong porta_both_columns() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1);
     put(s, 4, 0, n("C-5"), 0, 0xF2, TONE, 0x04);
     for (int r = 5; r < 10; r++) put(s, r, 0, 0, 0, 0xF0, TONE, 0x00);
     put(s, 16, 0, n("C-4"), 0, 0xF3, TONE_VOL, 0x01);
+    put(s, 20, 0, n("C-5"), 0, 0xF0, TONE, 0x05);
+    for (int r = 21; r < 26; r++) fx(s, r, 0, TONE, 0x00);
     return s;
 }
 
@@ -1050,8 +1058,9 @@ XmSong envelope_loop_sustain_same() {
 
 // ---- 12. Pitch limits --------------------------------------------------
 
-// Finetune moves the pitch in steps of 1/128 of a semitone in the linear
-// table; FT2 keeps only its top 4 bits for the Amiga table (steps of 1/8).
+// Finetune counts in steps of 1/16 of a semitone in both tables: FT2's
+// period tables hold 16 finetunes a semitone, so the sample's finetune is
+// rounded down to a multiple of 8 (37 plays as 32, -93 as -96).
 XmSong finetune_precision() {
     XmSong s = song(2, 2, 16);
     s.instruments[0].samples[0].finetune = 37;
@@ -1070,9 +1079,12 @@ XmSong finetune_amiga() {
     return s;
 }
 
-// Portamento up and down far past the ends of the period range: FT2 stops
-// the slide at its limits (in the linear table a period of 1, where the
-// Amiga table stops at its highest note's period).
+// Portamento up and down far past the ends of the period range. Up, the
+// linear table stops at period 1, while an Amiga period slid to 0 or below
+// stops the note (silent until the next one). Down, the period runs on,
+// wrapping round in 16 bits; in the linear table the frequency's octave
+// shift wraps modulo 32, so the pitch sinks to nothing and comes back from
+// the top every 24576 periods.
 XmSong period_limits() {
     XmSong s = song(2);
     put(s, 0, 0, n("C-7"), 1);
@@ -1104,11 +1116,29 @@ XmSong lowest_note() {
     return s;
 }
 
+// High notes on the Amiga table: FT2's Amiga periods are one octave's (the
+// Amiga's own periods, 856 for C, times 32) shifted right by the octave with
+// the fraction dropped, so high notes sit a little off the exact halving
+// (A-8 plays period 63, not 63.6). The sample is an octave up (relative
+// note 12) and a long saw, so the pitches stay clear.
+XmSong amiga_high_notes() {
+    XmSong s = song(1);
+    s.flags = 0;
+    s.instruments[0] = looped(saw(256));
+    s.instruments[0].samples[0].relative_note = 12;
+    const char* notes[] = {"A#6", "B-6", "C-7", "C#7", "A-7", "B-7", "G#7", "F-7"};
+    for (int i = 0; i < 8; i++) put(s, i * 4, 0, n(notes[i]), 1);
+    return s;
+}
+
 // ---- 13. Vibrato and tremolo -------------------------------------------
 
 // 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
-// through each cycle), 2 square, 3 (random in the tracker's notes, played
-// as a sine by FT2).
+// from the note through each cycle, jumping up at its middle), 2 square, 3
+// (random in the tracker's notes; FT2 has no random wave and plays 3 as the
+// square). A row that goes on with the vibrato plays, on its first tick, the
+// wave at the position reached, without moving on. openmpt123 plays random
+// values for 3, so this file stays below a full match on its last quarter.
 XmSong vibrato_waveforms() {
     XmSong s = song(1);
     for (int w = 0; w < 4; w++) {
@@ -1120,13 +1150,48 @@ XmSong vibrato_waveforms() {
 }
 
 // 7xy with each waveform of E7x: the same shapes on the volume; FT2's ramp
-// for the tremolo follows the vibrato's position (a known quirk).
+// for the tremolo mirrors by the vibrato's position (a known quirk), and 3
+// plays as the square (openmpt123 plays random values: the last quarter
+// differs).
 XmSong tremolo_waveforms() {
     XmSong s = song(1);
     for (int w = 0; w < 4; w++) {
         int r = w * 8;
         put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x70 + w));
         for (int k = 1; k < 8; k++) fx(s, r + k, 0, TREMOLO, 0x4C);
+    }
+    return s;
+}
+
+// The tremolo's ramp (E71) while a vibrato runs on the same channel: FT2
+// mirrors the tremolo's ramp by the vibrato's position, not its own, so the
+// volume's ramp turns over with the vibrato's half-cycles (the vibrato
+// here at its own speed; from row 16 it stops and the ramp keeps to one
+// side).
+XmSong tremolo_ramp_with_vibrato() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 1; r < 16; r++) put(s, r, 0, 0, 0, r == 1 ? 0xA5 : 0xB2, TREMOLO, r == 1 ? 0x3C : 0x00);
+    for (int r = 16; r < 24; r++) fx(s, r, 0, TREMOLO, 0x00);
+    return s;
+}
+
+// Vibrato and tremolo (square waves, E42 and E72) on rows with a new note:
+// the note restarts the wave, and its first tick already plays the wave at
+// position 0 (the square's full depth), not the note's own pitch or volume.
+XmSong waves_on_new_notes() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x42);
+    fx(s, 1, 0, VIBRATO, 0x48);
+    for (int r = 2; r < 16; r += 2) {
+        put(s, r, 0, n(r % 4 ? "E-4" : "C-4"), 1, 0, VIBRATO, 0x00);
+        fx(s, r + 1, 0, VIBRATO, 0x00);
+    }
+    put(s, 16, 0, n("C-4"), 1, 0, EXT, 0x72);
+    fx(s, 17, 0, TREMOLO, 0x4C);
+    for (int r = 18; r < 32; r += 2) {
+        put(s, r, 0, n(r % 4 ? "E-4" : "C-4"), 1, v(32), TREMOLO, 0x00);
+        fx(s, r + 1, 0, TREMOLO, 0x00);
     }
     return s;
 }
@@ -1216,7 +1281,13 @@ XmSong panning_slide() {
 // The panning envelope with a sustain point (held while the key is down)
 // and after the release; the final panning is the envelope's offset scaled
 // by the distance of the channel's panning to the nearer side (the channel
-// here at 0x30, so the two readings of that distance differ).
+// here at 0x30, so the two readings of that distance differ). FT2's
+// envelope clock runs on while the sustain holds, and its walk moves on only
+// when the clock equals the next point: the note-off on row 10, long after
+// the hold began, leaves the panning at the sustain for good; the one on row
+// 27, before the sustain, releases it. (FT2 and ours split the volume by
+// the square-root panning law; openmpt123 here by a linear one, so the
+// right side stays a little below a full match.)
 XmSong panning_envelope() {
     XmSong s = song(1);
     XmInstrument panned = looped(saw());
@@ -1231,6 +1302,8 @@ XmSong panning_envelope() {
     put(s, 0, 0, n("C-4"), 3);
     put(s, 10, 0, n("==="));
     put(s, 20, 0, n("E-4"), 3, 0, PAN, 0xE0);
+    put(s, 26, 0, n("C-4"), 3);
+    put(s, 27, 0, n("==="));
     return s;
 }
 
@@ -1353,6 +1426,7 @@ const Rule RULES[] = {
      envelope_loop_sustain_same, nullptr},
     {"12-finetune-precision-linear", "finetune steps in the linear table", finetune_precision, nullptr},
     {"12-finetune-precision-amiga", "finetune steps in the Amiga table", finetune_amiga, nullptr},
+    {"12-amiga-high-notes", "high notes' Amiga periods, an octave shifted", amiga_high_notes, nullptr},
     {"12-period-limits-linear", "portamentos past the period's limits, linear table", period_limits,
      nullptr},
     {"12-period-limits-amiga", "portamentos past the period's limits, Amiga table", period_limits_amiga,
@@ -1362,6 +1436,9 @@ const Rule RULES[] = {
     {"13-tremolo-waveforms", "7xy with each E7x waveform", tremolo_waveforms, nullptr},
     {"13-volume-column-vibrato-with-4xy", "the volume column's Sx/Vx with 4xy", volume_column_vibrato,
      nullptr},
+    {"13-tremolo-ramp-with-vibrato", "the tremolo's ramp mirrored by the vibrato's position",
+     tremolo_ramp_with_vibrato, nullptr},
+    {"13-waves-on-new-notes", "vibrato and tremolo on a new note's first tick", waves_on_new_notes, nullptr},
     {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
     {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
     {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},

@@ -31,6 +31,7 @@ enum Field {
     LEFT_VOLUME,
     RIGHT_VOLUME,
     INCREMENT_FRACTION,
+    INCREMENT,
 };
 
 int32_t field_of(const ChannelState& channel, Field field) {
@@ -49,6 +50,7 @@ int32_t field_of(const ChannelState& channel, Field field) {
     case LEFT_VOLUME: return channel.mix_channel->left_volume;
     case RIGHT_VOLUME: return channel.mix_channel->right_volume;
     case INCREMENT_FRACTION: return static_cast<int32_t>(channel.mix_channel->increment_frac);
+    case INCREMENT: return channel.mix_channel->increment;
     }
     return 0;
 }
@@ -172,33 +174,62 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // At speed 5: x, the note, y, x.
         {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
          [](XmSong& xm) { xm.speed = 5; }},
+        // The chord's notes go one past B-9 (period 1600) and no further:
+        // both 4 and 7 semitones up play C-10 (1536), 64 units up.
+        {"arpeggio at the top of the table", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
+         {0, 64, 64, 0, 64, 64}},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
-        // 180 times 4 / 32, lowering the pitch in the first half-wave.
+        // 180 times 4 / 32, lowering the pitch in the first half-wave. The
+        // next row's first tick plays the position reached (160: 22) without
+        // moving on.
         {"vibrato sine", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
-         {0, 0, -22, -31, -22, 0, 0, 22, 31, 22, 0, -22}},
-        // Speed 4 (position +16 a tick), depth 4: the row's first tick holds
-        // what the vibrato played last (-31), it does not go back to 0.
-        {"vibrato holds through the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
-         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -31, -29}},
+         {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
+        // Speed 4 (position +16 a tick), depth 4: the row's first tick plays
+        // the wave at position 80 (-29), neither 0 nor the last tick's -31.
+        {"vibrato on the next row's first tick", {note_cell(C4, 1, 0x4, 0x44), effect_cell(0x4, 0)},
+         PERIOD_OFFSET, {0, 0, -12, -22, -29, -31, -29, -29, -22}},
+        // E41, the ramp, depth 8 at speed 8: the period rises through the
+        // cycle from 0 (index x 8 x 8 / 32: 0, 16, 32, 48, lowering the
+        // pitch), jumps to the top of the pitch at the half ((255 - 0) x 8 /
+        // 32 = 63 above the note) and falls again (position 160: 47).
+        {"vibrato ramp", {note_cell(C4, 1, 0xE, 0x41), effect_cell(0x4, 0x88), effect_cell(0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 0, -16, -32, -48, 63, 47, 47}},
         // E42: the square wave.
+        // The first vibrato row's tick 0 already plays the wave at position 0.
         {"vibrato square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
-         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+         {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
+        // A new note restarts the wave, and its first tick plays position 0
+        // (the square's full -31), not the note's own pitch.
+        {"vibrato on a new note's first tick", {note_cell(C4, 1, 0xE, 0x42), note_cell(D4, 0, 0x4, 0x84)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
         // The volume column's Ax sets the speed and Bx the depth of the same
         // vibrato 4xy plays: A8 then B4 move as 484 does.
         {"volume column vibrato", {note_cell(C4, 1, 0xE, 0x42, 0xA8), note_cell(0, 0, 0, 0, 0xB4)}, PERIOD_OFFSET,
-         {0, 0, 0, 0, 0, 0, 0, -31, -31, -31, -31, 31}},
+         {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
         // 6: the vibrato goes on and A's memory slides the volume.
         {"vibrato with volume slide", {note_cell(C4, 1, 0xA, 0x01), effect_cell(0x6, 0)}, VOLUME,
          {48, 47, 46, 45, 44, 43, 43, 42}},
+        // ... and 600 plays the pitch 4xy would: the same wave from the
+        // position 484 reached (the next row's first tick included).
+        {"vibrato with volume slide moves the pitch", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x6, 0x01)},
+         PERIOD_OFFSET, {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
         // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
         // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
-        // The voice plays (32 + delta) x 255 / 128, truncated.
+        // The voice plays (32 + delta) x 255 / 128, truncated; the next
+        // row's first tick plays the position reached (160: 32 - 22).
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
-         {63, 63, 107, 125, 107, 63, 63, 19, 1, 19, 63, 107}},
-        // Speed 4, depth 8: the next row's first tick plays the volume of the
-        // last tick (32 + 31), not the channel's 32.
-        {"tremolo holds through the next row's first tick",
-         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 125, 121}},
+         {63, 63, 107, 125, 107, 63, 19, 19, 1, 19, 63, 107}},
+        // Speed 4, depth 8: the next row's first tick plays the wave at
+        // position 80 (32 + 29), not the channel's 32 nor the last tick's.
+        {"tremolo on the next row's first tick",
+         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 121, 121}},
+        // E71, the ramp, depth 8 at speed 8: the volume rises by index x 8 x
+        // 8 / 64 (0, 8, 16, 24) and after the half falls by the same, since
+        // the ramp mirrors by the vibrato's position (still 0 here), not the
+        // tremolo's: (32 + d) x 255 / 128 for d = 0, 8, 16, 24, -0, -8, -8.
+        {"tremolo ramp follows the vibrato's position",
+         {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {63, 63, 63, 63, 63, 63, 63, 63, 79, 95, 111, 63, 47, 47}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
@@ -306,6 +337,20 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // the voice plays 48 x global x 255 / 8192.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+        // 5: the tone portamento goes on at 302's speed (8 units a tick) while
+        // the volume slides by 502 (2 a tick).
+        {"tone portamento with volume slide, the pitch",
+         {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x02), effect_cell(0x5, 0x02)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4600, 4592, 4584, 4576, 4568, 4568, 4560, 4552}},
+        {"tone portamento with volume slide, the volume",
+         {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x02), effect_cell(0x5, 0x02)}, VOLUME,
+         {48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 46, 44}},
+        // F2 beside 304: the volume column's speed (32) is kept, and both
+        // columns slide, 2 x 128 units a tick, to C-5 (3840). F0 beside 305
+        // slides once, at the speed remembered (32: 128 a tick).
+        {"tone portamento in both columns",
+         {note_cell(C4, 1), note_cell(C4 + 12, 0, 0x3, 0x04, 0xF2), note_cell(C4, 0, 0x3, 0x05, 0xF0)}, PERIOD,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4352, 4096, 3840, 3840, 3840, 3840, 3968, 4096}},
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
@@ -323,31 +368,71 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {0, 4, 7}, panning_ramp},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
         {"set finetune", {note_cell(C4, 1, 0xE, 0x5C)}, PERIOD, {4576, 4576, 4576, 4576, 4576, 4576}},
+        // The sample's finetune counts in 16ths of a semitone, rounded down:
+        // 37 plays as 32 (4608 - 16), -93 as -96 (4608 + 48).
+        {"finetune in 16ths of a semitone", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
+         {4592, 4592, 4592, 4592, 4592, 4592, 4656},
+         [](XmSong& xm) {
+             xm.instruments[0].samples[0].finetune = 37;
+             xm.instruments[1].samples[0].finetune = -93;
+         }},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
          {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
         // A note with tone portamento and an instrument: the instrument
         // resets the volume, the sample and the pitch stay.
         {"tone portamento with an instrument resets the volume",
          {note_cell(C4, 1, 0xC, 0x10), note_cell(D4, 1, 0x3, 0x01)}, VOLUME, {16, 16, 16, 16, 16, 16, 48}},
+        // Slides past the linear table's ends: 1FF stops at period 1. 2FF from
+        // C-0 (7680) runs on by 1020 a tick, and the frequency wraps round as
+        // the tracker's: 9983 - period in 16 bits, in octaves of 768, shifts
+        // the frequency right by 14 - octave modulo 32. Past 9983 the shift
+        // is so large the voice stands still, until 15840 (octave 77: shift
+        // 1, rest 287, so 8363 x 2^((4608 + 288) / 768) = 694110 Hz, 15
+        // frames a frame) and 16860 (octave 76, shift 2, rest 35: 276453 Hz).
+        {"linear slide up stops at period 1", {note_cell(C4, 1, 0x1, 0xFF)}, PERIOD,
+         {4608, 3588, 2568, 1548, 528, 1}},
+        {"linear slide down runs on", {note_cell(1, 1, 0x2, 0xFF), effect_cell(0x2, 0)}, PERIOD,
+         {7680, 8700, 9720, 10740, 11760, 12780, 12780, 13800, 14820, 15840, 16860}},
+        {"linear frequency wraps round", {note_cell(1, 1, 0x2, 0xFF), effect_cell(0x2, 0)}, INCREMENT,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 6}},
+        // Amiga periods of high notes: one octave's shifted right, the
+        // fraction dropped: A-7 an octave up by the sample's relative note
+        // is 16256 >> 8 = 63 (not 63.6 rounded to 64).
+        {"Amiga period of a high note", {note_cell(94, 1)}, PERIOD, {63},
+         [](XmSong& xm) {
+             xm.flags = 0;
+             xm.instruments[0].samples[0].relative_note = 12;
+         }},
+        // Amiga: 1FF from C-4 (1712) past period 1 stops the note (no period
+        // and no sample playing, -1) until the next note; 2FF goes past
+        // 32000 (C-0 is 27392).
+        {"Amiga slide up past the top stops the note", {note_cell(C4, 1, 0x1, 0xFF), effect_cell(0x2, 0x10)},
+         PERIOD, {1712, 692, 0, 0, 0, 0, 0, 0}, amiga},
+        {"Amiga slide up past the top stops the voice", {note_cell(C4, 1, 0x1, 0xFF)}, VOICE_POSITION,
+         {0, 0, -1, -1}, amiga},
+        {"Amiga slide down runs past 32000", {note_cell(1, 1, 0x2, 0xFF)}, PERIOD,
+         {27392, 28412, 29432, 30452, 31472, 32492}, amiga},
         // Amiga table: C-4 is period 1712 (and plays at 8363 Hz: 8363 x 2^32 /
         // 44100 as the step's fraction); slides move four units a step.
         {"Amiga period and its slide", {note_cell(C4, 1, 0x1, 0x02)}, PERIOD, {1712, 1704, 1696, 1688, 1680, 1672},
          amiga},
         {"Amiga rate", {note_cell(C4, 1)}, INCREMENT_FRACTION, {814485521}, amiga},
-        // The chord's notes are the table's: 1712 x 2^(-4/12) and 2^(-7/12),
-        // rounded (1359 and 1143), as offsets that lower the period.
-        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -569, -353, 0, -569, -353}, amiga},
+        // The chord's notes are the table's: the Amiga's own periods of E and
+        // G (678 and 570) doubled, 1356 and 1140, not 1712 x 2^(-4/12) and
+        // 2^(-7/12), as offsets that lower the period.
+        {"Amiga arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, -572, -356, 0, -572, -356}, amiga},
         // After a slide to 1672 the arpeggio steps from the table note
-        // nearest to it (C-4), not from 1672 scaled: 1359 - 1672.
+        // nearest to it (C-4), not from 1672 scaled: 1356 - 1672.
         {"Amiga arpeggio from the table after a slide", {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x0, 0x40)},
-         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -313, 0, 0, -313}, amiga},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, 0, 0, -316, 0, 0, -316}, amiga},
         // The vibrato moves the Amiga period the same units the other way
         // round (a larger period is a lower pitch).
         {"Amiga vibrato", {note_cell(C4, 1, 0x4, 0x84), effect_cell(0x4, 0)}, PERIOD_OFFSET,
-         {0, 0, 22, 31, 22, 0, 0, -22, -31, -22, 0, 22}, amiga},
-        // 320 towards D-4 (1525 on the table): 128 units a tick.
+         {0, 0, 22, 31, 22, 0, -22, -22, -31, -22, 0, 22}, amiga},
+        // 320 towards D-4 (1524 on the table: the Amiga's 381 times 4): 128
+        // units a tick.
         {"Amiga tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x20)}, PERIOD,
-         {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1525, 1525, 1525, 1525}, amiga},
+         {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1524, 1524, 1524, 1524}, amiga},
         // E31: the period slides by 40 a tick underneath, what plays is the
         // nearest semitone: 4544, 4544, 4480, 4480 (offsets from 4568, 4528,
         // 4488, 4480).
@@ -387,6 +472,50 @@ TEST(CompleteMode, ChannelStateTickByTick) {
              panned.panning.flags = ENVELOPE_ON;
              xm.instruments.push_back(panned);
          }},
+        // Panning envelope (32, 64 at tick 2 held by the sustain, 0): a
+        // key-off after the hold began leaves it at the sustain's 64 (panning
+        // 100 + 100) for good, as the tracker's clock has run past the next
+        // point.
+        {"panning envelope sustain after a key-off", {note_cell(C4, 4), note_cell(KEY_OFF_NOTE, 0)}, VOICE_PANNING,
+         {100, 150, 200, 200, 200, 200, 200, 200, 200, 200},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[1];
+             panned.panning.points = {{0, 32}, {2, 64}, {4, 0}};
+             panned.panning.sustain = 1;
+             panned.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+             xm.instruments.push_back(panned);
+         }},
+        // A key-off before the sustain is reached (tick 6, sustain at 8)
+        // lets the walk pass it: 4 a tick up to 64, then down to 0.
+        {"panning envelope released before its sustain", {note_cell(C4, 4), note_cell(KEY_OFF_NOTE, 0)},
+         VOICE_PANNING, {100, 112, 125, 137, 150, 162, 175, 187, 200, 100, 0},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[1];
+             panned.panning.points = {{0, 32}, {8, 64}, {10, 0}};
+             panned.panning.sustain = 1;
+             panned.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
+             xm.instruments.push_back(panned);
+         }},
+        // Above the middle the room is the distance to the right side: panning
+        // 200 has 128 - (200 - 128) = 56, so 48 moves it by 16 x 56 / 32 = 28 to
+        // 228 and 16 by -28 to 172 (the panning itself as room would give 255
+        // and 100; the room in 32ths, 16 and -16).
+        {"panning envelope above the middle, right", {note_cell(C4, 4)}, VOICE_PANNING, {228, 228},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[0];
+             panned.samples[0].panning = 200;
+             panned.panning.points = {{0, 48}, {10, 48}};
+             panned.panning.flags = ENVELOPE_ON;
+             xm.instruments.push_back(panned);
+         }},
+        {"panning envelope above the middle, left", {note_cell(C4, 4)}, VOICE_PANNING, {172, 172},
+         [](XmSong& xm) {
+             XmInstrument panned = xm.instruments[0];
+             panned.samples[0].panning = 200;
+             panned.panning.points = {{0, 16}, {10, 16}};
+             panned.panning.flags = ENVELOPE_ON;
+             xm.instruments.push_back(panned);
+         }},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +545,29 @@ struct PositionCase {
     std::vector<PositionCell> cells;
     std::vector<int32_t> expected;
 };
+
+// A slide down wraps the period round in 16 bits: at speed 31, 2FF from
+// C-0 (7680) slides 30 times in the first row and on from the second tick of
+// the next: 7680 + 56 x 1020 = 64800 on the 56th slide, 65820 - 65536 = 284
+// on the 57th.
+TEST(CompleteMode, PeriodWrapsInSixteenBits) {
+    XmSong xm = fixture_song();
+    xm.speed = 31;
+    cell_at(xm, 0, 0, 0) = note_cell(1, 1, 0x2, 0xFF);
+    cell_at(xm, 0, 1, 0) = effect_cell(0x2, 0);
+    Song* song = start_complete(xm);
+    ASSERT_NE(song, nullptr) << song_load_error();
+    std::vector<int32_t> seen;
+    for (int32_t t = 0; t < 31 + 28; t++) {
+        song_tick(song);
+        seen.push_back(channel_states[0].period);
+    }
+    EXPECT_EQ(seen[30], 7680 + 30 * 1020);
+    EXPECT_EQ(seen[31], 7680 + 30 * 1020);
+    EXPECT_EQ(seen[57], 64800);
+    EXPECT_EQ(seen[58], 284);
+    song_free(song);
+}
 
 TEST(CompleteMode, SongPosition) {
     const std::vector<PositionCase> cases = {
