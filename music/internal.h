@@ -264,13 +264,14 @@ struct CompleteChannel {
     uint8_t vol_done;
 };
 
-// The song's position state complete mode adds: the pending jump and break
-// of the row, the pattern delay, and which rows have played since the last
-// loop (so a jump back counts as the song looping).
+// The song's position state complete mode adds: the pending jump, break
+// and loop of the row, the pattern delay, and which rows have played since
+// the last loop (so a jump back counts as the song looping).
 struct CompleteSong {
     int32_t jump_order; // -1: no B on the row
-    int32_t break_row;  // -1: no D on the row
-    int32_t loop_jump_row; // -1: no E6 jump on the row
+    int32_t next_row;   // the row the last B, D or E6x of the row names
+    bool leave_pattern; // a B or D on the row: the song goes to another order
+    bool loop_back;     // an E6x on the row jumps back within the pattern
     int32_t delay_rows; // EE: repeats of the row still to play
     bool delay_set;     // an EE already counted on this row
     uint32_t visited[MAX_ORDERS * MAX_ROWS / 32];

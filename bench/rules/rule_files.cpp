@@ -272,8 +272,8 @@ XmSong pattern_delay_retrigger() {
 
 // EEx on the row of a pattern loop's end: the row is delayed on each pass,
 // and the loop goes back to the row after its start, not to the start
-// itself: a quirk of FT2's that openmpt123 reproduces; xmp (and ours
-// today) go back to the start.
+// itself (whatever the delay's length): a quirk of FT2's that openmpt123
+// reproduces; xmp goes back to the start.
 XmSong pattern_delay_loop() {
     XmSong s = song(2);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -314,7 +314,9 @@ XmSong loop_with_jump() {
 
 // E6x and Dxx on one row: the break wins at once and goes to the next
 // pattern's row xx; the loop's counter stays set and counts down each time
-// the song comes round to that row again.
+// the song comes round to that row again. FT2 keeps one next row for B, D
+// and E6x: with the loop's end in a channel after the break, the next
+// pattern starts at the loop's start row instead (03-break-then-loop).
 XmSong loop_with_break() {
     XmSong s = song(2, 2, 16);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -322,6 +324,21 @@ XmSong loop_with_break() {
     fx(s, 4, 1, BREAK, 0x04);
     put(s, 4, 0, n("G-4"), 2, 0, 0, 0, 1);
     put(s, 8, 0, n("C-5"), 2, 0, 0, 0, 1);
+    return s;
+}
+
+// Dxx in channel 0 and the end of channel 1's loop on the same row: the
+// song leaves the pattern, and the loop's start row (1), the last row named
+// on the row, is where the next pattern starts, not the break's row 5.
+XmSong break_then_loop() {
+    XmSong s = song(2, 2, 16);
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 1, 1, EXT, 0x60);
+    fx(s, 3, 0, BREAK, 0x05);
+    fx(s, 3, 1, EXT, 0x62);
+    put(s, 0, 0, n("E-4"), 1, 0, 0, 0, 1);
+    put(s, 1, 0, n("G-4"), 2, 0, 0, 0, 1);
+    put(s, 5, 0, n("C-5"), 1, 0, 0, 0, 1);
     return s;
 }
 
@@ -1076,6 +1093,8 @@ const Rule RULES[] = {
     {"03-e90", "E90 with and without notes", e90, nullptr},
     {"03-pattern-loop-with-jump", "E6x and Bxx on one row", loop_with_jump, nullptr},
     {"03-pattern-loop-with-break", "E6x and Dxx on one row", loop_with_break, nullptr},
+    {"03-break-then-loop", "Dxx then a loop's end on one row: the next pattern from the loop's start", break_then_loop,
+     nullptr},
     {"03-pattern-loop-nested", "loops on two channels, one inside the other", nested_loops, nullptr},
     {"03-pattern-loop-never-ending", "two loop ends sharing one start: a loop that never ends", loop_again,
      nullptr},

@@ -349,6 +349,24 @@ TEST(CompleteMode, SongPosition) {
         // A jump in a channel after the break sets the break row back to 0.
         {"break then jump on one row", {{0, 0, 0xD, 0x05}, {0, 1, 0xB, 0x01}}, {0, 100, 101}},
         {"pattern loop", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}}, {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4}},
+        // Played out, a loop starts over when the song comes back to it.
+        {"pattern loop played again after a jump back",
+         {{0, 0, 0xE, 0x60}, {1, 0, 0xE, 0x61}, {2, 0, 0xB, 0x00}}, {0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 0}},
+        // Each channel's loop has its own start and count: the inner one
+        // runs out within each pass of the outer one.
+        {"nested pattern loops", {{0, 0, 0xE, 0x60}, {1, 1, 0xE, 0x60}, {2, 1, 0xE, 0x61}, {3, 0, 0xE, 0x61}},
+         {0, 1, 2, 1, 2, 3, 0, 1, 2, 1, 2, 3, 4}},
+        // B, D and E6x share one next row, the last on the row naming it;
+        // a jump or break leaves the pattern all the same.
+        {"loop and break on one row: the break's row", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}, {3, 1, 0xD, 0x05}},
+         {0, 1, 2, 3, 105, 106}},
+        {"break and loop on one row: the loop's start row", {{1, 1, 0xE, 0x60}, {3, 0, 0xD, 0x05}, {3, 1, 0xE, 0x62}},
+         {0, 1, 2, 3, 101, 102}},
+        {"loop and jump on one row", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}, {3, 1, 0xB, 0x01}}, {0, 1, 2, 3, 100, 101}},
+        // A loop's end on a delayed row goes back to the row after the
+        // loop's start.
+        {"pattern loop with a pattern delay", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x61}, {3, 1, 0xE, 0xE1}},
+         {0, 1, 2, 3, 3, 2, 3, 3, 4}},
         // EE2: the row plays three times.
         {"pattern delay", {{0, 0, 0xE, 0xE2}}, {0, 0, 0, 1, 2}},
     };
