@@ -31,7 +31,7 @@ static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161,
 
 static void set_volume(ChannelState* ch, int32_t volume) {
     ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
-    ch->update_flags |= UPDATE_VOLUME;
+    ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET;
 }
 
 static void set_panning(ChannelState* ch, int32_t panning) {
@@ -110,6 +110,9 @@ static bool is_note_delay(const PatternCell* cell) {
 static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
     start_instrument(ch, sample);
     if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
+    ch->update_flags |= UPDATE_VOLUME_SET;
+    // The tremor starts its cycle afresh with the instrument.
+    cc->tremor_position = 0;
     restart_volume_envelope(cc);
 }
 
@@ -413,11 +416,20 @@ static void key_off_tick(const EffectCall& e) {
 }
 
 static void tremor_tick(const EffectCall& e) {
-    // On for x + 1 ticks, off for y + 1, counting on from row to row.
+    // On for x + 1 ticks, off for y + 1: the counter holds the ticks left of
+    // the phase (bit 7 set while on) and runs on from row to row, so a
+    // parameter changed mid-phase counts from the next phase on.
     CompleteChannel* cc = e.cc;
-    int32_t on = (cc->tremor >> 4) + 1, off = (cc->tremor & 0x0F) + 1;
-    cc->tremor_mute = cc->tremor_position % (on + off) >= on;
-    cc->tremor_position = static_cast<uint8_t>((cc->tremor_position + 1) % (on + off));
+    bool on = cc->tremor_position & 0x80;
+    int32_t left = (cc->tremor_position & 0x7F) - 1;
+    if (left < 0) {
+        on = !on;
+        left = on ? cc->tremor >> 4 : cc->tremor & 0x0F;
+    }
+    cc->tremor_position = static_cast<uint8_t>((on ? 0x80 : 0) | left);
+    cc->tremor_mute = !on;
+    // The tremor has the last word on this tick's volume.
+    e.ch->update_flags &= ~UPDATE_VOLUME_SET;
 }
 
 static void multi_retrigger_tick(const EffectCall& e) {
@@ -567,7 +579,6 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     ch->update_flags = UPDATE_VOLUME;
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
-    cc->tremor_mute = false;
     int32_t vibrato_held = cc->vibrato_held, tremolo_held = cc->tremolo_held;
     cc->vibrato_held = 0;
     cc->tremolo_held = 0;
@@ -609,6 +620,9 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }
+    // The tremor's silence lasts past its rows until the channel's volume is
+    // set again (a volume command, a slide, an instrument).
+    if (ch->update_flags & UPDATE_VOLUME_SET) cc->tremor_mute = false;
     if (cc->tremor_mute) ch->volume = 0;
     voice_update(ch, sample, song);
     ch->volume = volume;

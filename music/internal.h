@@ -70,6 +70,9 @@ enum {
     UPDATE_VOLUME = 2,
     UPDATE_PANNING = 4,
     UPDATE_TRIGGER = 8,
+    // Complete mode: the channel's own volume was set this tick (it ends
+    // a tremor's silence); the voice update ignores it.
+    UPDATE_VOLUME_SET = 0x10,
     UPDATE_REWIND = 0x20,
 };
 
@@ -254,8 +257,8 @@ struct CompleteChannel {
     int32_t tremolo_delta; // the tremolo's change of the volume played this tick
     int32_t tremolo_held;  // its change last tick (0 after a tick without)
     uint8_t tremor;        // T: on ticks - 1 (high nibble), off ticks - 1 (low)
-    uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
-    bool tremor_mute;      // the tremor silences this tick
+    uint8_t tremor_position; // ticks left of the tremor's phase, bit 7 set while on
+    bool tremor_mute;      // the tremor silenced the channel (until its volume is set)
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
     bool start_silent;     // the note's sample offset lies past its end
     int32_t loop_row;        // E60

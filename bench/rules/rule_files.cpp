@@ -412,8 +412,8 @@ XmSong tremor_memory() {
 }
 
 // The tremor's counter runs on across rows (it is not restarted by a new
-// row or a new note), and an instrument number alone mid-tremor restores
-// the default volume without restarting the counter.
+// row or a note without an instrument); an instrument number, alone or
+// with a note, restores the default volume and starts the counter afresh.
 XmSong tremor_counter() {
     XmSong s = song(1);
     s.speed = 3;

@@ -194,6 +194,17 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
+        // T00 keeps T11 and its counter runs on across rows; a row's first
+        // tick plays what the last tick left, and after the tremor the
+        // channel stays silent until its volume is set again.
+        {"tremor's memory and its silence after it",
+         {note_cell(C4, 1, 29, 0x11, 0x30), effect_cell(29, 0), effect_cell(29, 0), note_cell(0, 0),
+          note_cell(0, 0, 0, 0, 0x30)},
+         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 0, 0, 0, 0, 0, 0, 0, 63, 63}},
+        // An instrument number starts the tremor's cycle afresh (carried on,
+        // the second row's tick 2 would be silent).
+        {"an instrument starts the tremor again", {note_cell(C4, 1, 29, 0x11, 0x30), note_cell(0, 1, 29, 0x11, 0x30)},
+         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 63, 0, 0, 63}},
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
