@@ -322,11 +322,34 @@ static void key_off_row(const EffectCall& e) {
 static void envelope_position_row(const EffectCall& e) { set_envelope_position(e.cc, e.instrument, e.p); }
 static void panning_slide_row(const EffectCall& e) { remember(&e.cc->panning_slide, e.p); }
 
+// R counts the ticks of its rows: when the count reaches the interval the
+// note is struck again with the volume changed, and the count starts over.
+// It runs on across rows (and across notes); an instrument number on an R
+// row starts it afresh, so with an instrument on tick 0 and R03 the note
+// plays again on ticks 2 and 5. A volume set in the row's volume column is
+// set again at each retrigger, in place of the change.
+static void multi_retrigger_count(const EffectCall& e) {
+    CompleteChannel* cc = e.cc;
+    int32_t interval = cc->multi_retrigger & 0x0F;
+    if (interval == 0 || ++cc->retrigger_count < interval) return;
+    cc->retrigger_count = 0;
+    e.ch->update_flags |= UPDATE_TRIGGER;
+    set_volume(e.ch, retrigger_volume(e.ch->volume, cc->multi_retrigger >> 4));
+    VolumeColumn column = volume_column(e.cell->volume);
+    if (column.command == VOLUME_SET) set_volume(e.ch, column.value);
+}
+
 static void multi_retrigger_row(const EffectCall& e) {
     // Each nibble keeps its last non-zero value.
     CompleteChannel* cc = e.cc;
     if (e.x) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0x0F) | (e.x << 4));
     if (e.y) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0xF0) | e.y);
+    if (e.cell->instrument) cc->retrigger_count = 0;
+    // Tick 0 counts too, but not on a row whose volume column sets the
+    // volume or whose note is a key-off.
+    if (volume_column(e.cell->volume).command != VOLUME_SET && e.cell->note != NOTE_KEY_OFF) {
+        multi_retrigger_count(e);
+    }
 }
 
 static void tremor_row(const EffectCall& e) { remember(&e.cc->tremor, e.p); }
@@ -432,13 +455,7 @@ static void tremor_tick(const EffectCall& e) {
     e.ch->update_flags &= ~UPDATE_VOLUME_SET;
 }
 
-static void multi_retrigger_tick(const EffectCall& e) {
-    int32_t interval = e.cc->multi_retrigger & 0x0F;
-    if (interval && e.song->tick % interval == 0) {
-        e.ch->update_flags |= UPDATE_TRIGGER;
-        set_volume(e.ch, retrigger_volume(e.ch->volume, e.cc->multi_retrigger >> 4));
-    }
-}
+static void multi_retrigger_tick(const EffectCall& e) { multi_retrigger_count(e); }
 
 static void panning_slide_tick(const EffectCall& e) {
     uint8_t slide = e.cc->panning_slide;

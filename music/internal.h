@@ -260,6 +260,7 @@ struct CompleteChannel {
     uint8_t tremor_position; // ticks left of the tremor's phase, bit 7 set while on
     bool tremor_mute;      // the tremor silenced the channel (until its volume is set)
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
+    uint8_t retrigger_count; // R's ticks counted since its last retrigger (or an instrument on its row)
     bool start_silent;     // the note's sample offset lies past its end
     int32_t loop_row;        // E60
     int32_t loop_count;      // E6x passes left

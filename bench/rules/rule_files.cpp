@@ -965,9 +965,10 @@ XmSong tremolo_and_vibrato() {
 
 // ---- 14. Retrigger -----------------------------------------------------
 
-// Rxy on a row with a note: the note is struck on tick 0 and again every y
-// ticks counted from the note; Rxy without a note restarts the playing
-// sample the same way, its counter running on across rows.
+// Rxy on a row with a note and an instrument: the note is struck on tick 0
+// and again every y ticks counted from tick 0 (tick y - 1 is the first
+// retrigger); Rxy without a note restarts the playing sample the same way,
+// its counter running on across rows.
 XmSong retrig_tick0() {
     XmSong s = song(1);
     s.instruments.push_back(offset_instrument());
@@ -980,7 +981,10 @@ XmSong retrig_tick0() {
 }
 
 // Rxy's volume changes: x picks -1, -2, -4, -8, -16, *2/3, /2, none, +1, +2,
-// +4, +8, +16, *3/2, *2; each retrigger applies it.
+// +4, +8, +16, *3/2, *2; each retrigger applies it. On a row whose volume
+// column sets the volume, each retrigger sets that volume again instead
+// (so the first row of each kind stays level), and its tick 0 is not
+// counted.
 XmSong retrig_volume() {
     XmSong s = song(1);
     const uint8_t kinds[] = {0x1, 0x5, 0x6, 0x7, 0x9, 0xD, 0xE, 0xF};
@@ -989,6 +993,29 @@ XmSong retrig_volume() {
         put(s, r, 0, n("C-4"), 1, v(i < 4 ? 60 : 8), RETRIG, static_cast<uint8_t>(kinds[i] << 4 | 2));
         for (int k = 1; k < 4; k++) fx(s, r + k, 0, RETRIG, static_cast<uint8_t>(kinds[i] << 4 | 2));
     }
+    return s;
+}
+
+// R's count: it runs on through notes without an instrument and through
+// rows without R; an instrument on an R row starts it afresh; tick 0 counts
+// except on a row with a key-off or a volume set in the volume column.
+// Each block strikes a note and leaves two rows for the count to show.
+XmSong retrig_count() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, v(60));
+    put(s, 2, 0, n("==="), 0, 0, RETRIG, 0x13);
+    fx(s, 3, 0, RETRIG, 0x13);
+    put(s, 6, 0, n("C-4"), 1, v(60));
+    put(s, 8, 0, 0, 1, 0, RETRIG, 0x13);
+    fx(s, 9, 0, RETRIG, 0x13);
+    put(s, 12, 0, n("C-4"), 0, 0, RETRIG, 0x13);
+    fx(s, 13, 0, RETRIG, 0x13);
+    put(s, 16, 0, n("C-4"), 1, v(60));
+    put(s, 18, 0, 0, 0, v(50), RETRIG, 0x13);
+    fx(s, 19, 0, RETRIG, 0x13);
+    put(s, 22, 0, n("C-4"), 1, v(60));
+    put(s, 24, 0, 0, 0, 0x82, RETRIG, 0x13);
+    fx(s, 25, 0, RETRIG, 0x13);
     return s;
 }
 
@@ -1155,6 +1182,7 @@ const Rule RULES[] = {
     {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
     {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
     {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},
+    {"14-retrigger-count", "Rxy's count through notes, key-offs and volume-column volumes", retrig_count, nullptr},
     {"14-retrigger-with-fadeout", "Rxy and E9x after a note-off", retrig_fadeout, nullptr},
     {"15-panning-slide", "Pxy, P00's memory and the volume column's panning slide", panning_slide, nullptr},
     {"15-panning-envelope-sustain", "the panning envelope's sustain, release and its law", panning_envelope,

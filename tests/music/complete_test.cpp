@@ -208,8 +208,22 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
-        // R73: a retrigger every third tick with the volume halved (7).
-        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73, 0x30)}, VOLUME, {32, 32, 32, 16, 16, 16}},
+        // R73: every third tick counted from tick 0 (the instrument starts
+        // the count), the volume halved (7).
+        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73)}, VOLUME, {48, 48, 24, 24, 24, 12}},
+        // A volume in the volume column is set again at each retrigger, and
+        // its row's tick 0 is not counted; the count runs on into R00's row.
+        {"multi-retrigger sets the volume column's volume again", {note_cell(C4, 1, 27, 0x73, 0x30), effect_cell(27, 0)},
+         VOLUME, {32, 32, 32, 32, 32, 32, 16, 16, 16, 8, 8, 8}},
+        // R.1 on every tick: +4, x2/3, x3/2, -16, each within 0..64 and
+        // rounded down.
+        {"multi-retrigger's volume changes",
+         {note_cell(C4, 1, 27, 0xB1), effect_cell(27, 0x61), effect_cell(27, 0xE1), effect_cell(27, 0x51)}, VOLUME,
+         {52, 56, 60, 64, 64, 64, 42, 28, 18, 12, 8, 5, 7, 10, 15, 22, 33, 49, 33, 17, 1, 0, 0, 0}},
+        // A note without an instrument leaves R's count running: R04 strikes
+        // on tick 3, then on the next row's tick 1 and 5.
+        {"multi-retrigger counts on through a note", {note_cell(C4, 1, 27, 0x04), note_cell(D4, 0, 27, 0x04)},
+         VOICE_INDEX, {0, 0, 0, 32, 32, 32, 0, 32, 32, 32, 32, 0}},
         // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
         // the sample's 4000 frames the note plays nothing.
         {"sample offset, its memory and past the end",
