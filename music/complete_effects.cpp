@@ -463,8 +463,15 @@ static void panning_slide_tick(const EffectCall& e) {
     else set_panning(e.ch, e.ch->panning - (slide & 0x0F));
 }
 
+// E9x strikes the note again every x ticks, and with it the volume envelope
+// starts again from its first point; a released key stays released, so
+// after a key-off the envelope runs through its sustain and the fadeout
+// goes on.
 static void retrigger_tick(const EffectCall& e) {
-    if (e.y && e.song->tick % e.y == 0) e.ch->update_flags |= UPDATE_TRIGGER;
+    if (e.y && e.song->tick % e.y == 0) {
+        e.ch->update_flags |= UPDATE_TRIGGER;
+        restart_volume_envelope(e.cc);
+    }
 }
 
 static void note_cut_tick(const EffectCall& e) {

@@ -1019,8 +1019,9 @@ XmSong retrig_count() {
     return s;
 }
 
-// A retrigger after a note-off: the release (and the fadeout) carry on; the
-// retrigger restarts the sample but not the envelope or the fadeout.
+// A retrigger after a note-off: the release (and the fadeout) carry on. R
+// restarts the sample but not the envelope or the fadeout; E9x restarts the
+// volume envelope too, which, the key released, runs on through its sustain.
 XmSong retrig_fadeout() {
     XmSong s = song(1);
     s.instruments.push_back(enveloped(true, 0x300));

@@ -208,6 +208,8 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
+        // E93 starts the volume envelope again with the note.
+        {"retrigger restarts the volume envelope", {note_cell(C4, 2, 0xE, 0x93)}, KEY_VOLUME, {64, 56, 48, 64, 56, 48}},
         // R73: every third tick counted from tick 0 (the instrument starts
         // the count), the volume halved (7).
         {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73)}, VOLUME, {48, 48, 24, 24, 24, 12}},
