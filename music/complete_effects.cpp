@@ -309,11 +309,6 @@ static void set_volume_row(const EffectCall& e) { set_volume(e.ch, e.p); }
 static void pattern_break_row(const EffectCall& e) { pattern_break(e.x * 10 + e.y); }
 static void speed_tempo_row(const EffectCall& e) { set_speed_or_tempo(e.song, e.p); }
 
-static void global_volume_row(const EffectCall& e) {
-    e.song->global_volume = e.p > MAX_VOLUME ? MAX_VOLUME : e.p;
-}
-
-static void global_volume_slide_row(const EffectCall& e) { remember(&e.cc->global_slide, e.p); }
 
 static void key_off_row(const EffectCall& e) {
     if (e.p == 0) release_key(e.ch, e.instrument);
@@ -427,12 +422,6 @@ static void vibrato_volume_slide_tick(const EffectCall& e) {
 static void volume_slide_tick(const EffectCall& e) { volume_slide(e.ch, e.cc->volume_slide); }
 static void tremolo_tick(const EffectCall& e) { tremolo(e.ch, e.cc); }
 
-static void global_volume_slide_tick(const EffectCall& e) {
-    int32_t slide = e.cc->global_slide;
-    int32_t g = e.song->global_volume;
-    g = (slide >> 4) ? g + (slide >> 4) : g - (slide & 0x0F);
-    e.song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
-}
 
 static void key_off_tick(const EffectCall& e) {
     if (e.song->tick == e.p) release_key(e.ch, e.instrument);
@@ -497,7 +486,9 @@ struct EffectTable {
 static void extended_row(const EffectCall& e);
 static void extended_tick(const EffectCall& e);
 
-// Worked out when the program is built; an effect left out does nothing.
+// Worked out when the program is built; an effect left out does nothing
+// here (G and H act for the whole song before the channels' ticks:
+// global_volume_effect).
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
     t.rule[EFFECT_ARPEGGIO] = {nullptr, arpeggio_tick};
@@ -516,8 +507,6 @@ static constexpr EffectTable make_effects() {
     t.rule[EFFECT_PATTERN_BREAK] = {pattern_break_row, nullptr};
     t.rule[EFFECT_EXTENDED] = {extended_row, extended_tick};
     t.rule[EFFECT_SPEED_TEMPO] = {speed_tempo_row, nullptr};
-    t.rule[EFFECT_GLOBAL_VOLUME] = {global_volume_row, nullptr};
-    t.rule[EFFECT_GLOBAL_VOLUME_SLIDE] = {global_volume_slide_row, global_volume_slide_tick};
     t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
     t.rule[EFFECT_ENVELOPE_POSITION] = {envelope_position_row, nullptr};
     t.rule[EFFECT_PANNING_SLIDE] = {panning_slide_row, panning_slide_tick};
@@ -590,6 +579,26 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
 static void tick_effect(const EffectCall& e) {
     volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
     if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
+}
+
+// ---------------------------------------------------------------------------
+// The global volume: G sets it on a row's first tick (values above 64 count
+// as 64); H slides it on the later ticks (the up nibble wins), H00 using
+// the channel's last parameter.
+
+void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* cell, bool row_start) {
+    if (cell->effect == EFFECT_GLOBAL_VOLUME && row_start) {
+        song->global_volume = cell->param > MAX_VOLUME ? MAX_VOLUME : cell->param;
+    } else if (cell->effect == EFFECT_GLOBAL_VOLUME_SLIDE) {
+        if (row_start) {
+            remember(&cc->global_slide, cell->param);
+            return;
+        }
+        int32_t slide = cc->global_slide;
+        int32_t g = song->global_volume;
+        g = (slide >> 4) ? g + (slide >> 4) : g - (slide & 0x0F);
+        song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
+    }
 }
 
 // ---------------------------------------------------------------------------

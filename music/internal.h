@@ -292,6 +292,9 @@ void complete_tick(Song* song);
 // complete_effects.cpp: one channel's tick (its cell on a row's first tick,
 // the effects, the envelopes, the voice update).
 void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start);
+// A channel's G or H on this tick (tick 0 of a row's first pass when
+// row_start), run for every channel before their ticks.
+void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* cell, bool row_start);
 
 // complete_position.cpp: where the song goes. The effects ask for a jump
 // (B), a break (D), a loop (E6x) and a delay (EEx); the tick moves on.

@@ -243,6 +243,24 @@ XmSong global_volume_same_row() {
     return s;
 }
 
+// G in a later channel than the note's: FT2 works out every channel's
+// volume after all the channels' effects, so the note's volume changes on
+// the G's tick 0, not one tick later; the same for a G in the note's own
+// channel.
+XmSong global_volume_tick() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 4, 1, GLOBAL, 0x10);
+    fx(s, 8, 1, GLOBAL, 0x40);
+    fx(s, 12, 0, GLOBAL, 0x10);
+    fx(s, 16, 0, GLOBAL, 0x40);
+    fx(s, 20, 1, GLOBAL, 0x08);
+    fx(s, 21, 1, GLOBAL, 0x30);
+    fx(s, 22, 1, GLOBAL, 0x04);
+    fx(s, 23, 1, GLOBAL, 0x40);
+    return s;
+}
+
 // ---- 3. Row timing -----------------------------------------------------
 
 // EEx repeats its row x more times; EDx on the same row strikes the note on
@@ -1111,6 +1129,8 @@ const Rule RULES[] = {
     {"01-sample-header-size-field-0", "the sample header size field 0; headers of 40 bytes",
      sample_header_size_field, sample_header_size_field_bytes},
     {"02-global-volume-set", "Gxx from tick 0, values above 0x40 clamped", global_volume_set, nullptr},
+    {"02-global-volume-tick", "Gxx in a later channel changes an earlier one's volume on tick 0", global_volume_tick,
+     nullptr},
     {"02-global-volume-slide-memory", "Hxy slides, H00 memory, 0..64, for the whole song", global_volume_slide,
      nullptr},
     {"02-global-volume-same-row", "G on one channel changes the other channel's note on that row",

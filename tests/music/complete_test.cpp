@@ -265,6 +265,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // the voice plays 48 x global x 255 / 8192.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+        // The global volume belongs to the song: G10 and then G50 (above 64:
+        // 64) in channel 1 change channel 0's voice from their rows' tick 0.
+        {"global volume set by a later channel",
+         {note_cell(C4, 1)},
+         VOICE_VOLUME,
+         {95, 95, 95, 95, 95, 95, 23, 23, 23, 23, 23, 23, 95, 95},
+         [](XmSong& xm) {
+             cell_at(xm, 0, 1, 1) = effect_cell(16, 0x10);
+             cell_at(xm, 0, 2, 1) = effect_cell(16, 0x50);
+         }},
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
