@@ -241,6 +241,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // Volume column slides 6x act on the later ticks; 8x once.
         {"volume column slides", {note_cell(C4, 1, 0, 0, 0x62), note_cell(0, 0, 0, 0, 0x83)}, VOLUME,
          {48, 46, 44, 42, 40, 38, 35, 35}},
+        // 7x slides up on the ticks after the first, 9x adds x on tick 0.
+        {"volume column slides up", {note_cell(C4, 1, 0, 0, 0x72), note_cell(0, 0, 0, 0, 0x93)}, VOLUME,
+         {48, 50, 52, 54, 56, 58, 61, 61}},
         // EC3: the volume drops to 0 on tick 3.
         {"note cut", {note_cell(C4, 1, 0xE, 0xC3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
         // ED2: nothing of the cell until tick 2 (the channel has no note yet).
