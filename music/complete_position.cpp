@@ -107,6 +107,9 @@ void next_position(Song* song) {
             int32_t bit = order * MAX_ROWS + r;
             cs.visited[bit >> 5] &= ~(1u << (bit & 31));
         }
+        // A loop's start is kept from pattern to pattern, as the tracker
+        // keeps it: a later pattern's E6x without its own E60 goes back (or
+        // on) to that row number, if the pattern has it.
         row = cs.next_row;
         // On a delayed row the tracker takes the loop's jump on the first
         // pass and counts each repeat as a row played from there: the loop
@@ -117,11 +120,6 @@ void next_position(Song* song) {
         order = order + 1;
         if (order >= song->song_length) order = song->restart_position;
         row = 0;
-    }
-    // A new pattern starts its loops afresh (so a loop start never names a
-    // row of a longer pattern played before).
-    if (order != song->order) {
-        for (int32_t c = 0; c < song->channel_count; c++) complete_channels[c].loop_row = 0;
     }
     song->next_order = order;
     song->next_row = row;

@@ -360,6 +360,20 @@ XmSong break_then_loop() {
     return s;
 }
 
+// A loop's start is kept from one pattern to the next: pattern 1's E61,
+// without an E60 of its own, goes back to row 4, where pattern 0's E60
+// stood.
+XmSong loop_start_kept() {
+    XmSong s = song(1, 2, 16);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("E-4"), 1, 0, EXT, 0x60);
+    put(s, 8, 0, n("G-4"), 1);
+    put(s, 0, 0, n("C-5"), 1, 0, 0, 0, 1);
+    put(s, 4, 0, n("A-4"), 1, 0, 0, 0, 1);
+    put(s, 8, 0, n("D-4"), 1, 0, EXT, 0x61, 1);
+    return s;
+}
+
 // Loops on two channels at once: each channel keeps its own start and
 // count; an inner loop (channel 1) runs fully within each pass of the outer
 // one (channel 0), whose start is set again by its own E60.
@@ -1143,6 +1157,7 @@ const Rule RULES[] = {
     {"03-pattern-loop-with-break", "E6x and Dxx on one row", loop_with_break, nullptr},
     {"03-break-then-loop", "Dxx then a loop's end on one row: the next pattern from the loop's start", break_then_loop,
      nullptr},
+    {"03-pattern-loop-start-kept", "a loop's start row kept into the next pattern", loop_start_kept, nullptr},
     {"03-pattern-loop-nested", "loops on two channels, one inside the other", nested_loops, nullptr},
     {"03-pattern-loop-never-ending", "two loop ends sharing one start: a loop that never ends", loop_again,
      nullptr},

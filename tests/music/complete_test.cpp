@@ -368,8 +368,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
     }
 }
 
-// One position case: cells (row, channel, effect, parameter) of pattern 0
-// and the row each row-time (six ticks) plays, as order * 100 + row.
+// One position case: cells (row, channel, effect, parameter; rows from 64
+// on are pattern 1's) and the row each row-time (six ticks) plays, as
+// order * 100 + row.
 struct PositionCell {
     int32_t row, channel;
     uint8_t effect, param;
@@ -392,6 +393,10 @@ TEST(CompleteMode, SongPosition) {
         // Played out, a loop starts over when the song comes back to it.
         {"pattern loop played again after a jump back",
          {{0, 0, 0xE, 0x60}, {1, 0, 0xE, 0x61}, {2, 0, 0xB, 0x00}}, {0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 0}},
+        // A loop's start carries over into the next pattern: its E61 without
+        // an E60 goes back to row 3.
+        {"loop start kept in the next pattern", {{3, 0, 0xE, 0x60}, {3, 1, 0xD, 0x00}, {64 + 5, 0, 0xE, 0x61}},
+         {0, 1, 2, 3, 100, 101, 102, 103, 104, 105, 103, 104, 105, 106}},
         // Each channel's loop has its own start and count: the inner one
         // runs out within each pass of the outer one.
         {"nested pattern loops", {{0, 0, 0xE, 0x60}, {1, 1, 0xE, 0x60}, {2, 1, 0xE, 0x61}, {3, 0, 0xE, 0x61}},
@@ -414,7 +419,7 @@ TEST(CompleteMode, SongPosition) {
         SCOPED_TRACE(c.name);
         XmSong xm = fixture_song();
         for (const PositionCell& p : c.cells) {
-            XmCell& cell = cell_at(xm, 0, p.row, p.channel);
+            XmCell& cell = cell_at(xm, p.row / 64, p.row % 64, p.channel);
             cell.effect = p.effect;
             cell.param = p.param;
         }
