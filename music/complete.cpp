@@ -18,6 +18,13 @@ void complete_reset(const Song* song) {
 
 static void channels_tick(Song* song, bool row_start) {
     const PatternCell* cells = current_row(song);
+    // The global volume belongs to the song: every channel's volume on a
+    // tick uses what the row's G and H make of it on that tick, whichever
+    // channel holds them (the tracker works out the volumes after all the
+    // channels' effects).
+    for (int32_t c = 0; c < song->channel_count; c++) {
+        global_volume_effect(song, &complete_channels[c], &cells[c], row_start);
+    }
     for (int32_t c = 0; c < song->channel_count; c++) complete_channel_tick(song, c, &cells[c], row_start);
 }
 

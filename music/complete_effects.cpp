@@ -31,7 +31,7 @@ static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161,
 
 static void set_volume(ChannelState* ch, int32_t volume) {
     ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
-    ch->update_flags |= UPDATE_VOLUME;
+    ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET;
 }
 
 static void set_panning(ChannelState* ch, int32_t panning) {
@@ -141,6 +141,9 @@ static bool is_note_delay(const PatternCell* cell) {
 static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
     start_instrument(ch, sample);
     if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
+    ch->update_flags |= UPDATE_VOLUME_SET;
+    // The tremor starts its cycle afresh with the instrument.
+    cc->tremor_position = 0;
     restart_volume_envelope(cc);
 }
 
@@ -426,11 +429,6 @@ static void set_volume_row(const EffectCall& e) { set_volume(e.ch, e.p); }
 static void pattern_break_row(const EffectCall& e) { pattern_break(e.x * 10 + e.y); }
 static void speed_tempo_row(const EffectCall& e) { set_speed_or_tempo(e.song, e.p); }
 
-static void global_volume_row(const EffectCall& e) {
-    e.song->global_volume = e.p > MAX_VOLUME ? MAX_VOLUME : e.p;
-}
-
-static void global_volume_slide_row(const EffectCall& e) { remember(&e.cc->global_slide, e.p); }
 
 static void key_off_row(const EffectCall& e) {
     if (e.p == 0) release_key(e.ch, e.instrument);
@@ -441,11 +439,34 @@ static void envelope_position_row(const EffectCall& e) {
 }
 static void panning_slide_row(const EffectCall& e) { remember(&e.cc->panning_slide, e.p); }
 
+// R counts the ticks of its rows: when the count reaches the interval the
+// note is struck again with the volume changed, and the count starts over.
+// It runs on across rows (and across notes); an instrument number on an R
+// row starts it afresh, so with an instrument on tick 0 and R03 the note
+// plays again on ticks 2 and 5. A volume set in the row's volume column is
+// set again at each retrigger, in place of the change.
+static void multi_retrigger_count(const EffectCall& e) {
+    CompleteChannel* cc = e.cc;
+    int32_t interval = cc->multi_retrigger & 0x0F;
+    if (interval == 0 || ++cc->retrigger_count < interval) return;
+    cc->retrigger_count = 0;
+    e.ch->update_flags |= UPDATE_TRIGGER;
+    set_volume(e.ch, retrigger_volume(e.ch->volume, cc->multi_retrigger >> 4));
+    VolumeColumn column = volume_column(e.cell->volume);
+    if (column.command == VOLUME_SET) set_volume(e.ch, column.value);
+}
+
 static void multi_retrigger_row(const EffectCall& e) {
     // Each nibble keeps its last non-zero value.
     CompleteChannel* cc = e.cc;
     if (e.x) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0x0F) | (e.x << 4));
     if (e.y) cc->multi_retrigger = static_cast<uint8_t>((cc->multi_retrigger & 0xF0) | e.y);
+    if (e.cell->instrument) cc->retrigger_count = 0;
+    // Tick 0 counts too, but not on a row whose volume column sets the
+    // volume or whose note is a key-off.
+    if (volume_column(e.cell->volume).command != VOLUME_SET && e.cell->note != NOTE_KEY_OFF) {
+        multi_retrigger_count(e);
+    }
 }
 
 static void tremor_row(const EffectCall& e) { remember(&e.cc->tremor, e.p); }
@@ -523,32 +544,29 @@ static void vibrato_volume_slide_tick(const EffectCall& e) {
 static void volume_slide_tick(const EffectCall& e) { volume_slide(e.ch, e.cc->volume_slide); }
 static void tremolo_tick(const EffectCall& e) { tremolo(e.ch, e.cc); }
 
-static void global_volume_slide_tick(const EffectCall& e) {
-    int32_t slide = e.cc->global_slide;
-    int32_t g = e.song->global_volume;
-    g = (slide >> 4) ? g + (slide >> 4) : g - (slide & 0x0F);
-    e.song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
-}
 
 static void key_off_tick(const EffectCall& e) {
     if (e.song->tick == e.p) release_key(e.ch, e.instrument);
 }
 
 static void tremor_tick(const EffectCall& e) {
-    // On for x + 1 ticks, off for y + 1, counting on from row to row.
+    // On for x + 1 ticks, off for y + 1: the counter holds the ticks left of
+    // the phase (bit 7 set while on) and runs on from row to row, so a
+    // parameter changed mid-phase counts from the next phase on.
     CompleteChannel* cc = e.cc;
-    int32_t on = (cc->tremor >> 4) + 1, off = (cc->tremor & 0x0F) + 1;
-    cc->tremor_mute = cc->tremor_position % (on + off) >= on;
-    cc->tremor_position = static_cast<uint8_t>((cc->tremor_position + 1) % (on + off));
+    bool on = cc->tremor_position & 0x80;
+    int32_t left = (cc->tremor_position & 0x7F) - 1;
+    if (left < 0) {
+        on = !on;
+        left = on ? cc->tremor >> 4 : cc->tremor & 0x0F;
+    }
+    cc->tremor_position = static_cast<uint8_t>((on ? 0x80 : 0) | left);
+    cc->tremor_mute = !on;
+    // The tremor has the last word on this tick's volume.
+    e.ch->update_flags &= ~UPDATE_VOLUME_SET;
 }
 
-static void multi_retrigger_tick(const EffectCall& e) {
-    int32_t interval = e.cc->multi_retrigger & 0x0F;
-    if (interval && e.song->tick % interval == 0) {
-        e.ch->update_flags |= UPDATE_TRIGGER;
-        set_volume(e.ch, retrigger_volume(e.ch->volume, e.cc->multi_retrigger >> 4));
-    }
-}
+static void multi_retrigger_tick(const EffectCall& e) { multi_retrigger_count(e); }
 
 static void panning_slide_tick(const EffectCall& e) {
     uint8_t slide = e.cc->panning_slide;
@@ -556,8 +574,15 @@ static void panning_slide_tick(const EffectCall& e) {
     else set_panning(e.ch, e.ch->panning - (slide & 0x0F));
 }
 
+// E9x strikes the note again every x ticks, and with it the volume envelope
+// starts again from its first point; a released key stays released, so
+// after a key-off the envelope runs through its sustain and the fadeout
+// goes on.
 static void retrigger_tick(const EffectCall& e) {
-    if (e.y && e.song->tick % e.y == 0) e.ch->update_flags |= UPDATE_TRIGGER;
+    if (e.y && e.song->tick % e.y == 0) {
+        e.ch->update_flags |= UPDATE_TRIGGER;
+        restart_volume_envelope(e.cc);
+    }
 }
 
 static void note_cut_tick(const EffectCall& e) {
@@ -601,7 +626,9 @@ struct EffectTable {
 static void extended_row(const EffectCall& e);
 static void extended_tick(const EffectCall& e);
 
-// Worked out when the program is built; an effect left out does nothing.
+// Worked out when the program is built; an effect left out does nothing
+// here (G and H act for the whole song before the channels' ticks:
+// global_volume_effect).
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
     t.rule[EFFECT_ARPEGGIO] = {nullptr, arpeggio_tick};
@@ -620,8 +647,6 @@ static constexpr EffectTable make_effects() {
     t.rule[EFFECT_PATTERN_BREAK] = {pattern_break_row, nullptr};
     t.rule[EFFECT_EXTENDED] = {extended_row, extended_tick};
     t.rule[EFFECT_SPEED_TEMPO] = {speed_tempo_row, nullptr};
-    t.rule[EFFECT_GLOBAL_VOLUME] = {global_volume_row, nullptr};
-    t.rule[EFFECT_GLOBAL_VOLUME_SLIDE] = {global_volume_slide_row, global_volume_slide_tick};
     t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
     t.rule[EFFECT_ENVELOPE_POSITION] = {envelope_position_row, nullptr};
     t.rule[EFFECT_PANNING_SLIDE] = {panning_slide_row, panning_slide_tick};
@@ -700,6 +725,26 @@ static void tick_effect(const EffectCall& e) {
 }
 
 // ---------------------------------------------------------------------------
+// The global volume: G sets it on a row's first tick (values above 64 count
+// as 64); H slides it on the later ticks (the up nibble wins), H00 using
+// the channel's last parameter.
+
+void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* cell, bool row_start) {
+    if (cell->effect == EFFECT_GLOBAL_VOLUME && row_start) {
+        song->global_volume = cell->param > MAX_VOLUME ? MAX_VOLUME : cell->param;
+    } else if (cell->effect == EFFECT_GLOBAL_VOLUME_SLIDE) {
+        if (row_start) {
+            remember(&cc->global_slide, cell->param);
+            return;
+        }
+        int32_t slide = cc->global_slide;
+        int32_t g = song->global_volume;
+        g = (slide >> 4) ? g + (slide >> 4) : g - (slide & 0x0F);
+        song->global_volume = g < 0 ? 0 : g > MAX_VOLUME ? MAX_VOLUME : g;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A channel's tick
 
 void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start) {
@@ -710,7 +755,6 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     ch->update_flags = UPDATE_VOLUME;
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
-    cc->tremor_mute = false;
     if (row_start) {
         // A delayed note waits for its tick: nothing of the cell is read now.
         if (!is_note_delay(cell)) read_cell(song, ch, cc, cell);
@@ -745,6 +789,9 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }
+    // The tremor's silence lasts past its rows until the channel's volume is
+    // set again (a volume command, a slide, an instrument).
+    if (ch->update_flags & UPDATE_VOLUME_SET) cc->tremor_mute = false;
     if (cc->tremor_mute) ch->volume = 0;
     voice_update(ch, sample, song);
     ch->volume = volume;

@@ -70,6 +70,9 @@ enum {
     UPDATE_VOLUME = 2,
     UPDATE_PANNING = 4,
     UPDATE_TRIGGER = 8,
+    // Complete mode: the channel's own volume was set this tick (it ends
+    // a tremor's silence); the voice update ignores it.
+    UPDATE_VOLUME_SET = 0x10,
     UPDATE_REWIND = 0x20,
 };
 
@@ -252,9 +255,10 @@ struct CompleteChannel {
     int32_t auto_vibrato_sweep;    // what the sweep adds to the amount each tick
     int32_t tremolo_delta; // the tremolo's change of the volume played this tick
     uint8_t tremor;        // T: on ticks - 1 (high nibble), off ticks - 1 (low)
-    uint8_t tremor_position; // ticks into the tremor's on-and-off cycle
-    bool tremor_mute;      // the tremor silences this tick
+    uint8_t tremor_position; // ticks left of the tremor's phase, bit 7 set while on
+    bool tremor_mute;      // the tremor silenced the channel (until its volume is set)
     uint8_t multi_retrigger; // R: volume change (high nibble), interval (low)
+    uint8_t retrigger_count; // R's ticks counted since its last retrigger (or an instrument on its row)
     bool start_silent;     // the note's sample offset lies past its end
     // The sample of the last note struck and its instrument (null before
     // one): an instrument number without a note changes neither.
@@ -266,13 +270,14 @@ struct CompleteChannel {
     uint8_t vol_done;
 };
 
-// The song's position state complete mode adds: the pending jump and break
-// of the row, the pattern delay, and which rows have played since the last
-// loop (so a jump back counts as the song looping).
+// The song's position state complete mode adds: the pending jump, break
+// and loop of the row, the pattern delay, and which rows have played since
+// the last loop (so a jump back counts as the song looping).
 struct CompleteSong {
     int32_t jump_order; // -1: no B on the row
-    int32_t break_row;  // -1: no D on the row
-    int32_t loop_jump_row; // -1: no E6 jump on the row
+    int32_t next_row;   // the row the last B, D or E6x of the row names
+    bool leave_pattern; // a B or D on the row: the song goes to another order
+    bool loop_back;     // an E6x on the row jumps back within the pattern
     int32_t delay_rows; // EE: repeats of the row still to play
     bool delay_set;     // an EE already counted on this row
     uint32_t visited[MAX_ORDERS * MAX_ROWS / 32];
@@ -289,6 +294,9 @@ void complete_tick(Song* song);
 // complete_effects.cpp: one channel's tick (its cell on a row's first tick,
 // the effects, the envelopes, the voice update).
 void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start);
+// A channel's G or H on this tick (tick 0 of a row's first pass when
+// row_start), run for every channel before their ticks.
+void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* cell, bool row_start);
 
 // complete_position.cpp: where the song goes. The effects ask for a jump
 // (B), a break (D), a loop (E6x) and a delay (EEx); the tick moves on.

@@ -243,6 +243,24 @@ XmSong global_volume_same_row() {
     return s;
 }
 
+// G in a later channel than the note's: FT2 works out every channel's
+// volume after all the channels' effects, so the note's volume changes on
+// the G's tick 0, not one tick later; the same for a G in the note's own
+// channel.
+XmSong global_volume_tick() {
+    XmSong s = song(2);
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 4, 1, GLOBAL, 0x10);
+    fx(s, 8, 1, GLOBAL, 0x40);
+    fx(s, 12, 0, GLOBAL, 0x10);
+    fx(s, 16, 0, GLOBAL, 0x40);
+    fx(s, 20, 1, GLOBAL, 0x08);
+    fx(s, 21, 1, GLOBAL, 0x30);
+    fx(s, 22, 1, GLOBAL, 0x04);
+    fx(s, 23, 1, GLOBAL, 0x40);
+    return s;
+}
+
 // ---- 3. Row timing -----------------------------------------------------
 
 // EEx repeats its row x more times; EDx on the same row strikes the note on
@@ -272,8 +290,8 @@ XmSong pattern_delay_retrigger() {
 
 // EEx on the row of a pattern loop's end: the row is delayed on each pass,
 // and the loop goes back to the row after its start, not to the start
-// itself: a quirk of FT2's that openmpt123 reproduces; xmp (and ours
-// today) go back to the start.
+// itself (whatever the delay's length): a quirk of FT2's that openmpt123
+// reproduces; xmp goes back to the start.
 XmSong pattern_delay_loop() {
     XmSong s = song(2);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -314,7 +332,9 @@ XmSong loop_with_jump() {
 
 // E6x and Dxx on one row: the break wins at once and goes to the next
 // pattern's row xx; the loop's counter stays set and counts down each time
-// the song comes round to that row again.
+// the song comes round to that row again. FT2 keeps one next row for B, D
+// and E6x: with the loop's end in a channel after the break, the next
+// pattern starts at the loop's start row instead (03-break-then-loop).
 XmSong loop_with_break() {
     XmSong s = song(2, 2, 16);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x60);
@@ -322,6 +342,35 @@ XmSong loop_with_break() {
     fx(s, 4, 1, BREAK, 0x04);
     put(s, 4, 0, n("G-4"), 2, 0, 0, 0, 1);
     put(s, 8, 0, n("C-5"), 2, 0, 0, 0, 1);
+    return s;
+}
+
+// Dxx in channel 0 and the end of channel 1's loop on the same row: the
+// song leaves the pattern, and the loop's start row (1), the last row named
+// on the row, is where the next pattern starts, not the break's row 5.
+XmSong break_then_loop() {
+    XmSong s = song(2, 2, 16);
+    put(s, 0, 0, n("C-4"), 1);
+    fx(s, 1, 1, EXT, 0x60);
+    fx(s, 3, 0, BREAK, 0x05);
+    fx(s, 3, 1, EXT, 0x62);
+    put(s, 0, 0, n("E-4"), 1, 0, 0, 0, 1);
+    put(s, 1, 0, n("G-4"), 2, 0, 0, 0, 1);
+    put(s, 5, 0, n("C-5"), 1, 0, 0, 0, 1);
+    return s;
+}
+
+// A loop's start is kept from one pattern to the next: pattern 1's E61,
+// without an E60 of its own, goes back to row 4, where pattern 0's E60
+// stood.
+XmSong loop_start_kept() {
+    XmSong s = song(1, 2, 16);
+    put(s, 0, 0, n("C-4"), 1);
+    put(s, 4, 0, n("E-4"), 1, 0, EXT, 0x60);
+    put(s, 8, 0, n("G-4"), 1);
+    put(s, 0, 0, n("C-5"), 1, 0, 0, 0, 1);
+    put(s, 4, 0, n("A-4"), 1, 0, 0, 0, 1);
+    put(s, 8, 0, n("D-4"), 1, 0, EXT, 0x61, 1);
     return s;
 }
 
@@ -395,8 +444,8 @@ XmSong tremor_memory() {
 }
 
 // The tremor's counter runs on across rows (it is not restarted by a new
-// row or a new note), and an instrument number alone mid-tremor restores
-// the default volume without restarting the counter.
+// row or a note without an instrument); an instrument number, alone or
+// with a note, restores the default volume and starts the counter afresh.
 XmSong tremor_counter() {
     XmSong s = song(1);
     s.speed = 3;
@@ -1221,9 +1270,10 @@ XmSong tremolo_and_vibrato() {
 
 // ---- 14. Retrigger -----------------------------------------------------
 
-// Rxy on a row with a note: the note is struck on tick 0 and again every y
-// ticks counted from the note; Rxy without a note restarts the playing
-// sample the same way, its counter running on across rows.
+// Rxy on a row with a note and an instrument: the note is struck on tick 0
+// and again every y ticks counted from tick 0 (tick y - 1 is the first
+// retrigger); Rxy without a note restarts the playing sample the same way,
+// its counter running on across rows.
 XmSong retrig_tick0() {
     XmSong s = song(1);
     s.instruments.push_back(offset_instrument());
@@ -1236,7 +1286,10 @@ XmSong retrig_tick0() {
 }
 
 // Rxy's volume changes: x picks -1, -2, -4, -8, -16, *2/3, /2, none, +1, +2,
-// +4, +8, +16, *3/2, *2; each retrigger applies it.
+// +4, +8, +16, *3/2, *2; each retrigger applies it. On a row whose volume
+// column sets the volume, each retrigger sets that volume again instead
+// (so the first row of each kind stays level), and its tick 0 is not
+// counted.
 XmSong retrig_volume() {
     XmSong s = song(1);
     const uint8_t kinds[] = {0x1, 0x5, 0x6, 0x7, 0x9, 0xD, 0xE, 0xF};
@@ -1248,8 +1301,32 @@ XmSong retrig_volume() {
     return s;
 }
 
-// A retrigger after a note-off: the release (and the fadeout) carry on; the
-// retrigger restarts the sample but not the envelope or the fadeout.
+// R's count: it runs on through notes without an instrument and through
+// rows without R; an instrument on an R row starts it afresh; tick 0 counts
+// except on a row with a key-off or a volume set in the volume column.
+// Each block strikes a note and leaves two rows for the count to show.
+XmSong retrig_count() {
+    XmSong s = song(1);
+    put(s, 0, 0, n("C-4"), 1, v(60));
+    put(s, 2, 0, n("==="), 0, 0, RETRIG, 0x13);
+    fx(s, 3, 0, RETRIG, 0x13);
+    put(s, 6, 0, n("C-4"), 1, v(60));
+    put(s, 8, 0, 0, 1, 0, RETRIG, 0x13);
+    fx(s, 9, 0, RETRIG, 0x13);
+    put(s, 12, 0, n("C-4"), 0, 0, RETRIG, 0x13);
+    fx(s, 13, 0, RETRIG, 0x13);
+    put(s, 16, 0, n("C-4"), 1, v(60));
+    put(s, 18, 0, 0, 0, v(50), RETRIG, 0x13);
+    fx(s, 19, 0, RETRIG, 0x13);
+    put(s, 22, 0, n("C-4"), 1, v(60));
+    put(s, 24, 0, 0, 0, 0x82, RETRIG, 0x13);
+    fx(s, 25, 0, RETRIG, 0x13);
+    return s;
+}
+
+// A retrigger after a note-off: the release (and the fadeout) carry on. R
+// restarts the sample but not the envelope or the fadeout; E9x restarts the
+// volume envelope too, which, the key released, runs on through its sustain.
 XmSong retrig_fadeout() {
     XmSong s = song(1);
     s.instruments.push_back(enveloped(true, 0x300));
@@ -1347,6 +1424,8 @@ const Rule RULES[] = {
     {"01-sample-header-size-field-0", "the sample header size field 0; headers of 40 bytes",
      sample_header_size_field, sample_header_size_field_bytes},
     {"02-global-volume-set", "Gxx from tick 0, values above 0x40 clamped", global_volume_set, nullptr},
+    {"02-global-volume-tick", "Gxx in a later channel changes an earlier one's volume on tick 0", global_volume_tick,
+     nullptr},
     {"02-global-volume-slide-memory", "Hxy slides, H00 memory, 0..64, for the whole song", global_volume_slide,
      nullptr},
     {"02-global-volume-same-row", "G on one channel changes the other channel's note on that row",
@@ -1357,6 +1436,9 @@ const Rule RULES[] = {
     {"03-e90", "E90 with and without notes", e90, nullptr},
     {"03-pattern-loop-with-jump", "E6x and Bxx on one row", loop_with_jump, nullptr},
     {"03-pattern-loop-with-break", "E6x and Dxx on one row", loop_with_break, nullptr},
+    {"03-break-then-loop", "Dxx then a loop's end on one row: the next pattern from the loop's start", break_then_loop,
+     nullptr},
+    {"03-pattern-loop-start-kept", "a loop's start row kept into the next pattern", loop_start_kept, nullptr},
     {"03-pattern-loop-nested", "loops on two channels, one inside the other", nested_loops, nullptr},
     {"03-pattern-loop-never-ending", "two loop ends sharing one start: a loop that never ends", loop_again,
      nullptr},
@@ -1442,6 +1524,7 @@ const Rule RULES[] = {
     {"13-tremolo-and-vibrato", "tremolo with vibrato and with a volume slide", tremolo_and_vibrato, nullptr},
     {"14-retrigger-tick-0", "Rxy with and without a note, its counter", retrig_tick0, nullptr},
     {"14-retrigger-volume-changes", "Rxy's volume changes", retrig_volume, nullptr},
+    {"14-retrigger-count", "Rxy's count through notes, key-offs and volume-column volumes", retrig_count, nullptr},
     {"14-retrigger-with-fadeout", "Rxy and E9x after a note-off", retrig_fadeout, nullptr},
     {"15-panning-slide", "Pxy, P00's memory and the volume column's panning slide", panning_slide, nullptr},
     {"15-panning-envelope-sustain", "the panning envelope's sustain, release and its law", panning_envelope,

@@ -233,11 +233,38 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
+        // T00 keeps T11 and its counter runs on across rows; a row's first
+        // tick plays what the last tick left, and after the tremor the
+        // channel stays silent until its volume is set again.
+        {"tremor's memory and its silence after it",
+         {note_cell(C4, 1, 29, 0x11, 0x30), effect_cell(29, 0), effect_cell(29, 0), note_cell(0, 0),
+          note_cell(0, 0, 0, 0, 0x30)},
+         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 0, 0, 0, 0, 0, 0, 0, 63, 63}},
+        // An instrument number starts the tremor's cycle afresh (carried on,
+        // the second row's tick 2 would be silent).
+        {"an instrument starts the tremor again", {note_cell(C4, 1, 29, 0x11, 0x30), note_cell(0, 1, 29, 0x11, 0x30)},
+         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 63, 0, 0, 63}},
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
-        // R73: a retrigger every third tick with the volume halved (7).
-        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73, 0x30)}, VOLUME, {32, 32, 32, 16, 16, 16}},
+        // E93 starts the volume envelope again with the note.
+        {"retrigger restarts the volume envelope", {note_cell(C4, 2, 0xE, 0x93)}, KEY_VOLUME, {64, 56, 48, 64, 56, 48}},
+        // R73: every third tick counted from tick 0 (the instrument starts
+        // the count), the volume halved (7).
+        {"multi-retrigger halves the volume", {note_cell(C4, 1, 27, 0x73)}, VOLUME, {48, 48, 24, 24, 24, 12}},
+        // A volume in the volume column is set again at each retrigger, and
+        // its row's tick 0 is not counted; the count runs on into R00's row.
+        {"multi-retrigger sets the volume column's volume again", {note_cell(C4, 1, 27, 0x73, 0x30), effect_cell(27, 0)},
+         VOLUME, {32, 32, 32, 32, 32, 32, 16, 16, 16, 8, 8, 8}},
+        // R.1 on every tick: +4, x2/3, x3/2, -16, each within 0..64 and
+        // rounded down.
+        {"multi-retrigger's volume changes",
+         {note_cell(C4, 1, 27, 0xB1), effect_cell(27, 0x61), effect_cell(27, 0xE1), effect_cell(27, 0x51)}, VOLUME,
+         {52, 56, 60, 64, 64, 64, 42, 28, 18, 12, 8, 5, 7, 10, 15, 22, 33, 49, 33, 17, 1, 0, 0, 0}},
+        // A note without an instrument leaves R's count running: R04 strikes
+        // on tick 3, then on the next row's tick 1 and 5.
+        {"multi-retrigger counts on through a note", {note_cell(C4, 1, 27, 0x04), note_cell(D4, 0, 27, 0x04)},
+         VOICE_INDEX, {0, 0, 0, 32, 32, 32, 0, 32, 32, 32, 32, 0}},
         // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
         // the sample's 4000 frames the note plays nothing.
         {"sample offset, its memory and past the end",
@@ -256,6 +283,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // Volume column slides 6x act on the later ticks; 8x once.
         {"volume column slides", {note_cell(C4, 1, 0, 0, 0x62), note_cell(0, 0, 0, 0, 0x83)}, VOLUME,
          {48, 46, 44, 42, 40, 38, 35, 35}},
+        // 7x slides up on the ticks after the first, 9x adds x on tick 0.
+        {"volume column slides up", {note_cell(C4, 1, 0, 0, 0x72), note_cell(0, 0, 0, 0, 0x93)}, VOLUME,
+         {48, 50, 52, 54, 56, 58, 61, 61}},
         // EC3: the volume drops to 0 on tick 3.
         {"note cut", {note_cell(C4, 1, 0xE, 0xC3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
         // ED2: nothing of the cell until tick 2 (the channel has no note yet).
@@ -351,6 +381,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tone portamento in both columns",
          {note_cell(C4, 1), note_cell(C4 + 12, 0, 0x3, 0x04, 0xF2), note_cell(C4, 0, 0x3, 0x05, 0xF0)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4352, 4096, 3840, 3840, 3840, 3840, 3968, 4096}},
+        // The global volume belongs to the song: G10 and then G50 (above 64:
+        // 64) in channel 1 change channel 0's voice from their rows' tick 0.
+        {"global volume set by a later channel",
+         {note_cell(C4, 1)},
+         VOICE_VOLUME,
+         {95, 95, 95, 95, 95, 95, 23, 23, 23, 23, 23, 23, 95, 95},
+         [](XmSong& xm) {
+             cell_at(xm, 0, 1, 1) = effect_cell(16, 0x10);
+             cell_at(xm, 0, 2, 1) = effect_cell(16, 0x50);
+         }},
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
@@ -534,8 +574,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
     }
 }
 
-// One position case: cells (row, channel, effect, parameter) of pattern 0
-// and the row each row-time (six ticks) plays, as order * 100 + row.
+// One position case: cells (row, channel, effect, parameter; rows from 64
+// on are pattern 1's) and the row each row-time (six ticks) plays, as
+// order * 100 + row.
 struct PositionCell {
     int32_t row, channel;
     uint8_t effect, param;
@@ -578,6 +619,28 @@ TEST(CompleteMode, SongPosition) {
         // A jump in a channel after the break sets the break row back to 0.
         {"break then jump on one row", {{0, 0, 0xD, 0x05}, {0, 1, 0xB, 0x01}}, {0, 100, 101}},
         {"pattern loop", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}}, {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4}},
+        // Played out, a loop starts over when the song comes back to it.
+        {"pattern loop played again after a jump back",
+         {{0, 0, 0xE, 0x60}, {1, 0, 0xE, 0x61}, {2, 0, 0xB, 0x00}}, {0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 0}},
+        // A loop's start carries over into the next pattern: its E61 without
+        // an E60 goes back to row 3.
+        {"loop start kept in the next pattern", {{3, 0, 0xE, 0x60}, {3, 1, 0xD, 0x00}, {64 + 5, 0, 0xE, 0x61}},
+         {0, 1, 2, 3, 100, 101, 102, 103, 104, 105, 103, 104, 105, 106}},
+        // Each channel's loop has its own start and count: the inner one
+        // runs out within each pass of the outer one.
+        {"nested pattern loops", {{0, 0, 0xE, 0x60}, {1, 1, 0xE, 0x60}, {2, 1, 0xE, 0x61}, {3, 0, 0xE, 0x61}},
+         {0, 1, 2, 1, 2, 3, 0, 1, 2, 1, 2, 3, 4}},
+        // B, D and E6x share one next row, the last on the row naming it;
+        // a jump or break leaves the pattern all the same.
+        {"loop and break on one row: the break's row", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}, {3, 1, 0xD, 0x05}},
+         {0, 1, 2, 3, 105, 106}},
+        {"break and loop on one row: the loop's start row", {{1, 1, 0xE, 0x60}, {3, 0, 0xD, 0x05}, {3, 1, 0xE, 0x62}},
+         {0, 1, 2, 3, 101, 102}},
+        {"loop and jump on one row", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x62}, {3, 1, 0xB, 0x01}}, {0, 1, 2, 3, 100, 101}},
+        // A loop's end on a delayed row goes back to the row after the
+        // loop's start.
+        {"pattern loop with a pattern delay", {{1, 0, 0xE, 0x60}, {3, 0, 0xE, 0x61}, {3, 1, 0xE, 0xE1}},
+         {0, 1, 2, 3, 3, 2, 3, 3, 4}},
         // EE2: the row plays three times.
         {"pattern delay", {{0, 0, 0xE, 0xE2}}, {0, 0, 0, 1, 2}},
     };
@@ -585,7 +648,7 @@ TEST(CompleteMode, SongPosition) {
         SCOPED_TRACE(c.name);
         XmSong xm = fixture_song();
         for (const PositionCell& p : c.cells) {
-            XmCell& cell = cell_at(xm, 0, p.row, p.channel);
+            XmCell& cell = cell_at(xm, p.row / 64, p.row % 64, p.channel);
             cell.effect = p.effect;
             cell.param = p.param;
         }
