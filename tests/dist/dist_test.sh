@@ -67,6 +67,8 @@ for program in intro xmrender; do
     libraries=$(cd "$LINUX" && env -u LD_LIBRARY_PATH ldd "./$program" 2>&1)
     if echo "$libraries" | grep -qi 'sdl\|not found\|libstdc++\|libgcc_s'; then
         fail "ldd $program: $(echo "$libraries" | tr '\n' ' ')"
+    elif echo "$libraries" | grep -q 'not a dynamic executable'; then
+        pass "ldd $program: linked statically, it needs no library"
     else
         pass "ldd $program: no SDL, nothing missing: $(echo "$libraries" | awk '{ print $1 }' | tr '\n' ' ')"
     fi
