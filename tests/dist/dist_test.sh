@@ -58,7 +58,7 @@ LINUX="$WORK/linux/$BASE-linux-x86_64"
     pass "it holds $BASE-linux-x86_64/ with README.txt, intro and xmrender" ||
     fail "it holds: $(cd "$WORK/linux" && find . | tr '\n' ' ')"
 glibc=$(sed -n 's/.*with glibc \([0-9.]*\) or later.*/\1/p' "$LINUX/README.txt")
-needed=$(objdump -T "$LINUX/intro" "$LINUX/xmrender" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -u -V |
+needed=$(objdump -T "$LINUX/intro" "$LINUX/xmrender" 2>/dev/null | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -u -V |
     tail -n 1)
 [ -n "$glibc" ] && [ "$glibc" = "$needed" ] && [ "$(printf '%s\n2.35\n' "$glibc" | sort -V | tail -n 1)" = 2.35 ] &&
     pass "its README states glibc $glibc, the newest the programs ask for, at most Ubuntu 22.04's 2.35" ||
