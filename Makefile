@@ -194,8 +194,7 @@ dist:
 # checksums, the Linux programs unpacked alone and run under Xvfb, the exe
 # under Wine, the one file from disk, the video's size, rate and a frame.
 test-dist: web-driver
-	@scripts/setup windows-test
-	@scripts/setup video
+	@scripts/setup dist-test
 	@cmake --build $(BUILD) --target xmrender intro-capture x_probe e2e_match
 	@VIDEO_KEYS="$(VIDEO_KEYS)" tests/dist/dist_test.sh $(ASSETS) $(DIST) $(BUILD)
 

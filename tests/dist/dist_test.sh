@@ -29,7 +29,7 @@ BASE=$("$SOURCE/scripts/assets-info" "$ASSETS" name)-$("$SOURCE/scripts/assets-i
 SONG="$ASSETS/$(sed -n 's/^MUSIC  *RCDATA  *//p' "$ASSETS/resources.list")"
 [ -n "${VIDEO_KEYS:-}" ] || { echo "FAIL: VIDEO_KEYS is not set (make test-dist sets it)"; exit 1; }
 for tool in ffmpeg ffprobe node unzip; do
-    command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed (make test-dist installs it)"; exit 1; }
+    command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed (make test-dist installs it through scripts/setup)"; exit 1; }
 done
 
 FAILED=0
