@@ -1,7 +1,6 @@
 # The two commands a newcomer types: `make run` and `make test`.
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
-
 # The asset folder every program carries: ASSETS=DIR (relative or absolute),
 # laid out like assets/ (a resources.list naming its files). `make`, `make
 # run`, `make windows`, `make web` and `make video` build from it. Each build
@@ -25,7 +24,7 @@ define configure_for_assets
 	  $(3) cmake -S . -B $(1) -DASSETS_DIR:PATH='$(ASSETS_ABS)' >/dev/null; fi
 endef
 
-.PHONY: all setup configure build run test bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
+.PHONY: all setup configure build run test bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
 
 all: build
 
@@ -104,14 +103,18 @@ check: setup
 
 # A scripted run (steered both ways, the counter on, Escape near the end)
 # recorded as intro.mp4, three times the size, with its sound (from ASSETS).
+# VIDEO_FILE and VIDEO_VIEW (intro-capture's --scale and --pad) make another
+# (make dist's).
+VIDEO_FILE ?= intro.mp4
+VIDEO_VIEW ?= --scale 3
 VIDEO_KEYS := --key 90:left --key 91:left --key 92:left --key 300:up --key 301:up --key 302:up \
 	--key 480:space --key 600:right --key 601:right --key 602:right --key 603:right --key 604:right \
 	--key 760:down --key 761:down --key 762:down --key 763:down --key 764:down --key 1080:escape
 video: build
 	@scripts/setup video
 	@rm -rf $(BUILD)/video-frames
-	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_KEYS) --video intro.mp4 --scale 3
-	@echo "intro.mp4 written"
+	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_KEYS) --video $(VIDEO_FILE) $(VIDEO_VIEW)
+	@echo "$(VIDEO_FILE) written"
 
 # The song loader and player fuzzer, then the picture decoder's (clang's
 # libFuzzer), FUZZ_SECONDS seconds each; each says at the end how many inputs
@@ -212,5 +215,25 @@ test-web: web web-driver
 bench-web: web web-driver
 	@node bench/web_bench.mjs $(WEB_BUILD)
 
+# The release, into dist/ (NAME and VERSION from ASSETS's resources.list,
+# scripts/assets-info): the Windows zip, the Linux programs as a tarball
+# (built in build-dist-linux/ with SDL2 and the C++ runtime linked in), the
+# web site's zip, the one-file page, the video at 1080p, SHA256SUMS and a
+# text on them all. scripts/dist says what each step makes.
+DIST := dist
+DIST_LINUX_BUILD := build-dist-linux
+dist:
+	@scripts/setup dist
+	@MAKE="$(MAKE) --no-print-directory" CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/dist $(ASSETS) $(DIST) $(DIST_LINUX_BUILD) \
+	  $(WINDOWS_BUILD)/$(WINDOWS_ZIP) $(WEB_BUILD)
+
+# What make dist made, checked as a downloader meets it (tests/dist): the
+# checksums, the Linux programs unpacked alone and run under Xvfb, the exe
+# under Wine, the one file from disk, the video's size, rate and a frame.
+test-dist: web-driver
+	@scripts/setup dist-test
+	@cmake --build $(BUILD) --target xmrender intro-capture x_probe e2e_match
+	@VIDEO_KEYS="$(VIDEO_KEYS)" tests/dist/dist_test.sh $(ASSETS) $(DIST) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(DIST_LINUX_BUILD) $(DIST)

@@ -29,7 +29,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+# -noreset: a server that resets when its last client leaves (each xdotool
+# and x_probe call is one) refuses connections meanwhile, and an intro that
+# starts then finds no X server.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
 for i in $(seq 1 300); do
     [ -s "$WORK/display" ] && break

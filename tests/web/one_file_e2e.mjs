@@ -9,14 +9,15 @@
 // worklet the page carries; the same page where the context is not secure
 // plays through a ScriptProcessor, and is checked the same way. On an
 // emulated phone, a tap starts it and its "End" control ends it.
-//   node tests/web/one_file_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE]
+//   node tests/web/one_file_e2e.mjs BUILD_WEB|PAGE.html [E2E_MATCH INTRO_CAPTURE]
+// PAGE.html is a one-file page of another name (make dist's).
 // The host programs default to those of the Linux build in build/. A missing
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
 // keeps the shots in the work folder.
 import {launchBrowser} from './browser.mjs';
 import {litShare, makeEffectsReference, run, workFolder, writePpm} from './shots.mjs';
 import {copyFileSync, existsSync, mkdirSync} from 'node:fs';
-import {dirname, join, resolve} from 'node:path';
+import {basename, dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
 let failed = false;
@@ -25,11 +26,12 @@ const fail = (text) => { console.log('FAIL: ' + text); failed = true; };
 const check = (condition, good, bad) => (condition ? pass(good) : fail(bad));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const ONE_FILE = 'brontavel-quorimanth.html';
 const SOURCE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const USAGE = 'usage: node tests/web/one_file_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE]';
-const [pageDir, MATCH = join(SOURCE_DIR, 'build/tests/e2e_match'),
+const USAGE = 'usage: node tests/web/one_file_e2e.mjs BUILD_WEB|PAGE.html [E2E_MATCH INTRO_CAPTURE]';
+const [pageArg, MATCH = join(SOURCE_DIR, 'build/tests/e2e_match'),
   CAPTURE = join(SOURCE_DIR, 'build/intro-capture')] = process.argv.slice(2);
+const [pageDir, ONE_FILE] = pageArg && pageArg.endsWith('.html') ? [dirname(pageArg), basename(pageArg)]
+  : [pageArg, 'brontavel-quorimanth.html'];
 for (const [what, path] of [['one-file page (make web)', join(pageDir || '', ONE_FILE)], ['e2e_match', MATCH],
   ['intro-capture', CAPTURE]]) {
   if (!pageDir || !existsSync(path)) {

@@ -1,7 +1,7 @@
 // intro-capture - records the real intro, frame by frame, on the headless backend.
 //
 //   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm]
-//                 [--video FILE.mp4 [--scale K]]
+//                 [--video FILE.mp4 [--scale K] [--pad WxH]]
 //
 // It simulates a display refreshing at F Hz: the clock moves on 1000/F ms
 // per vertical blank and the wave device by the sound of 1/F second, the
@@ -12,7 +12,9 @@
 // with --ppm as DIR/frame-NNNNNN.ppm (binary PPM, the same pixels), and what
 // the device played as DIR/audio.wav. With --video, ffmpeg turns both into an
 // H.264/AAC video at the frames' own rate (F, at most 60), scaled K times
-// nearest-neighbour. The same arguments give the same bytes. A build without
+// nearest-neighbour, and with --pad placed in the middle of a W x H frame,
+// black around it (a 1080p video of the picture at 4x). The same arguments
+// give the same bytes. A build without
 // libpng (Windows) writes PPM frames only, and one that cannot run other
 // programs makes no video. The title the intro gave its window goes to
 // DIR/title.txt (UTF-8, one line).
@@ -47,6 +49,8 @@ struct Options {
     std::vector<KeyPress> keys;
     std::string video;
     uint32_t scale = 3;
+    uint32_t pad_width = 0; // 0: the video is the scaled picture alone
+    uint32_t pad_height = 0;
     bool ppm = false; // frames as PPM instead of PNG
 };
 
@@ -55,10 +59,11 @@ const uint32_t SOUND_RATE = 44100;
 void usage() {
     std::fprintf(stderr,
                  "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm] "
-                 "[--video FILE.mp4 [--scale K]]\n"
+                 "[--video FILE.mp4 [--scale K] [--pad WxH]]\n"
                  "  KEY is one of escape, space, left, right, up, down; the key is pressed before FRAME.\n"
                  "  Without --frames the capture runs until the intro ends, which needs an escape key.\n"
-                 "  --ppm writes the frames as binary PPM (frame-NNNNNN.ppm) instead of PNG.\n");
+                 "  --ppm writes the frames as binary PPM (frame-NNNNNN.ppm) instead of PNG.\n"
+                 "  --pad WxH centres the scaled picture in a W x H video (even sides), black around it.\n");
 }
 
 bool parse_number(const char* text, uint32_t low, uint32_t high, uint32_t* value) {
@@ -90,6 +95,15 @@ bool parse_key(const char* text, KeyPress* press) {
     return false;
 }
 
+// WxH with even sides (the video's colour planes are half its size).
+bool parse_size(const char* text, uint32_t* width, uint32_t* height) {
+    const char* x = text ? std::strchr(text, 'x') : nullptr;
+    if (!x) return false;
+    std::string w(text, x);
+    return parse_number(w.c_str(), 2, 7680, width) && parse_number(x + 1, 2, 4320, height) && *width % 2 == 0 &&
+           *height % 2 == 0;
+}
+
 // Parses the arguments; false (after saying why) when they do not make sense.
 bool parse_options(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; i++) {
@@ -105,6 +119,7 @@ bool parse_options(int argc, char** argv, Options* options) {
         else if (arg == "--fps" && value) ok = parse_number(value, 1, 1000, &options->fps);
         else if (arg == "--scale" && value) ok = parse_number(value, 1, 16, &options->scale);
         else if (arg == "--video" && value) options->video = value;
+        else if (arg == "--pad" && value) ok = parse_size(value, &options->pad_width, &options->pad_height);
         else if (arg == "--key" && value) {
             KeyPress press;
             ok = parse_key(value, &press);
@@ -126,6 +141,11 @@ bool parse_options(int argc, char** argv, Options* options) {
     }
     if (!options->ppm && !PNG_FRAMES) {
         std::fprintf(stderr, "intro-capture: this build writes no PNG frames (it has no libpng); use --ppm\n");
+        return false;
+    }
+    if (options->pad_width && (options->pad_width < 320 * options->scale || options->pad_height < 240 * options->scale)) {
+        std::fprintf(stderr, "intro-capture: --pad %ux%u is smaller than the picture at --scale %u (%ux%u)\n",
+                     options->pad_width, options->pad_height, options->scale, 320 * options->scale, 240 * options->scale);
         return false;
     }
     bool has_escape = false;
@@ -226,6 +246,9 @@ bool write_title(const std::string& path, const std::string& title, std::string*
 bool make_video(const Options& options, std::string* error) {
     std::string fps = std::to_string(flip_pacing_rate(options.fps)); // the frames a second shown
     std::string scale = "scale=iw*" + std::to_string(options.scale) + ":ih*" + std::to_string(options.scale) + ":flags=neighbor";
+    if (options.pad_width)
+        scale += ",pad=" + std::to_string(options.pad_width) + ":" + std::to_string(options.pad_height) +
+                 ":(ow-iw)/2:(oh-ih)/2:black";
     std::string frames = options.out_dir + (options.ppm ? "/frame-%06d.ppm" : "/frame-%06d.png");
     std::string audio = options.out_dir + "/audio.wav";
     // A device or named pipe is written in place; a file under a temporary name.
