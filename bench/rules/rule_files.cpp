@@ -1555,6 +1555,9 @@ int main(int argc, char** argv) {
     for (const Rule& rule : RULES) {
         if (!wanted(rule, argc, argv)) continue;
         std::vector<uint8_t> bytes = xm_bytes(rule.build());
+        // Saved as the tracker saves its own songs: players that read the
+        // tracker's name then play each file by that tracker's rules.
+        memcpy(bytes.data() + 38, "FastTracker v2.00   ", 20);
         if (rule.patch) rule.patch(bytes);
         std::string path = std::string(argv[1]) + "/" + rule.name + ".xm";
         FILE* file = fopen(path.c_str(), "wb");
