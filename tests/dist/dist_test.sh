@@ -54,16 +54,16 @@ echo "--- the Linux tarball, unpacked alone"
 mkdir "$WORK/linux"
 tar -xzf "$DIST/$BASE-linux-x86_64.tar.gz" -C "$WORK/linux" || fail "the tarball does not unpack"
 LINUX="$WORK/linux/$BASE-linux-x86_64"
-[ "$(ls "$LINUX" 2>/dev/null | tr '\n' ' ')" = "README.txt intro xmrender " ] &&
-    pass "it holds $BASE-linux-x86_64/ with README.txt, intro and xmrender" ||
+[ "$(ls "$LINUX" 2>/dev/null | tr '\n' ' ')" = "README.txt intro xmrender xmrender-play " ] &&
+    pass "it holds $BASE-linux-x86_64/ with README.txt, intro, xmrender and xmrender-play" ||
     fail "it holds: $(cd "$WORK/linux" && find . | tr '\n' ' ')"
 glibc=$(sed -n 's/.*with glibc \([0-9.]*\) or later.*/\1/p' "$LINUX/README.txt")
-needed=$(objdump -T "$LINUX/intro" "$LINUX/xmrender" 2>/dev/null | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -u -V |
+needed=$(objdump -T "$LINUX/intro" "$LINUX/xmrender" "$LINUX/xmrender-play" 2>/dev/null | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -u -V |
     tail -n 1)
 [ -n "$glibc" ] && [ "$glibc" = "$needed" ] && [ "$(printf '%s\n2.35\n' "$glibc" | sort -V | tail -n 1)" = 2.35 ] &&
     pass "its README states glibc $glibc, the newest the programs ask for, at most Ubuntu 22.04's 2.35" ||
     fail "its README states glibc \"$glibc\"; the programs ask for $needed"
-for program in intro xmrender; do
+for program in intro xmrender xmrender-play; do
     libraries=$(cd "$LINUX" && env -u LD_LIBRARY_PATH ldd "./$program" 2>&1)
     if echo "$libraries" | grep -qi 'sdl\|not found\|libstdc++\|libgcc_s'; then
         fail "ldd $program: $(echo "$libraries" | tr '\n' ' ')"
@@ -73,6 +73,11 @@ for program in intro xmrender; do
         pass "ldd $program: no SDL, nothing missing: $(echo "$libraries" | awk '{ print $1 }' | tr '\n' ' ')"
     fi
 done
+# --play finds xmrender-play beside it and plays through SDL (to a file here).
+(cd "$LINUX" && env -u LD_LIBRARY_PATH SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/play.raw" \
+    ./xmrender --play "$SONG" --seconds 1 --quiet </dev/null >"$WORK/play.log" 2>&1) && [ -s "$WORK/play.raw" ] &&
+    pass "the unpacked xmrender --play plays through SDL" ||
+    fail "the unpacked xmrender --play: $(cat "$WORK/play.log")"
 # The end-to-end test with the unpacked intro: it runs from the folder it
 # was unpacked into, with LD_LIBRARY_PATH unset.
 # shellcheck disable=SC2086
