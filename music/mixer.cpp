@@ -413,12 +413,11 @@ static Double2 ramp_factors_after(Double2 factors, Double2 steps, int32_t frames
     return factors;
 }
 
-// Mixes one voice over frames frames into out; with no out, the voice moves on
-// exactly as if it had been mixed (position, loop turns, stop, ramps) and
-// nothing is added anywhere.
-static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
-    Sample* sample = voice->sample;
-    if (!sample) return;
+// Mixes one voice playing sample over frames frames into out; with no out,
+// the voice moves on exactly as if it had been mixed (position, loop turns,
+// stop, ramps) and nothing is added anywhere.
+__attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample* sample, float* out,
+                                                       int32_t frames) {
     const int16_t* data = sample->data;
     uint64_t start = static_cast<uint64_t>(whole(sample->loop_start));
     uint64_t end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
@@ -492,6 +491,12 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
     }
     voice->position = static_cast<int32_t>(position >> 32);
     voice->position_frac = static_cast<uint32_t>(position);
+}
+
+// Most of the voices are silent at any time: the test for a sample is made
+// where the voices are walked, without the cost of a call.
+static inline void mix_voice(MixChannel* voice, float* out, int32_t frames) {
+    if (voice->sample) mix_sample_voice(voice, voice->sample, out, frames);
 }
 
 int32_t mixer_use_vectors(int32_t bits) {
