@@ -181,8 +181,19 @@ __attribute__((target("avx2,bmi2"))) static uint64_t mix_plain_wide(const int16_
     const __m256d both = _mm256_setr_pd(factors[0], factors[1], factors[0], factors[1]);
     __m256i lanes = four_positions(position, step);
     const __m256i lanes_step = _mm256_set1_epi64x(static_cast<long long>(4 * step));
-    int32_t quads = frames >> 2;
-    for (int32_t i = 0; i < quads; i++) {
+    // Eight frames an iteration, then four, give the processor two
+    // independent runs of work to overlap.
+    int32_t eights = frames >> 3;
+    for (int32_t i = 0; i < eights; i++) {
+        __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
+        __m256d y = interpolate4(data, &position, step, &lanes, lanes_step);
+        add_two_frames(out, _mm256_mul_pd(_mm256_movedup_pd(x), both));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute_pd(x, 0xF), both));
+        add_two_frames(out + 8, _mm256_mul_pd(_mm256_movedup_pd(y), both));
+        add_two_frames(out + 12, _mm256_mul_pd(_mm256_permute_pd(y, 0xF), both));
+        out += 16;
+    }
+    if (frames & 4) {
         __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
         add_two_frames(out, _mm256_mul_pd(_mm256_movedup_pd(x), both));
         add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute_pd(x, 0xF), both));
