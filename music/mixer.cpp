@@ -130,8 +130,8 @@ __attribute__((target("avx2,bmi2"))) static inline __m256i four_positions(uint64
 // bias: for |n| < 2^51 the bits of 1.5 * 2^52 plus n are the double
 // 1.5 * 2^52 + n, from which 1.5 * 2^52 is taken away without rounding), in
 // the order of four_positions (frames 0, 2, 1, 3); the position moves on by
-// four steps. lanes holds
-// the positions of the four frames, lanes_step four steps in each lane.
+// four steps. lanes holds the positions of the four frames, lanes_step four
+// steps in each lane.
 __attribute__((target("avx2,bmi2"))) static inline __m256d interpolate4(const int16_t* data, uint64_t* position,
                                                                    uint64_t step, __m256i* lanes,
                                                                    __m256i lanes_step) {
