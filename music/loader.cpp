@@ -10,6 +10,8 @@
 // more than its limits allow: files beyond the limits in music.h are refused
 // with a one-line reason, reads past the end of the stream deliver zeros, and
 // a sample longer than the bytes the file still holds is cut to what it holds.
+// Pattern and instrument headers are read by their own length fields, and a
+// pattern's cells come from its declared packed bytes only, as trackers do.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +23,8 @@ static const int32_t SIGNATURE_LENGTH = 17;
 static const int32_t HEADER_AT = 60;
 static const int32_t HEADER_BYTES = 276;   // header size field through the order table
 static const int32_t PATTERN_HEADER_BYTES = 9;
-static const int32_t INSTRUMENT_REST_BYTES = 212; // instrument offsets 29 to 240
+static const uint32_t INSTRUMENT_REST_AT = 29;    // the note map and what follows start here
+static const uint32_t INSTRUMENT_FIELD_BYTES = 241; // instrument offsets 0 to 240
 static const int32_t SAMPLE_HEADER_BYTES = 40;
 static const int32_t MISSING_PATTERN_ROWS = 64;
 static const uint16_t ENVELOPE_MAX_VALUE = 64;
@@ -53,12 +56,6 @@ static void read_bytes(SongStream* stream, void* destination, int32_t count) {
     stream_read(destination, count, stream);
 }
 
-static uint8_t read_u8(SongStream* stream) {
-    uint8_t value;
-    read_bytes(stream, &value, 1);
-    return value;
-}
-
 static uint16_t get_u16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
@@ -71,12 +68,6 @@ static uint32_t read_u32(SongStream* stream) {
     uint8_t bytes[4];
     read_bytes(stream, bytes, 4);
     return get_u32(bytes);
-}
-
-static uint16_t read_u16(SongStream* stream) {
-    uint8_t bytes[2];
-    read_bytes(stream, bytes, 2);
-    return get_u16(bytes);
 }
 
 // The stream's size in bytes (the position is back at the start afterwards).
@@ -96,25 +87,28 @@ static void seek_within(SongStream* stream, int64_t position, int64_t size) {
 // ---------------------------------------------------------------------------
 // Patterns
 
-static void read_cell(SongStream* stream, PatternCell* cell) {
-    uint8_t first = read_u8(stream);
+// Reads one cell from a pattern's packed data; bytes past its end read as
+// zeros. False once the data is used up before the cell starts.
+static bool read_cell(const uint8_t* data, int32_t size, int32_t* at, PatternCell* cell) {
+    if (*at >= size) return false;
+    auto next = [&]() -> uint8_t { return *at < size ? data[(*at)++] : 0; };
+    uint8_t first = next();
     if (first & 0x80) {
-        if (first & 0x01) cell->note = read_u8(stream);
-        if (first & 0x02) cell->instrument = read_u8(stream);
-        if (first & 0x04) cell->volume = read_u8(stream);
-        if (first & 0x08) cell->effect = read_u8(stream);
-        if (first & 0x10) cell->param = read_u8(stream);
+        if (first & 0x01) cell->note = next();
+        if (first & 0x02) cell->instrument = next();
+        if (first & 0x04) cell->volume = next();
+        if (first & 0x08) cell->effect = next();
+        if (first & 0x10) cell->param = next();
     } else {
         if (first) cell->note = first;
-        uint8_t rest[4];
-        read_bytes(stream, rest, 4);
-        cell->instrument = rest[0];
-        cell->volume = rest[1];
-        cell->effect = rest[2];
-        cell->param = rest[3];
+        cell->instrument = next();
+        cell->volume = next();
+        cell->effect = next();
+        cell->param = next();
     }
     if (cell->note == 97) cell->note = NOTE_KEY_OFF;
     if (cell->instrument > 128) cell->instrument = 0;
+    return true;
 }
 
 static bool allocate_cells(Song* song, Pattern* pattern, int32_t rows) {
@@ -133,23 +127,48 @@ static bool read_patterns(Song* song, SongStream* stream, int32_t file_patterns,
     song->patterns = static_cast<Pattern*>(calloc(static_cast<size_t>(song->pattern_slots), sizeof(Pattern)));
     if (!song->patterns) return fail("out of memory");
 
+    // The packed data of one pattern, at most 65535 bytes.
+    uint8_t* data = static_cast<uint8_t*>(malloc(65536));
+    if (!data) return fail("out of memory");
     int32_t read = 0;
+    bool ok = true;
     for (; read < file_patterns; read++) {
         // A file cut short before this pattern's header: it and the rest are missing.
-        if (stream_tell(stream) + static_cast<int64_t>(PATTERN_HEADER_BYTES) > size) break;
+        int64_t start = stream_tell(stream);
+        if (start + static_cast<int64_t>(PATTERN_HEADER_BYTES) > size) break;
         uint8_t header[PATTERN_HEADER_BYTES];
         read_bytes(stream, header, PATTERN_HEADER_BYTES);
+        // The header's own length says where the packed data starts; trackers
+        // have written longer headers. A length below the nine bytes the
+        // fields need is taken as nine.
+        uint32_t header_length = get_u32(header);
+        if (header_length > PATTERN_HEADER_BYTES) seek_within(stream, start + header_length, size);
         int32_t rows = get_u16(header + 5);
         int32_t packed_size = get_u16(header + 7);
-        if (rows < 1 || rows > MAX_ROWS) {
-            return fail("pattern %d has %d rows (1 to 256 allowed)", read, rows);
+        // No rows at all is taken as the tracker's default of 64.
+        if (rows == 0) rows = MISSING_PATTERN_ROWS;
+        if (rows > MAX_ROWS) {
+            ok = fail("pattern %d has %d rows (1 to 256 allowed)", read, rows);
+            break;
         }
         Pattern* pattern = &song->patterns[read];
-        if (!allocate_cells(song, pattern, rows)) return false;
+        if (!allocate_cells(song, pattern, rows)) {
+            ok = false;
+            break;
+        }
         if (packed_size == 0) continue;
+        // The cells come from the declared packed bytes only: data that ends
+        // early leaves the rest of the pattern empty, and bytes the cells do
+        // not use are skipped.
+        read_bytes(stream, data, packed_size);
+        int32_t at = 0;
         int32_t cell_count = rows * song->channel_count;
-        for (int32_t c = 0; c < cell_count; c++) read_cell(stream, &pattern->cells[c]);
+        for (int32_t c = 0; c < cell_count; c++) {
+            if (!read_cell(data, packed_size, &at, &pattern->cells[c])) break;
+        }
     }
+    free(data);
+    if (!ok) return false;
     for (int32_t i = read; i < song->pattern_slots; i++) {
         if (!allocate_cells(song, &song->patterns[i], MISSING_PATTERN_ROWS)) return false;
     }
@@ -310,15 +329,20 @@ static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
     for (int32_t i = 0; i < song->instrument_count; i++) {
         Instrument* instrument = &song->instruments[i];
         int64_t start = stream_tell(stream);
+        // The header's fields up to the fadeout. Fields beyond the header's
+        // own size are not in the file and read as zeros; a size too small to
+        // hold even the sample count is not trusted, and the fields are read
+        // as they stand.
+        uint8_t fields[INSTRUMENT_FIELD_BYTES];
         uint32_t header_size = read_u32(stream);
-        stream_seek(stream, 23, SEEK_FROM_HERE);
-        int32_t count = read_u16(stream);
+        int32_t stored = header_size < INSTRUMENT_REST_AT || header_size > INSTRUMENT_FIELD_BYTES
+                             ? INSTRUMENT_FIELD_BYTES
+                             : static_cast<int32_t>(header_size);
+        memset(fields, 0, sizeof fields);
+        read_bytes(stream, fields + 4, stored - 4);
+        int32_t count = get_u16(fields + 27);
         if (count > MAX_SAMPLES) return fail("instrument %d has %d samples (at most 16)", i + 1, count);
-        if (count > 0) {
-            uint8_t rest[INSTRUMENT_REST_BYTES];
-            read_bytes(stream, rest, INSTRUMENT_REST_BYTES);
-            read_instrument_rest(instrument, rest);
-        }
+        if (count > 0) read_instrument_rest(instrument, fields + INSTRUMENT_REST_AT);
         // A header size past the end of the file stops there; what follows reads as zeros.
         seek_within(stream, start + header_size, size);
         for (int32_t s = 0; s < count; s++) {
@@ -326,6 +350,9 @@ static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
             if (!sample) return fail("out of memory");
             instrument->samples[s] = sample;
             instrument->sample_count = s + 1;
+            // Sample headers are 40 bytes whatever the instrument's sample
+            // header size field says (writers store 0 there, and players
+            // ignore it).
             uint8_t header[SAMPLE_HEADER_BYTES];
             read_bytes(stream, header, SAMPLE_HEADER_BYTES);
             read_sample_header(sample, header);

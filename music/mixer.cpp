@@ -117,18 +117,22 @@ static uint64_t mix_ramp(const int16_t* data, uint64_t position, uint64_t step, 
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
-// The positions of four frames in a row, one per 64-bit lane.
+// The positions of four frames in a row, one per 64-bit lane, in the order
+// frame 0, 2, 1, 3: each 128-bit half then holds one of two frames that go
+// out side by side, so duplicating a value into both sides of its frame
+// stays within the halves (no shuffle across them).
 __attribute__((target("avx2,bmi2"))) static inline __m256i four_positions(uint64_t position, uint64_t step) {
-    return _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
-                              static_cast<long long>(position + 2 * step), static_cast<long long>(position + 3 * step));
+    return _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + 2 * step),
+                              static_cast<long long>(position + step), static_cast<long long>(position + 3 * step));
 }
 
 // Four frames: their interpolated values as doubles, each exact (the
 // numerator made in 64-bit integer lanes and turned into a double by the
 // bias: for |n| < 2^51 the bits of 1.5 * 2^52 plus n are the double
 // 1.5 * 2^52 + n, from which 1.5 * 2^52 is taken away without rounding), in
-// the order of the frames; the position moves on by four steps. lanes holds
-// the positions of the four frames, lanes_step four steps in each lane.
+// the order of four_positions (frames 0, 2, 1, 3); the position moves on by
+// four steps. lanes holds the positions of the four frames, lanes_step four
+// steps in each lane.
 __attribute__((target("avx2,bmi2"))) static inline __m256d interpolate4(const int16_t* data, uint64_t* position,
                                                                    uint64_t step, __m256i* lanes,
                                                                    __m256i lanes_step) {
@@ -147,8 +151,8 @@ __attribute__((target("avx2,bmi2"))) static inline __m256d interpolate4(const in
     memcpy(&q1, data + static_cast<int32_t>(static_cast<int64_t>(p1) >> 32), 8);
     memcpy(&q2, data + static_cast<int32_t>(static_cast<int64_t>(p2) >> 32), 8);
     memcpy(&q3, data + static_cast<int32_t>(static_cast<int64_t>(p3) >> 32), 8);
-    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q0), q1, 1)),
-                                            _mm_insert_epi64(_mm_cvtsi64_si128(q2), q3, 1), 1);
+    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q0), q2, 1)),
+                                            _mm_insert_epi64(_mm_cvtsi64_si128(q1), q3, 1), 1);
     // The weights: the low 32 bits of each position (kept in lanes of their
     // own as well), shifted right by one. The multiplications below read only
     // the low 32 bits of each lane, as signed numbers.
@@ -178,11 +182,22 @@ __attribute__((target("avx2,bmi2"))) static uint64_t mix_plain_wide(const int16_
     const __m256d both = _mm256_setr_pd(factors[0], factors[1], factors[0], factors[1]);
     __m256i lanes = four_positions(position, step);
     const __m256i lanes_step = _mm256_set1_epi64x(static_cast<long long>(4 * step));
-    int32_t quads = frames >> 2;
-    for (int32_t i = 0; i < quads; i++) {
+    // Eight frames an iteration, then four, give the processor two
+    // independent runs of work to overlap.
+    int32_t eights = frames >> 3;
+    for (int32_t i = 0; i < eights; i++) {
         __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
-        add_two_frames(out, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), both));
-        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), both));
+        __m256d y = interpolate4(data, &position, step, &lanes, lanes_step);
+        add_two_frames(out, _mm256_mul_pd(_mm256_movedup_pd(x), both));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute_pd(x, 0xF), both));
+        add_two_frames(out + 8, _mm256_mul_pd(_mm256_movedup_pd(y), both));
+        add_two_frames(out + 12, _mm256_mul_pd(_mm256_permute_pd(y, 0xF), both));
+        out += 16;
+    }
+    if (frames & 4) {
+        __m256d x = interpolate4(data, &position, step, &lanes, lanes_step);
+        add_two_frames(out, _mm256_mul_pd(_mm256_movedup_pd(x), both));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute_pd(x, 0xF), both));
         out += 8;
     }
     for (int32_t i = 0; i < (frames & 3); i++) {
@@ -207,8 +222,8 @@ __attribute__((target("avx2,bmi2"))) static uint64_t mix_ramp_wide(const int16_t
         __m128d f1 = _mm_add_pd(f, s);
         __m128d f2 = _mm_add_pd(f1, s);
         __m128d f3 = _mm_add_pd(f2, s);
-        add_two_frames(out, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), _mm256_set_m128d(f1, f)));
-        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), _mm256_set_m128d(f3, f2)));
+        add_two_frames(out, _mm256_mul_pd(_mm256_movedup_pd(x), _mm256_set_m128d(f1, f)));
+        add_two_frames(out + 4, _mm256_mul_pd(_mm256_permute_pd(x, 0xF), _mm256_set_m128d(f3, f2)));
         f = _mm_add_pd(f3, s);
         out += 8;
     }
@@ -410,12 +425,11 @@ static Double2 ramp_factors_after(Double2 factors, Double2 steps, int32_t frames
     return factors;
 }
 
-// Mixes one voice over frames frames into out; with no out, the voice moves on
-// exactly as if it had been mixed (position, loop turns, stop, ramps) and
-// nothing is added anywhere.
-static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
-    Sample* sample = voice->sample;
-    if (!sample) return;
+// Mixes one voice playing sample over frames frames into out; with no out,
+// the voice moves on exactly as if it had been mixed (position, loop turns,
+// stop, ramps) and nothing is added anywhere.
+__attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample* sample, float* out,
+                                                       int32_t frames) {
     const int16_t* data = sample->data;
     uint64_t start = static_cast<uint64_t>(whole(sample->loop_start));
     uint64_t end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
@@ -489,6 +503,12 @@ static void mix_voice(MixChannel* voice, float* out, int32_t frames) {
     }
     voice->position = static_cast<int32_t>(position >> 32);
     voice->position_frac = static_cast<uint32_t>(position);
+}
+
+// Most of the voices are silent at any time: the test for a sample is made
+// where the voices are walked, without the cost of a call.
+static inline void mix_voice(MixChannel* voice, float* out, int32_t frames) {
+    if (voice->sample) mix_sample_voice(voice, voice->sample, out, frames);
 }
 
 int32_t mixer_use_vectors(int32_t bits) {

@@ -176,6 +176,27 @@ XmSong instrument_header_sizes() {
     return s;
 }
 
+// An instrument header shorter than its fields: FT2 reads the header length
+// and no more, the fields past it (here C-4's note map entry onwards, the
+// envelopes and the fadeout) are zeros, and the sample headers follow at
+// once. A loader reading the whole header would take C-4's entry from the
+// sample header's length byte and play nothing.
+XmSong instrument_header_short() {
+    XmSong s = song(2);
+    for (int r = 0; r < 32; r += 8) {
+        put(s, r, 0, n("C-4"), 1);
+        put(s, r + 4, 1, n("G-4"), 2);
+    }
+    return s;
+}
+void instrument_header_short_bytes(std::vector<uint8_t>& bytes) {
+    size_t at_byte = pattern_offset(bytes, 1); // the first instrument
+    size_t size = bytes[at_byte] | bytes[at_byte + 1] << 8;
+    bytes[at_byte] = 81;
+    bytes[at_byte + 1] = 0;
+    bytes.erase(bytes.begin() + static_cast<long>(at_byte + 81), bytes.begin() + static_cast<long>(at_byte + size));
+}
+
 // An instrument with no samples is stored as its 29-byte header alone; the
 // next instrument follows at once. Notes of the empty one are silent.
 XmSong instrument_header_29() {
@@ -1419,6 +1440,8 @@ const Rule RULES[] = {
      pattern_packed_size_beyond_cells, pattern_packed_size_beyond_cells_bytes},
     {"01-instrument-header-243-and-300", "instrument headers of 243 and 300 bytes", instrument_header_sizes,
      nullptr},
+    {"01-instrument-header-short", "an instrument header of 81 bytes: the fields past it are zeros",
+     instrument_header_short, instrument_header_short_bytes},
     {"01-instrument-header-29-no-samples", "an instrument of no samples stored as 29 bytes",
      instrument_header_29, nullptr},
     {"01-sample-header-size-field-0", "the sample header size field 0; headers of 40 bytes",

@@ -258,6 +258,129 @@ TEST(Loader, TheSampleReadCallbackSuppliesRawData) {
     EXPECT_EQ(song->instruments[0].samples[1]->data[1], 0x0101);
 }
 
+// Byte offsets in a written file: pattern p's header, and instrument i's
+// (after all the patterns), found by the length fields.
+size_t u16_at(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+size_t u32_at(const std::vector<uint8_t>& b, size_t at) { return u16_at(b, at) | u16_at(b, at + 2) << 16; }
+
+size_t pattern_at(const std::vector<uint8_t>& bytes, int32_t p) {
+    size_t at = 60 + u32_at(bytes, 60);
+    for (int32_t i = 0; i < p; i++) at += u32_at(bytes, at) + u16_at(bytes, at + 7);
+    return at;
+}
+
+void set_u16(std::vector<uint8_t>& bytes, size_t at, size_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Files as trackers write them: header lengths other than the usual ones,
+// packed sizes that do not match the cells. Two 4-row patterns of 2 channels,
+// then one instrument of two samples.
+TEST(Loader, HeaderLengthsAndPackedSizesAsTrackersWriteThem) {
+    XmSong xm = empty_song(2);
+    xm.song_length = 2;
+    xm.orders = {0, 1};
+    xm.patterns.resize(2);
+    for (int32_t p = 0; p < 2; p++) {
+        xm.patterns[p].rows = 4;
+        for (int32_t r = 0; r < 4; r++) cell_at(xm, p, r, r % 2) = XmCell{static_cast<uint8_t>(49 + p * 12 + r), 1, 0x30, 0x0C, 0x20};
+    }
+    XmInstrument instrument = xm_simple_instrument({1, 2, 3});
+    instrument.samples.push_back(instrument.samples[0]);
+    instrument.samples[1].stored = {7, 0};
+    instrument.keymap[10] = 1;  // offset 43 of the header
+    instrument.keymap[60] = 1;  // offset 93
+    instrument.fadeout = 100;
+    xm.instruments = {instrument};
+    const std::vector<uint8_t> written = xm_bytes(xm);
+    const size_t instrument_at = pattern_at(written, 2);
+
+    enum Expect { AS_WRITTEN, ROWS_8_FROM_4, LAST_PARAM_CUT, ROWS_64, FIELDS_CUT_AT_60 };
+    struct Case {
+        const char* what;
+        void (*patch)(std::vector<uint8_t>&, size_t instrument_at);
+        Expect expect;
+    } cases[] = {
+        {"pattern headers of 13 bytes, the data after them",
+         [](std::vector<uint8_t>& b, size_t) {
+             for (int32_t p = 0; p < 2; p++) {
+                 size_t at = pattern_at(b, p);
+                 b[at] = 13;
+                 b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + 9), {0xFF, 0xFF, 0xFF, 0xFF});
+             }
+         },
+         AS_WRITTEN},
+        {"a pattern header length of 0 is taken as 9", [](std::vector<uint8_t>& b, size_t) { b[pattern_at(b, 0)] = 0; },
+         AS_WRITTEN},
+        {"packed data ending before the declared rows leaves them empty",
+         [](std::vector<uint8_t>& b, size_t) { b[pattern_at(b, 0) + 5] = 8; }, ROWS_8_FROM_4},
+        {"packed data ending inside a cell: its missing bytes are zero",
+         [](std::vector<uint8_t>& b, size_t) {
+             size_t at = pattern_at(b, 0);
+             size_t packed = u16_at(b, at + 7);
+             set_u16(b, at + 7, packed - 1);
+             b.erase(b.begin() + static_cast<std::ptrdiff_t>(at + 9 + packed - 1));
+         },
+         LAST_PARAM_CUT},
+        {"a packed size beyond the cells: the unused bytes are skipped",
+         [](std::vector<uint8_t>& b, size_t) {
+             size_t at = pattern_at(b, 0);
+             size_t packed = u16_at(b, at + 7);
+             set_u16(b, at + 7, packed + 6);
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + 9 + packed), {0x81, 60, 0x81, 61, 0x81, 62});
+         },
+         AS_WRITTEN},
+        {"no rows: 64", [](std::vector<uint8_t>& b, size_t) { b[pattern_at(b, 0) + 5] = 0; }, ROWS_64},
+        {"an instrument header of 60 bytes: the fields past it read as zeros",
+         [](std::vector<uint8_t>& b, size_t at) {
+             set_u16(b, at, 60);
+             b.erase(b.begin() + static_cast<std::ptrdiff_t>(at + 60), b.begin() + static_cast<std::ptrdiff_t>(at + 263));
+         },
+         FIELDS_CUT_AT_60},
+        {"an instrument header of 300 bytes",
+         [](std::vector<uint8_t>& b, size_t at) {
+             set_u16(b, at, 300);
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + 263), 37, 0xEE);
+         },
+         AS_WRITTEN},
+        {"a sample header size field of 44: the headers stay 40 bytes",
+         [](std::vector<uint8_t>& b, size_t at) { b[at + 29] = 44; }, AS_WRITTEN},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = written;
+        c.patch(bytes, instrument_at);
+        Loaded song(load_bytes(bytes));
+        ASSERT_NE(song.song, nullptr) << c.what << ": " << song_load_error();
+        const int32_t rows = c.expect == ROWS_8_FROM_4 ? 8 : c.expect == ROWS_64 ? 64 : 4;
+        EXPECT_EQ(song->patterns[0].rows, rows) << c.what;
+        for (int32_t p = 0; p < 2; p++) {
+            const PatternCell* cells = song->patterns[p].cells;
+            for (int32_t r = 0; r < (p ? 4 : rows); r++) {
+                const PatternCell& cell = cells[r * 2 + r % 2];
+                const PatternCell& other = cells[r * 2 + 1 - r % 2];
+                bool written_row = r < 4;
+                EXPECT_EQ(cell.note, written_row ? 49 + p * 12 + r : 0) << c.what << " pattern " << p << " row " << r;
+                EXPECT_EQ(cell.instrument, written_row ? 1 : 0) << c.what;
+                bool cut = c.expect == LAST_PARAM_CUT && p == 0 && r == 3;
+                EXPECT_EQ(cell.param, written_row && !cut ? 0x20 : 0) << c.what << " pattern " << p << " row " << r;
+                EXPECT_EQ(other.note, 0) << c.what;
+            }
+        }
+        EXPECT_EQ(song->patterns[1].rows, 4) << c.what;
+        const Instrument& i = song->instruments[0];
+        ASSERT_EQ(i.sample_count, 2) << c.what;
+        EXPECT_EQ(i.keymap[10], 1) << c.what;
+        bool cut_fields = c.expect == FIELDS_CUT_AT_60;
+        EXPECT_EQ(i.keymap[60], cut_fields ? 0 : 1) << c.what;
+        EXPECT_EQ(i.fadeout, cut_fields ? 0 : 200) << c.what;
+        ASSERT_EQ(i.samples[0]->length, 3u) << c.what;
+        EXPECT_EQ(i.samples[0]->data[2], 3 * 256) << c.what;
+        ASSERT_EQ(i.samples[1]->length, 2u) << c.what;
+        EXPECT_EQ(i.samples[1]->data[1], 7 * 256) << c.what;
+    }
+}
+
 TEST(Loader, FilesBeyondTheLimitsAreRefused) {
     struct Case {
         const char* what;
@@ -270,7 +393,6 @@ TEST(Loader, FilesBeyondTheLimitsAreRefused) {
         {"33 channels", [](XmSong& s) { s.channels = 33; }, "more than 32 channels"},
         {"257 patterns", [](XmSong& s) { s.pattern_count = 257; }, "more than 256 patterns"},
         {"129 instruments", [](XmSong& s) { s.instrument_count = 129; }, "more than 128 instruments"},
-        {"0 rows", [](XmSong& s) { s.patterns[0].rows = 0; }, "pattern 0 has 0 rows"},
         {"257 rows", [](XmSong& s) { s.patterns[0].rows = 257; s.patterns[0].empty = true; }, "pattern 0 has 257 rows"},
         {"header size", [](XmSong& s) { s.header_size = 100000; s.patterns.clear(); s.pattern_count = 0; },
          "header size beyond the end of the file"},
@@ -281,7 +403,7 @@ TEST(Loader, FilesBeyondTheLimitsAreRefused) {
         XmSong xm = empty_song();
         c.change(xm);
         std::vector<uint8_t> bytes = xm_bytes(xm);
-        if (c.change == cases[8].change) bytes.resize(400); // the file ends long before 60 + 100000
+        if (c.change == cases[7].change) bytes.resize(400); // the file ends long before 60 + 100000
         EXPECT_EQ(load_bytes(bytes), nullptr) << c.what;
         EXPECT_NE(std::string(song_load_error()).find(c.reason), std::string::npos)
             << c.what << ": " << song_load_error();
