@@ -20,11 +20,31 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 #include "platform/platform.h"
 #include "tools/xmrender/terminal.h"
+
+// The status line, rewritten in place: the same on every system's terminal.
+static size_t status_length = 0;
+
+void terminal_status(const char* text) {
+    size_t length = strlen(text);
+    // Spaces cover what a longer line before left behind.
+    printf("\r%s%*s", text, static_cast<int>(status_length > length ? status_length - length : 0), "");
+    if (status_length > length) printf("\r%s", text);
+    fflush(stdout);
+    status_length = length;
+}
+
+void terminal_status_end() {
+    if (!status_length) return;
+    printf("\n");
+    fflush(stdout);
+    status_length = 0;
+}
 
 namespace {
 

@@ -26,7 +26,8 @@ bool terminal_start();
 void terminal_stop();
 // Waits up to ms milliseconds for a key or an interrupt and says which.
 int terminal_wait(int32_t ms);
-// Writes the status line over the one before (text without a line end).
+// Writes the status line over the one before (text without a line end);
+// this and the next are the same on every system, in play.cpp.
 void terminal_status(const char* text);
 // Ends the status line, so what follows starts on a line of its own.
 void terminal_status_end();

@@ -18,7 +18,6 @@
 static struct termios saved_mode;
 static bool raw = false;
 static volatile sig_atomic_t interrupted = 0;
-static size_t status_length = 0;
 
 // What a key sequence can still need after an Escape, in milliseconds.
 static const int ESCAPE_WAIT_MS = 30;
@@ -90,20 +89,4 @@ int terminal_wait(int32_t ms) {
         i += 2;
     }
     return TERMINAL_NOTHING;
-}
-
-void terminal_status(const char* text) {
-    size_t length = strlen(text);
-    // Spaces cover what a longer line before left behind.
-    printf("\r%s%*s", text, static_cast<int>(status_length > length ? status_length - length : 0), "");
-    if (status_length > length) printf("\r%s", text);
-    fflush(stdout);
-    status_length = length;
-}
-
-void terminal_status_end() {
-    if (!status_length) return;
-    printf("\n");
-    fflush(stdout);
-    status_length = 0;
 }

@@ -16,7 +16,6 @@ static HANDLE input = INVALID_HANDLE_VALUE;
 static DWORD saved_mode = 0;
 static bool raw = false;
 static std::atomic<bool> interrupted{false};
-static size_t status_length = 0;
 
 static BOOL WINAPI on_control(DWORD) {
     interrupted.store(true);
@@ -63,19 +62,4 @@ int terminal_wait(int32_t ms) {
         if (key == VK_ESCAPE || key == 'Q') return TERMINAL_QUIT;
     }
     return interrupted.load() ? TERMINAL_INTERRUPT : TERMINAL_NOTHING;
-}
-
-void terminal_status(const char* text) {
-    size_t length = strlen(text);
-    printf("\r%s%*s", text, static_cast<int>(status_length > length ? status_length - length : 0), "");
-    if (status_length > length) printf("\r%s", text);
-    fflush(stdout);
-    status_length = length;
-}
-
-void terminal_status_end() {
-    if (!status_length) return;
-    printf("\n");
-    fflush(stdout);
-    status_length = 0;
 }
