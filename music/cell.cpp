@@ -81,6 +81,11 @@ void start_instrument(ChannelState* channel, const Sample* sample) {
     channel->volume = sample->volume;
     channel->panning = sample->panning;
     channel->key_volume = 64;
+    hold_key_again(channel);
+    channel->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
+}
+
+void hold_key_again(ChannelState* channel) {
     channel->pan_value = 32;
     channel->pan_point = 0;
     channel->pan_tick = 0;
@@ -88,7 +93,6 @@ void start_instrument(ChannelState* channel, const Sample* sample) {
     channel->pan_done = 0;
     channel->key_off = 0;
     channel->fadeout_volume = 65536;
-    channel->update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
 }
 
 void resolve_channel(const Song* song, const ChannelState* channel, const Instrument** instrument, Sample** sample) {

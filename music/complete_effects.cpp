@@ -599,14 +599,7 @@ static void note_delay_tick(const EffectCall& e) {
     const Instrument* instrument;
     Sample* sample;
     playing(e.song, e.ch, e.cc, &instrument, &sample);
-    ChannelState* ch = e.ch;
-    ch->key_off = 0;
-    ch->fadeout_volume = 65536;
-    ch->pan_value = 32;
-    ch->pan_point = 0;
-    ch->pan_tick = 0;
-    ch->pan_slope = 0;
-    ch->pan_done = 0;
+    hold_key_again(e.ch);
     restart_volume_envelope(e.cc);
     start_auto_vibrato(e.cc, instrument);
 }

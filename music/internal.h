@@ -208,6 +208,9 @@ const PatternCell* current_row(const Song* song);
 // An instrument in the cell: volume and panning from the sample, the key
 // held, no fadeout, the panning envelope from its start.
 void start_instrument(ChannelState* channel, const Sample* sample);
+// The key held again, the fadeout full and the panning envelope from its
+// start (a new instrument, or a delayed note starting its envelopes over).
+void hold_key_again(ChannelState* channel);
 
 // ---------------------------------------------------------------------------
 // Sequencer: the song's start and the default mode (sequencer.cpp)
