@@ -2,7 +2,7 @@
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build run test bench faithfulness assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
+.PHONY: all setup configure build run test record-passes bench faithfulness assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver
 
 all: build
 
@@ -67,6 +67,12 @@ check: setup
 	@if [ ! -f build-tsan/build.ninja ]; then cmake --preset tsan >/dev/null; fi
 	@cmake --build build-tsan --target $(THREADED_TESTS)
 	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 $(TSAN_FILTER) || exit 1; done
+
+# Rewrites tests/intro/passes_exact.ref, the drawing passes' frame hashes,
+# after a deliberate change to what they draw or to the art; commit it then.
+record-passes: configure
+	@cmake --build $(BUILD) --target record_passes
+	@$(BUILD)/tests/record_passes --gtest_brief=1 --gtest_filter='PassesExact.EveryFrameMatchesTheRecordedHashes'
 
 # A scripted run (steered both ways, the counter on, Escape near the end)
 # recorded as intro.mp4, three times the size, with its sound.
