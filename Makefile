@@ -124,6 +124,12 @@ windows:
 	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
 	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
 
+# At the end of the Windows and browser runs (in their build folder): every
+# case that skipped inside a test program, with its reason; a skip the
+# platform could have run has failed its program already. Tests ctest itself
+# skipped, it lists above.
+LIST_SKIPS := echo "Cases skipped inside the test programs:"; cat skipped/*.txt 2>/dev/null || echo "none"
+
 # The Windows build's tests under Wine (a prefix inside build-windows/): the
 # suites that need no screen, the goldens, xmrender against the Linux one and
 # the intro on a virtual X server; the Linux programs they compare with are
@@ -132,7 +138,8 @@ test-windows: windows
 	@scripts/setup windows-test
 	@cmake --build $(BUILD) --target xmrender intro-capture song_check x_probe e2e_match
 	@cmake --build $(WINDOWS_BUILD)
-	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2
+	@rm -rf $(WINDOWS_BUILD)/skipped
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status
 
 # The browser build, with Debian's emscripten, into build-web/: index.html,
 # the page's script, intro.js and intro.wasm; any static file server serves
@@ -172,7 +179,8 @@ test-web: web web-driver
 	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
 	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
 	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
-	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2
+	@rm -rf $(WEB_TEST_BUILD)/skipped
+	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status
 
 # The page measured in headless Chromium: the passes' milliseconds a frame,
 # the time from navigation to the first frame, and the bytes downloaded.
