@@ -9,7 +9,7 @@
 # opens the circle onto the end picture, assets/herz.bmp exactly, standing
 # still, and exit status 1; a close request ends a second run with status 1;
 # the sound written to disk is xmrender's render of the song (a two-second
-# stretch of it correlates).
+# stretch of it correlates, each side with its own, as loud).
 #   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
 # The end picture is compared with assets/herz.bmp as SDL decodes it.
 # A missing tool or a display that does not come up fails the test; only

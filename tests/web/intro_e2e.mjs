@@ -9,7 +9,8 @@
 // context runs and the played count advances; Escape opens the circle onto
 // the end picture, assets/herz.bmp exactly where the counter does not cover
 // it, standing still; the sound the worklet played is xmrender's render of
-// the song (a two-second stretch of it correlates); watching again starts
+// the song (a two-second stretch of it correlates, each side with its own,
+// as loud); watching again starts
 // over, the counter off and the song from its beginning; no page errors on
 // the way. Then, in a browser without Web Audio, the intro's error is shown
 // in the page and on the console.
