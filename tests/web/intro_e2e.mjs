@@ -5,15 +5,16 @@
 // what every moment of the effects shows is the headless capture's picture,
 // pixel for pixel, on the canvas's 320 x 240 pixels and on the screen at
 // device scale factors 1, 2 and 3 (each of the intro's pixels a whole block
-// of device pixels of one colour), and no touch control over it; the tunnel moves; the arrows steer it; Space shows the counter, left on to the end; the audio
-// context runs and the played count advances; Escape opens the circle onto
-// the end picture, assets/herz.bmp exactly where the counter does not cover
-// it, standing still; the sound the worklet played is xmrender's render of
-// the song (a two-second stretch of it correlates, each side with its own,
-// as loud); watching again starts
-// over, the counter off and the song from its beginning; no page errors on
-// the way. Then, in a browser without Web Audio, the intro's error is shown
-// in the page and on the console.
+// of device pixels of one colour), and no touch control over it; the tunnel
+// moves; the arrows steer it; Space shows the counter, left on to the end;
+// the audio context runs and the played count advances; Escape opens the
+// circle onto the end picture, assets/herz.bmp exactly where the counter does
+// not cover it, standing still; the sound the worklet played is xmrender's
+// render of the song (a two-second stretch of it correlates, each side with
+// its own, as loud); watching again starts over, the counter off and the
+// song from its beginning; no page errors on the way. Then, in a browser
+// without Web Audio, the intro's error is shown in the page and on the
+// console.
 //   node tests/web/intro_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE XMRENDER SONG END_PICTURE]
 // The host programs default to those of the Linux build in build/, the song
 // and the end picture to assets/music.xm and assets/herz.bmp. A missing
