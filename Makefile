@@ -24,7 +24,7 @@ define configure_for_assets
 	  $(3) cmake -S . -B $(1) -DASSETS_DIR:PATH='$(ASSETS_ABS)' >/dev/null; fi
 endef
 
-.PHONY: all setup configure build run test bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
+.PHONY: all setup configure build run test record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
 
 all: build
 
@@ -101,6 +101,12 @@ check: setup
 	@cmake --build build-tsan --target $(THREADED_TESTS)
 	@for t in $(THREADED_TESTS); do echo "ThreadSanitizer: $$t"; $(SANITIZER_ENV) build-tsan/tests/$$t --gtest_brief=1 $(TSAN_FILTER) || exit 1; done
 
+# Rewrites tests/intro/passes_exact.ref, the drawing passes' frame hashes,
+# after a deliberate change to what they draw or to the art; commit it then.
+record-passes: configure
+	@cmake --build $(BUILD) --target record_passes
+	@$(BUILD)/tests/record_passes --gtest_brief=1 --gtest_filter='PassesExact.EveryFrameMatchesTheRecordedHashes'
+
 # A scripted run (steered both ways, the counter on, Escape near the end)
 # recorded as intro.mp4, three times the size, with its sound (from ASSETS).
 # VIDEO_FILE and VIDEO_VIEW (intro-capture's --scale and --pad) make another
@@ -159,6 +165,12 @@ windows:
 	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
 	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
 
+# At the end of the Windows and browser runs (in their build folder): every
+# case that skipped inside a test program, with its reason; a skip the
+# platform could have run has failed its program already. Tests ctest itself
+# skipped, it lists above.
+LIST_SKIPS := echo "Cases skipped inside the test programs:"; cat skipped/*.txt 2>/dev/null || echo "none"
+
 # The Windows build's tests under Wine (a prefix inside build-windows/): the
 # suites that need no screen, the goldens, xmrender against the Linux one and
 # the intro on a virtual X server; the Linux programs they compare with are
@@ -167,7 +179,8 @@ test-windows: windows
 	@scripts/setup windows-test
 	@cmake --build $(BUILD) --target xmrender intro-capture song_check x_probe e2e_match
 	@cmake --build $(WINDOWS_BUILD)
-	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2
+	@rm -rf $(WINDOWS_BUILD)/skipped
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status
 
 # The browser build, with Debian's emscripten, into build-web/: index.html,
 # the page's script, intro.js and intro.wasm; any static file server serves
@@ -208,7 +221,8 @@ test-web: web web-driver
 	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
 	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
 	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
-	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2
+	@rm -rf $(WEB_TEST_BUILD)/skipped
+	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status
 
 # The page measured in headless Chromium: the passes' milliseconds a frame,
 # the time from navigation to the first frame, and the bytes downloaded.

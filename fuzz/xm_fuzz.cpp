@@ -10,12 +10,15 @@
 #include "music/music.h"
 #include "platform/headless/headless.h"
 
-// What the fuzzer needs, in one place: the intro's rate; a ring of 100 ms
-// (as xmrender plays through) instead of the intro's two seconds, so that an
+// What the fuzzer needs, in one place: the intro's rate; a ring of 40 ms
+// (four blocks of 20 ms) instead of the intro's two seconds, so that an
 // input costs a few blocks of mixing, not a hundred; and after the prefill a
-// few blocks played and mixed again, as the mixing thread would.
+// few blocks played and mixed again, as the mixing thread would, going twice
+// round the ring. Twelve blocks are twelve ticks at the usual tempo, two rows
+// at the usual speed: an input reaches further into its song by setting a
+// faster speed or tempo.
 static const int32_t RATE = 44100;
-static const int32_t RING_MS = 100;
+static const int32_t RING_MS = 40;
 static const int32_t REFILLED_BLOCKS = 8;
 
 static bool set_up() {

@@ -10,11 +10,14 @@
 //       whole picture by default) where the mask is set. A REFERENCE.bmp is
 //       decoded by SDL (a picture of the intro's own, as it shows it).
 //   e2e_match sound RECORDED REFERENCE.wav [--least C]
-//       some two seconds of the recorded sound match the reference at some
-//       offset: the normalised cross-correlation of the left channels and of
-//       the right channels, at one offset, both at least C (0.9). Stretches
-//       without a dropout (5 ms of digital silence, what a sound server that
-//       ran dry plays) are tried first.
+//       some two seconds of the recorded sound are what a listener hears of
+//       the reference at some offset: the normalised cross-correlation of the
+//       left channels and of the right channels, at one offset, both at
+//       least C (0.9); each side beats the other side of the reference by
+//       0.1 at the least (left and right not swapped); and the loudness (RMS)
+//       of each side over those two seconds is within 1 dB of the
+//       reference's. Stretches without a dropout (5 ms of digital silence,
+//       what a sound server that ran dry plays) are tried first.
 //
 // Pictures are binary PPM (P6, 255) and masks binary PGM (P5, 255). Sound is
 // a WAV file (16-bit PCM or 32-bit float) or, without a RIFF header, raw
@@ -369,6 +372,38 @@ bool holds_dropout(const Sound& sound, size_t from, size_t to) {
     return false;
 }
 
+// How far each side's correlation must stay above the swapped one's, and
+// how far (in dB) each side's loudness may be from the reference's.
+const double SIDES_APART = 0.1;
+const double LOUDNESS_DB = 1.0;
+
+// The loudness of two seconds of the recording from start against two
+// seconds of the reference from offset: the ratio of their RMS, in dB.
+double level_db(const std::vector<double>& recorded, size_t start, const std::vector<double>& reference,
+                size_t offset) {
+    double a = 0, b = 0;
+    for (size_t i = 0; i < size_t(WINDOW); i++) {
+        a += recorded[start + i] * recorded[start + i];
+        b += reference[offset + i] * reference[offset + i];
+    }
+    if (a <= 0 && b <= 0) return 0;
+    if (a <= 0 || b <= 0) return a <= 0 ? -120.0 : 120.0;
+    return 10.0 * std::log10(a / b);
+}
+
+// One window of the recording at its best offset in the reference, and
+// what the rule asks of it.
+struct Verdict {
+    size_t start = 0, offset = 0;
+    double left = -1, right = -1;               // each side against the same side
+    double left_swapped = 0, right_swapped = 0; // each side against the other side
+    double left_db = 0, right_db = 0;           // loudness against the reference's
+    double correlation() const { return std::min(left, right); }
+    bool sides_kept() const { return correlation() - std::max(left_swapped, right_swapped) >= SIDES_APART; }
+    bool as_loud() const { return std::fabs(left_db) <= LOUDNESS_DB && std::fabs(right_db) <= LOUDNESS_DB; }
+    bool passes(double least) const { return correlation() >= least && sides_kept() && as_loud(); }
+};
+
 int sound(int argc, char** argv) {
     double least = 0.9;
     for (int i = 4; i < argc; i++) {
@@ -395,17 +430,18 @@ int sound(int argc, char** argv) {
     Sums left_sums = sums_of(reference.left), right_sums = sums_of(reference.right);
     size_t offsets = reference.left.size() - WINDOW + 1;
 
-    // Windows of the recording a quarter of a second apart, until one
-    // matches all but exactly or eight have been tried. Left out: quiet ones
-    // (the start before the sound, a pause) and, while others remain, those
-    // holding a dropout, where a sound server that ran dry filled in digital
-    // silence. A song repeats itself: a window may match another place of it
-    // fairly well, so the first passing one is not the end of the search.
+    // Windows of the recording a quarter of a second apart, until one passes
+    // the whole rule and matches all but exactly, or eight have been tried.
+    // Left out: quiet ones (the start before the sound, a pause) and, while
+    // others remain, those holding a dropout, where a sound server that ran
+    // dry filled in digital silence. A song repeats itself: a window may
+    // match another place of it fairly well, so the first passing one is not
+    // the end of the search. Of the windows tried, one that passes wins over
+    // one that does not, then the higher correlation.
     const double CLOSE_ENOUGH = 0.99;
     const int MOST_TRIED = 8;
     const size_t STEP = RATE / 4;
-    double best = -1, best_left = 0, best_right = 0, best_swapped = 0;
-    size_t best_start = 0, best_offset = 0;
+    Verdict best;
     int tried = 0;
     std::vector<double> left, right, raw_left, raw_right, raw_swapped;
     std::vector<size_t> starts, with_dropouts;
@@ -414,7 +450,7 @@ int sound(int argc, char** argv) {
     size_t clean_windows = starts.size();
     starts.insert(starts.end(), with_dropouts.begin(), with_dropouts.end());
     for (size_t start : starts) {
-        if (best >= CLOSE_ENOUGH || tried >= MOST_TRIED) break;
+        if ((best.passes(least) && best.correlation() >= CLOSE_ENOUGH) || tried >= MOST_TRIED) break;
         double left_norm = centre(recorded.left, start, &left);
         double right_norm = centre(recorded.right, start, &right);
         // quieter than -50 dB of full scale: nothing to compare
@@ -422,30 +458,42 @@ int sound(int argc, char** argv) {
         tried++;
         correlate(&c, 0, left.data(), WINDOW, &raw_left);
         correlate(&c, 1, right.data(), WINDOW, &raw_right);
+        Verdict v;
+        v.start = start;
+        double most = -1;
         for (size_t k = 0; k < offsets; k++) {
             double l = normalised(raw_left[k], left_sums, k, left_norm);
             double r = normalised(raw_right[k], right_sums, k, right_norm);
-            if (std::min(l, r) > best) {
-                best = std::min(l, r), best_left = l, best_right = r, best_start = start, best_offset = k;
-            }
+            if (std::min(l, r) > most) most = std::min(l, r), v.left = l, v.right = r, v.offset = k;
         }
-    }
-    if (tried > 0) {
-        // The recording's left channel against the reference's right, at the
-        // best offset: how much a swap of the channels would show.
-        double norm = centre(recorded.left, best_start, &left);
+        // Each side of the recording against the other side of the
+        // reference, at that offset: what a swap of the channels would show.
         correlate(&c, 1, left.data(), WINDOW, &raw_swapped);
-        best_swapped = normalised(raw_swapped[best_offset], right_sums, best_offset, norm);
+        v.left_swapped = normalised(raw_swapped[v.offset], right_sums, v.offset, left_norm);
+        correlate(&c, 0, right.data(), WINDOW, &raw_swapped);
+        v.right_swapped = normalised(raw_swapped[v.offset], left_sums, v.offset, right_norm);
+        // The correlation is blind to level: the loudness is compared on its own.
+        v.left_db = level_db(recorded.left, start, reference.left, v.offset);
+        v.right_db = level_db(recorded.right, start, reference.right, v.offset);
+        if (tried == 1 || v.passes(least) > best.passes(least) ||
+            (v.passes(least) == best.passes(least) && v.correlation() > best.correlation()))
+            best = v;
     }
     correlator_close(&c);
     if (tried == 0) {
         std::printf("sound: the %.2f s recorded are silent\n", recorded.left.size() / double(RATE));
         return 1;
     }
-    std::printf("sound: %zu of %zu windows without a dropout; the recording's 2 s from %.2f s against the reference's from %.3f s correlate %.3f (left) "
-                "and %.3f (right); left against the reference's right %.3f; %d windows tried, at least %.2f wanted\n",
-                clean_windows, starts.size(), best_start / double(RATE), best_offset / double(RATE), best_left, best_right, best_swapped, tried, least);
-    return best >= least ? 0 : 1;
+    std::printf("sound: %zu of %zu windows without a dropout; the recording's 2 s from %.2f s against the reference's "
+                "from %.3f s correlate %.3f (left) and %.3f (right), at least %.2f wanted%s; left against the "
+                "reference's right %.3f and right against its left %.3f, %.2f below at the least wanted%s; "
+                "loudness %+.2f dB (left) and %+.2f dB (right) from the reference's, within %.0f dB wanted%s; "
+                "%d windows tried\n",
+                clean_windows, starts.size(), best.start / double(RATE), best.offset / double(RATE), best.left,
+                best.right, least, best.correlation() >= least ? "" : " (TOO LOW)", best.left_swapped,
+                best.right_swapped, SIDES_APART, best.sides_kept() ? "" : " (LEFT AND RIGHT NOT TOLD APART)",
+                best.left_db, best.right_db, LOUDNESS_DB, best.as_loud() ? "" : " (LOUDNESS DIFFERS)", tried);
+    return best.passes(least) ? 0 : 1;
 }
 
 void usage() {

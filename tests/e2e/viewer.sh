@@ -9,7 +9,7 @@
 # opens the circle onto the end picture, assets/herz.bmp exactly, standing
 # still, and exit status 1; a close request ends a second run with status 1;
 # the sound written to disk is xmrender's render of the song (a two-second
-# stretch of it correlates).
+# stretch of it correlates, each side with its own, as loud).
 #   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
 # The end picture is compared with assets/herz.bmp as SDL decodes it.
 # A missing tool or a display that does not come up fails the test; only
@@ -23,11 +23,13 @@ done
 WORK=$(mktemp -d)
 INTRO_PID=""
 cleanup() {
+    status=$?
     [ -n "$INTRO_PID" ] && kill "$INTRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    if [ -n "$KEEP_WORK" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+    finish_work "$status"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 # -noreset: a server that resets when its last client leaves (each xdotool
 # and x_probe call is one) refuses connections meanwhile, and an intro that
@@ -48,13 +50,21 @@ export DISPLAY=":$(cat "$WORK/display")"
 make_effects_reference
 
 # Starts the intro and waits for its window; WINDOW holds its id.
+# SDL makes the window anew when the renderer starts (the first one has no
+# OpenGL visual), half a second after the first or, on a busy machine or a
+# cold start, much later: the window to use is the one there once the
+# screen shows the first picture, which only the renderer draws.
 start_intro() {
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$INTRO" >"$WORK/intro.log" 2>&1 &
+    echo "--- the run writing $(basename "$1"), started $(date +%T.%N)" >>"$WORK/intro.log"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$INTRO" >>"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
     wait_for_window 30
-    # The window may be made anew when the renderer starts: look again once settled.
-    sleep 1.5
-    WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | tail -n 1)
+    first_picture() {
+        "$PROBE" shot "$WORK/first.ppm" 2>/dev/null && at_least "$("$PROBE" lit "$WORK/first.ppm" 0 0 320 240)" 0.5 &&
+            WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null) &&
+            [ "$(echo "$WINDOW" | wc -l)" = 1 ]
+    }
+    wait_for 30 first_picture || { echo "FAIL: no picture on the screen 30 s after the window appeared"; exit 1; }
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 }
 
@@ -76,9 +86,8 @@ running() { kill -0 "$INTRO_PID" 2>/dev/null; }
 start_intro "$WORK/sound.raw"
 
 # The window covers the screen.
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-[ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] &&
-    pass "the window covers the 1024x768 screen" || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+covers() { eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ]; }
+wait_for 10 covers && pass "the window covers the 1024x768 screen" || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
 
 # Every part of the screen is drawn, and where the capture's frames are all
 # alike (the border, the logo band away from the flares) the screen shows
@@ -156,5 +165,5 @@ start_intro "$WORK/sound2.raw"
 wait_end 10
 [ "$STATUS" = 1 ] && pass "a close request ends it with status 1" || fail "after a close request: status $STATUS"
 
-[ "$FAILED" -eq 0 ] || { echo "--- intro log"; cat "$WORK/intro.log"; exit 1; }
+[ "$FAILED" -eq 0 ] || exit 1
 exit 0

@@ -21,7 +21,9 @@ done
 [ -f "$SONG" ] || { echo "$(basename "$0"): no song at $SONG"; exit 1; }
 
 FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
+# A failure says when it came, in seconds from the script's start.
+SCRIPT_START=$(date +%s.%N)
+fail() { echo "FAIL: $* [at $(awk -v a="$SCRIPT_START" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s]"; FAILED=1; }
 pass() { echo "ok: $*"; }
 # at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
 at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
@@ -59,8 +61,29 @@ wait_for_window() {
     [ -n "$WINDOW" ] && return
     running && echo "FAIL: the intro's window did not appear within $1 seconds" ||
         echo "FAIL: the intro ended before its window appeared"
-    cat "$WORK/intro.log"
     exit 1
+}
+
+# finish_work STATUS: at the script's end, with its exit status. A failed
+# run keeps its scratch folder WORK (the screenshots, the sound, the intro's,
+# Xvfb's and the sound server's logs), names it and prints the logs, so that
+# a failure that comes now and then leaves its evidence; KEEP_WORK=1 keeps
+# the folder of a run that passed too. Otherwise the folder is removed.
+finish_work() {
+    if [ "$1" != 0 ] && [ "$1" != 77 ]; then
+        for log in intro.log xvfb.log pulse.log parecord.log; do
+            [ -s "$WORK/$log" ] || continue
+            echo "--- $log (the last 100 lines)"
+            grep -v ':trace:' "$WORK/$log" | tail -n 100
+        done
+        echo "--- the failed run's screenshots and logs are kept in $WORK:"
+        ls "$WORK" | tr '\n' ' '
+        echo
+    elif [ -n "$KEEP_WORK" ]; then
+        echo "kept $WORK"
+    else
+        rm -rf "$WORK"
+    fi
 }
 
 # wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most

@@ -10,8 +10,9 @@
 // changes; a third uses the embedded art, whose digest is kept with the
 // hashes: once the pictures change, that run fails until the hashes are
 // recorded again. After a deliberate change to what the passes draw, or to
-// the art, record them with PASSES_EXACT_RECORD=1 and
-// tests/intro/passes_exact.ref is rewritten.
+// the art, record them with `make record-passes`: this file built as its own
+// program (RECORD_PASSES set) rewrites tests/intro/passes_exact.ref. A test
+// run never writes it, whatever its environment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,7 +122,7 @@ Reference read_reference() {
     return reference;
 }
 
-void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs, uint64_t art) {
+[[maybe_unused]] void write_reference(const std::map<std::string, std::vector<uint64_t>>& runs, uint64_t art) {
     std::ofstream out(REFERENCE_FILE);
     out << "# Hash of every flipped page of the intro over a fixed script (tests/intro/passes_exact_test.cpp).\n";
     char text[24];
@@ -157,10 +158,11 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
     }
     headless_set_flip_hook(nullptr, nullptr);
     uint64_t art = art_digest();
-    if (std::getenv("PASSES_EXACT_RECORD")) {
-        write_reference(runs, art);
-        GTEST_SKIP() << "recorded " << REFERENCE_FILE;
-    }
+#if RECORD_PASSES
+    write_reference(runs, art);
+    std::printf("recorded %s\n", REFERENCE_FILE);
+    return;
+#endif
 
     Reference reference = read_reference();
     for (const Scenario& s : scenarios) {
@@ -170,8 +172,7 @@ TEST(PassesExact, EveryFrameMatchesTheRecordedHashes) {
                           static_cast<unsigned long long>(reference.art));
             ADD_FAILURE() << s.name << ": the embedded pictures are not the ones the hashes were recorded with "
                           << "(digest " << digests << "). If the change to the art is meant, record the hashes "
-                          << "again: PASSES_EXACT_RECORD=1 build/tests/intro_tests --gtest_filter='PassesExact.*', "
-                          << "then commit " << REFERENCE_FILE;
+                          << "again with `make record-passes`, then commit " << REFERENCE_FILE;
             continue;
         }
         expect_recorded_frames(runs[s.name], reference.runs[s.name], s.name);

@@ -3,23 +3,26 @@
 // 127.0.0.1: the cover with the title and the keys; a click starts the intro
 // and its sound; the tunnel, border, logo band and text area are drawn, and
 // what every moment of the effects shows is the headless capture's picture,
-// pixel for pixel, on the canvas's 320 x 240 pixels, and no touch control
-// over it; the tunnel moves; the arrows steer it; Space shows the counter, left on to the end; the audio
-// context runs and the played count advances; Escape opens the circle onto
-// the end picture, assets/herz.bmp exactly where the counter does not cover
-// it, standing still; the sound the worklet played is xmrender's render of
-// the song (a two-second stretch of it correlates); watching again starts
-// over, the counter off and the song from its beginning; no page errors on
-// the way. Then, in a browser without Web Audio, the intro's error is shown
-// in the page and on the console.
+// pixel for pixel, on the canvas's 320 x 240 pixels and on the screen at
+// device scale factors 1, 2 and 3 (each of the intro's pixels a whole block
+// of device pixels of one colour), and no touch control over it; the tunnel
+// moves; the arrows steer it; Space shows the counter, left on to the end;
+// the audio context runs and the played count advances; Escape opens the
+// circle onto the end picture, assets/herz.bmp exactly where the counter does
+// not cover it, standing still; the sound the worklet played is xmrender's
+// render of the song (a two-second stretch of it correlates, each side with
+// its own, as loud); watching again starts over, the counter off and the
+// song from its beginning; no page errors on the way. Then, in a browser
+// without Web Audio, the intro's error is shown in the page and on the
+// console.
 //   node tests/web/intro_e2e.mjs BUILD_WEB [E2E_MATCH INTRO_CAPTURE XMRENDER SONG END_PICTURE]
 // The host programs default to those of the Linux build in build/, the song
 // and the end picture to assets/music.xm and assets/herz.bmp. A missing
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
 // keeps the shots and the sound in the work folder.
 import {openPage} from './browser.mjs';
-import {colourCount, diffShare, litShare, makeEffectsReference, run, workFolder, writeFloatWav, writeMaskWithout,
-  writePpm} from './shots.mjs';
+import {colourCount, decodePng, diffShare, litShare, makeEffectsReference, run, wholeBlocks, workFolder, writeFloatWav,
+  writeMaskWithout, writePpm} from './shots.mjs';
 import {existsSync, readFileSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -160,6 +163,35 @@ try {
   let result = exact('a', file('steady.ppm'), '--mask', file('steady.pgm'));
   check(result.ok, `the effects show the capture's picture: ${result.text}`,
         `the effects differ from the capture: ${result.text}`);
+
+  // On the screen, in device pixels: at device scale factors 1, 2 and 3, a
+  // 700 x 480 window shows the picture 640 x 480 large, centred, at whole
+  // device pixels, each of the intro's pixels a whole block of one colour
+  // (2, 4 and 6 device pixels a side); where every moment of the effects is
+  // alike, the blocks are the capture's pixels.
+  for (const scale of [1, 2, 3]) {
+    await page.setViewport({width: 700, height: 480, deviceScaleFactor: scale});
+    const laid = await waitFor(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return box.width === 640 && box.height === 480;
+    }, 10);
+    const box = await page.evaluate(() => {
+      const {x, y, width, height} = document.getElementById('canvas').getBoundingClientRect();
+      return {x, y, width, height};
+    });
+    const where = `the canvas at ${box.x},${box.y} ${box.width}x${box.height} CSS pixels`;
+    if (!laid || !Number.isInteger(box.x * scale) || !Number.isInteger(box.y * scale)) {
+      fail(`at device scale ${scale}, ${where}: not 640x480 at whole device pixels`);
+      continue;
+    }
+    const png = await page.screenshot({type: 'png', clip: {...box, scale: 1}});
+    const blocks = wholeBlocks(decodePng(png));
+    if (blocks.shot) writePpm(file(`scale${scale}.ppm`), blocks.shot);
+    result = blocks.shot ? exact(`scale${scale}`, file('steady.ppm'), '--mask', file('steady.pgm')) : {ok: false, text: 'not compared'};
+    check(blocks.shot && result.ok, `at device scale ${scale}, ${where}: ${blocks.text}; ${result.text}`,
+          `at device scale ${scale}, ${where}: ${blocks.text}; ${result.text}`);
+  }
+  await page.setViewport({width: 800, height: 600});
 
   // A second later the tunnel has moved, and the sound plays.
   const soundBefore = await stats();

@@ -6,6 +6,7 @@ import {spawnSync} from 'node:child_process';
 import {mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {inflateSync} from 'node:zlib';
 
 // A shot is the canvas's 320 x 240 RGBA pixels.
 export function pixelsIn(rect, each) {
@@ -108,4 +109,78 @@ export async function canvasPixels(page) {
     return btoa(binary);
   });
   return new Uint8Array(Buffer.from(text, 'base64'));
+}
+
+// A PNG screenshot (8-bit RGB or RGBA, not interlaced, as Chromium writes
+// them) as {width, height, rgba}.
+export function decodePng(png) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0)
+        throw new Error(`a PNG of depth ${body[8]}, colour type ${body[9]}, interlace ${body[12]} is not read here`);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + x] = value & 255;
+    }
+  }
+  const rgba = new Uint8Array(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    rgba.set(rows.subarray(i * channels, i * channels + 3), i * 4);
+    rgba[i * 4 + 3] = 255;
+  }
+  return {width, height, rgba};
+}
+
+// The screenshot's picture as the intro's 320 x 240 pixels, when it is a
+// whole multiple of them and each is one whole block of device pixels of one
+// colour. {shot, text}: shot is null when not, and text says where.
+export function wholeBlocks({width, height, rgba}) {
+  const scale = width / 320;
+  if (!Number.isInteger(scale) || height !== 240 * scale)
+    return {shot: null, text: `the picture is ${width} x ${height} device pixels, not a whole multiple of 320 x 240`};
+  const shot = new Uint8Array(320 * 240 * 4);
+  for (let y = 0; y < 240; y++)
+    for (let x = 0; x < 320; x++) {
+      const corner = (y * scale * width + x * scale) * 4;
+      shot.set(rgba.subarray(corner, corner + 4), (y * 320 + x) * 4);
+      for (let dy = 0; dy < scale; dy++)
+        for (let dx = 0; dx < scale; dx++) {
+          const d = corner + (dy * width + dx) * 4;
+          if (rgba[d] !== rgba[corner] || rgba[d + 1] !== rgba[corner + 1] || rgba[d + 2] !== rgba[corner + 2])
+            return {shot: null, text: `the intro's pixel (${x}, ${y}) is not one colour: device pixel ` +
+              `(${x * scale + dx}, ${y * scale + dy}) is ${rgba[d]},${rgba[d + 1]},${rgba[d + 2]}, ` +
+              `its block's corner ${rgba[corner]},${rgba[corner + 1]},${rgba[corner + 2]}`};
+        }
+    }
+  return {shot, text: `${width} x ${height} device pixels, each of the intro's pixels a ${scale} x ${scale} block of one colour`};
 }

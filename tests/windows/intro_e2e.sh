@@ -143,5 +143,5 @@ else
     fail "with no sound server no error box appeared"
 fi
 
-[ "$FAILED" -eq 0 ] || { echo "--- intro log"; cat "$WORK/intro.log"; exit 1; }
+[ "$FAILED" -eq 0 ] || exit 1
 exit 0

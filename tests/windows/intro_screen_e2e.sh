@@ -147,5 +147,5 @@ watch_end_picture
 wait_end 60
 [ "$STATUS" = 1 ] && pass "Escape ends the intro with status 1" || fail "after Escape: status $STATUS"
 
-[ "$FAILED" -eq 0 ] || { echo "--- intro log"; grep -v ':trace:' "$WORK/intro.log"; exit 1; }
+[ "$FAILED" -eq 0 ] || exit 1
 exit 0

@@ -28,12 +28,13 @@ WINE_READY=""
 # Each child is ended by its own id; Wine's processes (the intro, its desktop
 # and services) by their server, which belongs to this test's prefix alone.
 cleanup() {
+    status=$?
     [ -n "$INTRO_PID" ] && kill "$INTRO_PID" 2>/dev/null
     [ -n "$RECORD_PID" ] && kill "$RECORD_PID" 2>/dev/null
     [ -n "$WINE_READY" ] && timeout 30 wineserver -k 2>/dev/null
     [ -n "$PULSE_PID" ] && kill "$PULSE_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    if [ -n "$KEEP_WORK" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+    finish_work "$status"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -113,7 +114,8 @@ drawn() { probe shot "$WORK/now.ppm" && parts_lit now; }
 # intro's ring holds two seconds, so it stays ahead of that buffer.
 start_intro() {
     STARTED=$(date +%s.%N)
-    env PULSE_LATENCY_MSEC=1000 "$@" wine "$INTRO" >"$WORK/intro.log" 2>&1 &
+    echo "--- a run started $(date +%T.%N) $*" >>"$WORK/intro.log"
+    env PULSE_LATENCY_MSEC=1000 "$@" wine "$INTRO" >>"$WORK/intro.log" 2>&1 &
     INTRO_PID=$!
     wait_for_window 120
 }
