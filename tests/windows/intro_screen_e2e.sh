@@ -127,7 +127,7 @@ timeout 30 wineserver -w 2>/dev/null
 kill "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null
 : >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
 wait_for 30 display_up
 [ -s "$WORK/display" ] || { echo "FAIL: the second virtual X server did not come up"; exit 1; }

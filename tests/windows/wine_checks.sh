@@ -39,7 +39,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+# -noreset: the server stays up between clients (each xdotool call is one),
+# so a program never meets it resetting.
+Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN}x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
 display_up() { [ -s "$WORK/display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; }
 wait_for 30 display_up
