@@ -22,12 +22,12 @@ add_test(NAME windows_imports
                  "-DPROGRAMS=$<TARGET_FILE:intro>;$<TARGET_FILE:xmrender>;$<TARGET_FILE:intro-capture>"
                  -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_imports.cmake)
 
-set(version_commas ${PROJECT_VERSION}.0)
+set(version_commas ${ASSETS_VERSION}.0)
 string(REPLACE "." ", " version_commas ${version_commas})
 add_test(NAME windows_resources
          COMMAND ${CMAKE_COMMAND} -DWINDRES=${CMAKE_RC_COMPILER} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/resources
-                 -DVERSION=${PROJECT_VERSION}.0 "-DVERSION_COMMAS=${version_commas}"
-                 "-DPROGRAMS=intro=$<TARGET_FILE:intro>=Brontavel / Quorimanth, a real-time intro;xmrender=$<TARGET_FILE:xmrender>=Brontavel / Quorimanth's XM player: a song to a WAV file"
+                 -DVERSION=${ASSETS_VERSION}.0 "-DVERSION_COMMAS=${version_commas}"
+                 "-DPROGRAMS=intro=$<TARGET_FILE:intro>=${ASSETS_TITLE}, a real-time intro;xmrender=$<TARGET_FILE:xmrender>=${ASSETS_TITLE}'s XM player: a song to a WAV file, or to the speakers"
                  -P ${CMAKE_CURRENT_LIST_DIR}/scripts/check_resources.cmake)
 
 add_test(NAME windows_wide_loops

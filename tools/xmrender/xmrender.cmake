@@ -50,7 +50,7 @@ endif()
 target_link_libraries(xmrender PRIVATE tools_common music platform_headless_core)
 if(WIN32)
   target_link_libraries(xmrender PRIVATE winmm)
-  windows_program_resources(xmrender "Brontavel / Quorimanth's XM player: a song to a WAV file, or to the speakers"
+  windows_program_resources(xmrender "${ASSETS_TITLE}'s XM player: a song to a WAV file, or to the speakers"
                             ${CMAKE_BINARY_DIR}/generated/main_icon.ico)
 endif()
 if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize" AND NOT EMSCRIPTEN)
