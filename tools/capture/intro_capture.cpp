@@ -22,9 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/common/flip_pacing.h"
@@ -196,10 +194,9 @@ bool write_frame(const std::string& path, bool ppm, const uint32_t* pixels, int3
         std::remove(temp.c_str());
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temp, path, renamed);
-    if (renamed) {
-        *error = "cannot rename " + temp + " to " + path + ": " + renamed.message();
+    std::string why;
+    if (!replace_file(temp, path, &why)) {
+        *error = "cannot rename " + temp + " to " + path + ": " + why;
         std::remove(temp.c_str());
         return false;
     }
@@ -230,11 +227,8 @@ bool write_title(const std::string& path, const std::string& title, std::string*
     FILE* file = std::fopen(temp.c_str(), "wb");
     bool ok = file && std::fprintf(file, "%s\n", title.c_str()) >= 0;
     ok = file && std::fclose(file) == 0 && ok;
-    if (ok) {
-        std::error_code renamed;
-        std::filesystem::rename(temp, path, renamed);
-        ok = !renamed;
-    }
+    std::string why;
+    if (ok) ok = replace_file(temp, path, &why);
     if (!ok) {
         *error = "cannot write " + path;
         std::remove(temp.c_str());
@@ -293,10 +287,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "intro-capture: ffmpeg is not installed (apt-get install ffmpeg)\n");
         return 1;
     }
-    std::error_code made;
-    std::filesystem::create_directory(options.out_dir, made);
-    if (made) {
-        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), made.message().c_str());
+    std::string why;
+    if (!make_folder(options.out_dir, false, &why)) {
+        std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), why.c_str());
         return 1;
     }
     if (!capture_folder_writable(options.out_dir)) {

@@ -1,14 +1,12 @@
 // wav_file.cpp - writes 16-bit stereo PCM as a WAV file, complete or not at all.
-// What counts as a device is the system's (special_file_posix.cpp,
-// special_file_win32.cpp).
+// What counts as a device, and how a file takes another's name, are the
+// system's (files_posix.cpp, files_win32.cpp).
 #include "tools/common/wav_file.h"
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 static void put_u32(uint8_t* at, uint32_t value) {
@@ -73,12 +71,9 @@ bool write_wav_file(const std::string& path, const int16_t* samples, size_t fram
         if (!to_stdout && !in_place) std::remove(temp.c_str());
         return false;
     }
-    // std::filesystem::rename replaces a file of that name everywhere; C's
-    // rename does not on Windows.
-    std::error_code renamed;
-    if (!to_stdout && !in_place) std::filesystem::rename(temp, path, renamed);
-    if (renamed) {
-        *error = "cannot rename " + temp + " to " + path + ": " + renamed.message();
+    std::string why;
+    if (!to_stdout && !in_place && !replace_file(temp, path, &why)) {
+        *error = "cannot rename " + temp + " to " + path + ": " + why;
         std::remove(temp.c_str());
         return false;
     }

@@ -22,6 +22,15 @@ bool write_wav_samples(FILE* file, const int16_t* samples, size_t frame_count);
 // place; a temporary file renamed over it would replace the device itself.
 bool is_special_file(const std::string& path);
 
+// Gives the file at from the name to, replacing a file of that name; false
+// with the reason in *why.
+bool replace_file(const std::string& from, const std::string& to, std::string* why);
+
+// Makes the folder path, when missing (and with_parents, the folders above it
+// that are missing too); false with the reason in *why (one of them is a file,
+// or cannot be made).
+bool make_folder(const std::string& path, bool with_parents, std::string* why);
+
 // Writes frame_count stereo frames to path ("-" for standard output). A file
 // is written to a temporary name and renamed, so it is either complete or
 // absent; a device or pipe is written in place. False with the reason in

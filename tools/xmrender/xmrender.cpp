@@ -37,10 +37,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -629,16 +627,15 @@ static bool open_output(const char* out_path, Output* out) {
 // Opens a file for each of the song's channels in the stems' folder (made
 // when missing), and the player's stems; false after saying why not.
 static bool open_stems(const char* dir, int32_t channels, Stems* stems) {
-    std::error_code made;
-    std::filesystem::create_directories(dir, made);
-    if (made) {
-        fprintf(stderr, "xmrender: %s: %s\n", dir, made.message().c_str());
+    std::string why;
+    if (!make_folder(dir, true, &why)) {
+        fprintf(stderr, "xmrender: %s: %s\n", dir, why.c_str());
         return false;
     }
     for (int32_t c = 1; c <= channels; c++) {
         char name[16];
         snprintf(name, sizeof name, "%02d.wav", static_cast<int>(c));
-        std::string path = (std::filesystem::path(dir) / name).string();
+        std::string path = std::string(dir) + "/" + name;
         std::string temp_path;
         FILE* file = output_create_temporary(path, &temp_path);
         if (!file) {
@@ -665,12 +662,7 @@ static bool finish_stems(Stems* stems, bool ok) {
         bool done = fflush(stems->files[c]) == 0;
         done = fclose(stems->files[c]) == 0 && done;
         std::string why = strerror(errno);
-        if (ok && done && all) {
-            std::error_code renamed;
-            std::filesystem::rename(stems->temp_paths[c], stems->paths[c], renamed);
-            done = !renamed;
-            if (renamed) why = renamed.message();
-        }
+        if (ok && done && all) done = replace_file(stems->temp_paths[c], stems->paths[c], &why);
         if (ok && all && !done) fprintf(stderr, "xmrender: %s: %s\n", stems->paths[c].c_str(), why.c_str());
         all = all && done;
         if (!ok || !all) remove(stems->temp_paths[c].c_str());
@@ -735,12 +727,7 @@ static int finish_output(Output* out, const char* out_path, bool ok) {
     }
     ok = fclose(out->file) == 0 && ok;
     std::string why = part_failure ? part_failure : strerror(errno);
-    std::error_code renamed;
-    if (ok && !out->temp_path.empty()) {
-        std::filesystem::rename(out->temp_path, out_path, renamed);
-        ok = !renamed;
-        if (renamed) why = renamed.message();
-    }
+    if (ok && !out->temp_path.empty()) ok = replace_file(out->temp_path, out_path, &why);
     if (ok) return 0;
     fprintf(stderr, "xmrender: %s: %s\n", out_path, why.c_str());
     if (!out->temp_path.empty()) remove(out->temp_path.c_str());
