@@ -289,9 +289,10 @@ struct CompleteSong {
 extern CompleteChannel complete_channels[MAX_CHANNELS];
 extern CompleteSong complete_song;
 
-// complete.cpp: the mode's state cleared for the song's start, and one tick
-// of a song playing in complete mode.
+// complete.cpp: the mode's state cleared for the song's start, the speed
+// and tempo it starts at, and one tick of a song playing in complete mode.
 void complete_reset(const Song* song);
+void complete_start_timing(Song* song);
 void complete_tick(Song* song);
 
 // complete_effects.cpp: one channel's tick (its cell on a row's first tick,

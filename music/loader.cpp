@@ -400,8 +400,9 @@ bool read_module(Song* song, SongStream* stream) {
     song->instrument_count = static_cast<int16_t>(instrument_count);
     song->flags = get_u16(header + 14);
     song->default_speed = static_cast<int16_t>(get_u16(header + 16));
+    // The tempo as stored, whatever it is: each mode decides how it starts
+    // a song of a tempo no effect can set.
     song->default_bpm = static_cast<int16_t>(get_u16(header + 18));
-    if (song->default_bpm < 1) song->default_bpm = LOWEST_TEMPO;
     memcpy(song->order_table, header + 20, MAX_ORDERS);
 
     stream_seek(stream, static_cast<int32_t>(HEADER_AT + header_size), SEEK_FROM_START);

@@ -201,7 +201,8 @@ void song_rewind(Song* song) {
     song->mode_tick = complete ? complete_tick : default_tick;
     song->mix_law = complete ? &COMPLETE_MIX_LAW : &DEFAULT_MIX_LAW;
     complete_reset(song);
-    song_set_bpm(song, song->default_bpm);
+    if (complete) complete_start_timing(song);
+    else song_set_bpm(song, song->default_bpm);
     // A new song never finds voices still pointing at another song's samples.
     mixer_reset_voices();
     channel_states_reset(song);

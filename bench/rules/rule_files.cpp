@@ -221,6 +221,23 @@ void sample_header_size_field_bytes(std::vector<uint8_t>& bytes) {
     bytes[at_byte + 29] = 0;
 }
 
+// A header's speed and tempo beyond what an F can set: the tracker starts a
+// song of speed 0 at speed 6 and one of tempo 0 at 125, a tempo under 32 at
+// 32 and one above 1000 at 1000. A note on every other row, its pitch
+// changing, shows how long each row lasts.
+XmSong header_timing(uint16_t speed, uint16_t bpm) {
+    XmSong s = song(1);
+    s.speed = speed;
+    s.bpm = bpm;
+    static const char* notes[] = {"C-4", "E-4", "G-4", "C-5"};
+    for (int r = 0; r < 32; r += 2) put(s, r, 0, n(notes[r / 2 % 4]), 1);
+    return s;
+}
+XmSong header_speed_0() { return header_timing(0, 125); }
+XmSong header_tempo_0() { return header_timing(6, 0); }
+XmSong header_tempo_under_32() { return header_timing(3, 16); }
+XmSong header_tempo_above_1000() { return header_timing(16, 2000); }
+
 // ---- 2. Global volume --------------------------------------------------
 
 // Gxx sets the song's global volume from tick 0 of its row; values above
@@ -1446,6 +1463,10 @@ const Rule RULES[] = {
      instrument_header_29, nullptr},
     {"01-sample-header-size-field-0", "the sample header size field 0; headers of 40 bytes",
      sample_header_size_field, sample_header_size_field_bytes},
+    {"01-header-speed-0", "a header's speed of 0 plays as 6", header_speed_0, nullptr},
+    {"01-header-tempo-0", "a header's tempo of 0 plays as 125", header_tempo_0, nullptr},
+    {"01-header-tempo-under-32", "a header's tempo of 16 plays as 32", header_tempo_under_32, nullptr},
+    {"01-header-tempo-above-1000", "a header's tempo of 2000 plays as 1000", header_tempo_above_1000, nullptr},
     {"02-global-volume-set", "Gxx from tick 0, values above 0x40 clamped", global_volume_set, nullptr},
     {"02-global-volume-tick", "Gxx in a later channel changes an earlier one's volume on tick 0", global_volume_tick,
      nullptr},

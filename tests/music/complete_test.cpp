@@ -687,6 +687,39 @@ TEST(CompleteMode, TheModeIsFixedWhenTheSongStarts) {
     song_free(song);
 }
 
+// A header's speed and tempo beyond what an F can set: the default mode
+// starts them as stored (a tempo under 1 at the lowest, 32), complete mode as
+// the tracker does. 40000 is stored as 16 bits that read negative.
+TEST(CompleteMode, TheHeadersSpeedAndTempoAtTheStart) {
+    struct HeaderCase {
+        uint16_t speed, bpm;
+        int32_t default_speed, default_bpm, complete_speed, complete_bpm;
+    };
+    const HeaderCase cases[] = {
+        {6, 125, 6, 125, 6, 125},     {0, 125, 0, 125, 6, 125},       {6, 0, 6, 32, 6, 125},
+        {6, 16, 6, 16, 6, 32},        {6, 1000, 6, 1000, 6, 1000},    {6, 1001, 6, 1001, 6, 1000},
+        {6, 40000, 6, 32, 6, 1000},   {31, 255, 31, 255, 31, 255},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", tempo " + std::to_string(c.bpm));
+        XmSong xm = fixture_song();
+        xm.speed = c.speed;
+        xm.bpm = c.bpm;
+        Song* song = load_xm(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+        mix_rate = 44100;
+        song_rewind(song);
+        EXPECT_EQ(song->speed, c.default_speed);
+        EXPECT_EQ(song->bpm, c.default_bpm);
+        song_set_mode(song, PLAY_COMPLETE);
+        song_rewind(song);
+        EXPECT_EQ(song->speed, c.complete_speed);
+        EXPECT_EQ(song->bpm, c.complete_bpm);
+        EXPECT_EQ(song->samples_per_tick, 44100 * 5 / (2 * c.complete_bpm));
+        song_free(song);
+    }
+}
+
 // Songs that jump, break, loop and delay on every row still reach a row they
 // have played (the song's loop) or stop at the limit; none runs on for ever.
 struct EndlessCase {

@@ -417,7 +417,11 @@ TEST(Loader, OutOfRangeValuesArePlayable) {
     Loaded song(load_xm(xm));
     ASSERT_NE(song.song, nullptr);
     EXPECT_EQ(song->restart_position, 0);
-    EXPECT_EQ(song->default_bpm, 32);
+    // The tempo is kept as stored; playing starts it at the lowest tempo.
+    EXPECT_EQ(song->default_bpm, 0);
+    mix_rate = 44100;
+    song_rewind(song.song);
+    EXPECT_EQ(song->bpm, 32);
 }
 
 TEST(Loader, AFileCutShortPlaysWhatItHas) {
