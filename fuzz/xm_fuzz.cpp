@@ -18,9 +18,9 @@
 // at the usual speed: an input reaches further into its song by setting a
 // faster speed or tempo.
 //
-// A song's header may ask for a tempo far beyond what an effect can set (up
-// to 32767, three frames a tick): twelve blocks would then run thousands of
-// ticks, and such inputs, which the fuzzer finds reach the most rows, soon
+// A song's header may ask for a tempo far beyond what an effect can set (the
+// default mode plays up to 32767, three frames a tick; complete mode up to
+// 1000): twelve blocks would then run hundreds or thousands of ticks, and such inputs, which the fuzzer finds reach the most rows, soon
 // filled its corpus and took nearly all its time. So an input runs at most
 // TICK_BUDGET ticks, a little more than the 25 that the fastest tempo an
 // effect can set (255) fits in twelve blocks; after that the voices play on
