@@ -20,11 +20,12 @@
 //
 // A song's header may ask for a tempo far beyond what an effect can set (the
 // default mode plays up to 32767, three frames a tick; complete mode up to
-// 1000): twelve blocks would then run hundreds or thousands of ticks, and such inputs, which the fuzzer finds reach the most rows, soon
-// filled its corpus and took nearly all its time. So an input runs at most
-// TICK_BUDGET ticks, a little more than the 25 that the fastest tempo an
-// effect can set (255) fits in twelve blocks; after that the voices play on
-// over the rest of the blocks as they were left.
+// 1000): twelve blocks would then run hundreds or thousands of ticks, and
+// such inputs, which the fuzzer finds reach the most rows, soon filled its
+// corpus and took nearly all its time. So an input runs at most TICK_BUDGET
+// ticks, a little more than the 25 that the fastest tempo an effect can set
+// (255) fits in twelve blocks; after that the voices play on over the rest
+// of the blocks as they were left.
 static const int32_t RATE = 44100;
 static const int32_t RING_MS = 40;
 static const int32_t REFILLED_BLOCKS = 8;

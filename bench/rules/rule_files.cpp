@@ -229,7 +229,7 @@ XmSong header_timing(uint16_t speed, uint16_t bpm) {
     XmSong s = song(1);
     s.speed = speed;
     s.bpm = bpm;
-    static const char* notes[] = {"C-4", "E-4", "G-4", "C-5"};
+    static const char* const notes[] = {"C-4", "E-4", "G-4", "C-5"};
     for (int r = 0; r < 32; r += 2) put(s, r, 0, n(notes[r / 2 % 4]), 1);
     return s;
 }
