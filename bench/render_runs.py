@@ -125,7 +125,8 @@ class Cache:
         os.replace(partial, path)
 
     def render(self, player, digest, options, command_for, song, out, seconds):
-        """The peer's render copied to out: None, or the reason it refused."""
+        """The peer's render: (None, the cached WAV) or (the reason it
+        refused, None); out, where given, gets a copy of the WAV."""
         base = os.path.join(self.folder, self.key(player, digest, options))
         if not os.path.isfile(base + ".wav") and not os.path.isfile(base + ".refused"):
             partial = "%s.%d.part.wav" % (base, os.getpid())
@@ -138,9 +139,10 @@ class Cache:
                 self._store(base + ".refused", lambda p: open(p, "w").write(said + "\n"))
         if os.path.isfile(base + ".refused"):
             with open(base + ".refused") as refused:
-                return refused.read().strip()
-        shutil.copyfile(base + ".wav", out)
-        return None
+                return refused.read().strip(), None
+        if out is not None:
+            shutil.copyfile(base + ".wav", out)
+        return None, base + ".wav"
 
     def output(self, player, digest, options, command, song):
         """A query's output (openmpt123 --info), or None where it failed."""
