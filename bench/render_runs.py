@@ -69,8 +69,9 @@ def reason(text, song):
 def run(command, song, seconds):
     """Runs a render or a query: (True, output) or (False, reason)."""
     try:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=TIMEOUT_BASE + TIMEOUT_PER_SECOND * seconds)
+        # A song's title or tracker field may hold any bytes: they never end the run.
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8",
+                              errors="replace", timeout=TIMEOUT_BASE + TIMEOUT_PER_SECOND * seconds)
     except subprocess.TimeoutExpired:
         return False, "still running after %d s" % (TIMEOUT_BASE + TIMEOUT_PER_SECOND * seconds)
     except OSError as error:
@@ -119,9 +120,10 @@ class Cache:
         text = "\0".join([player, self.versions.get(player, ""), digest] + list(options))
         return player + "-" + hashlib.sha256(text.encode()).hexdigest()[:32]
 
-    def _store(self, path, write):
+    def _store(self, path, text):
         partial = "%s.%d.part" % (path, os.getpid())
-        write(partial)
+        with open(partial, "w", encoding="utf-8") as stored:
+            stored.write(text)
         os.replace(partial, path)
 
     def render(self, player, digest, options, command_for, song, out, seconds):
@@ -136,9 +138,9 @@ class Cache:
             else:
                 if os.path.exists(partial):
                     os.remove(partial)
-                self._store(base + ".refused", lambda p: open(p, "w").write(said + "\n"))
+                self._store(base + ".refused", said + "\n")
         if os.path.isfile(base + ".refused"):
-            with open(base + ".refused") as refused:
+            with open(base + ".refused", encoding="utf-8") as refused:
                 return refused.read().strip(), None
         if out is not None:
             shutil.copyfile(base + ".wav", out)
@@ -149,10 +151,10 @@ class Cache:
         base = os.path.join(self.folder, self.key(player, digest, options))
         if not os.path.isfile(base + ".txt") and not os.path.isfile(base + ".refused"):
             ok, said = run(command, song, 0)
-            self._store(base + (".txt" if ok else ".refused"), lambda p: open(p, "w").write(said))
+            self._store(base + (".txt" if ok else ".refused"), said)
         if os.path.isfile(base + ".refused"):
             return None
-        with open(base + ".txt") as text:
+        with open(base + ".txt", encoding="utf-8") as text:
             return text.read()
 
 
