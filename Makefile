@@ -58,20 +58,24 @@ bench: configure
 	@cmake --build $(BUILD) --target intro_bench
 	@$(BUILD)/bench/intro_bench $(BENCH_ARGS)
 
-# Real songs from Debian's game packages rendered by xmrender (both modes),
-# xmp and openmpt123 and compared by spectrum with openmpt123's render
-# (bench/faithfulness; installs the players and numpy). FAITHFULNESS_ARGS
-# passes its options, e.g. --seconds 30 or a song's name.
+# Real songs rendered by xmrender (both modes), xmp and openmpt123 and
+# compared with openmpt123's render by spectrum and loudness, by song and by
+# the tracker that saved it (bench/faithfulness; installs the players and
+# numpy): those of Debian's game packages, or with SONGS=DIR every song of a
+# folder (reported by tracker group only). FAITHFULNESS_ARGS passes its
+# options, e.g. --seconds 20, --jobs 4 or a song's name.
+SONGS ?=
 FAITHFULNESS_ARGS ?=
 faithfulness: configure
 	@scripts/setup faithfulness
 	@cmake --build $(BUILD) --target xmrender
-	@bench/faithfulness --build $(BUILD) $(FAITHFULNESS_ARGS)
+	@bench/faithfulness --build $(BUILD) $(if $(SONGS),--songs '$(abspath $(SONGS))') $(FAITHFULNESS_ARGS)
 
 # Every rule file (bench/rules/rule_files.cpp: one small song per playback
-# rule) rendered by xmrender --full and compared with openmpt123 (bench/faithfulness-rules).
-# RULES_ARGS passes its options or words of the rule files' names, e.g.
-# RULES_ARGS=tremor to re-run only those.
+# rule) rendered by xmrender --full and xmp and compared with openmpt123 by
+# spectrum and loudness (bench/faithfulness-rules). RULES_ARGS passes its
+# options or words of the rule files' names, e.g. RULES_ARGS=tremor to re-run
+# only those.
 RULES_ARGS ?=
 rules: configure
 	@scripts/setup faithfulness

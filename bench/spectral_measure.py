@@ -1,20 +1,32 @@
-# spectral_measure.py - the measure bench/faithfulness and bench/rules share:
-# how closely one 16-bit stereo 44100 Hz render sounds like a reference.
+# spectral_measure.py - the measures bench/faithfulness and
+# bench/faithfulness-rules share: how closely one 16-bit stereo 44100 Hz
+# render sounds like a reference, and how loud it is beside it.
 #
-# Per channel (left with left, right with right): the short-time magnitude
-# spectrum of both renders (Hann windows of 2048 samples, hop 1024, all 1025
-# bins), and the Pearson correlation of all those magnitudes (every window
-# and bin) taken as one series. 1 is the same sound up to loudness; a wrong
-# note, a missing slide or a volume that stays up where the reference fades
-# lowers it. Plain magnitudes (no logarithm) weigh each window by how loud it
-# is, as a listener does; phase and start offsets of a few samples do not
-# count. Both renders silent counts as 1, one silent as 0.
+# The spectrum, per channel (left with left, right with right): the
+# short-time magnitude spectrum of both renders (Hann windows of 2048
+# samples, hop 1024, all 1025 bins) on the 16-bit scale, and two Pearson
+# correlations of all those values (every window and bin) taken as one
+# series:
+# - plain magnitudes, which weigh each window by how loud it is, as a
+#   listener does: 1 is the same sound up to loudness; a wrong note, a
+#   missing slide or a volume that stays up where the reference fades lowers
+#   it;
+# - log magnitudes, log(1 + |S| / 100), which weigh quiet passages and the
+#   soft partials of loud ones nearly as much as the loud parts, so a fade, a
+#   release or a quiet channel played wrong shows too.
+# Phase and start offsets of a few samples count in neither. Both renders
+# silent counts as 1, one silent as 0.
+#
+# Loudness: the RMS of all samples of both channels over the compared
+# length, and a render's level against the reference's in dB. Clipping: the
+# samples at the WAV's full scale (+32767, -32767 or -32768 in 16 bits),
+# which a mix that overflows and is clamped leaves behind.
 #
 # Also the commands that render a song with openmpt123 (the reference, run
-# as a program with linear interpolation) and with xmrender.
+# as a program with linear interpolation), xmp and xmrender, and what
+# openmpt123 tells of a song (the tracker that saved it, its length).
 import os
 import re
-import subprocess
 import sys
 import wave
 
@@ -23,6 +35,8 @@ import numpy
 RATE = 44100
 WINDOW = 2048
 HOP = 1024
+LOG_SCALE = 100.0  # the log measure's knee, on the 16-bit scale
+FULL_SCALE = 32768
 
 
 def fail(message):
@@ -37,18 +51,6 @@ def openmpt_command(song, out, seconds, first_subsong=False):
     return ["openmpt123", "--batch", "--quiet", "--filter", "2", "--samplerate", str(RATE), "--channels", "2",
             "--no-float", "--dither", "0"] + (["--subsong", "0"] if first_subsong else []) + [
             "--end-time", "%d" % int(seconds + 0.999), "--output", out, "--force", song]
-
-
-def openmpt_duration(song, first_subsong=False):
-    """The song's length in seconds as openmpt123 reckons it (its render
-    goes on a little past that), or None if it does not tell."""
-    command = ["openmpt123", "--info"] + (["--subsong", "0"] if first_subsong else []) + [song]
-    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
-    found = re.search(r"Duration\.*: *(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)", done.stdout + done.stderr)
-    if done.returncode != 0 or not found:
-        return None
-    hours, minutes, seconds = found.groups()
-    return int(hours or 0) * 3600 + int(minutes) * 60 + float(seconds)
 
 
 def xmrender_command(xmrender, song, out, seconds=None, full=True):
@@ -83,9 +85,16 @@ def magnitudes(channel):
     return numpy.abs(numpy.fft.rfft(channel[index] * window, axis=1))
 
 
-def correlation(ours, reference):
-    a = magnitudes(ours).ravel()
-    b = magnitudes(reference).ravel()
+def log_magnitudes(values):
+    """The log measure's values of magnitudes on the 16-bit scale."""
+    return numpy.log1p(values / LOG_SCALE)
+
+
+def pearson(a, b):
+    """The correlation of two series of the same length; two flat series
+    (silence) agree (1), one flat and one not do not (0)."""
+    a = numpy.asarray(a, dtype=numpy.float64).ravel()
+    b = numpy.asarray(b, dtype=numpy.float64).ravel()
     if len(a) == 0:
         return 0.0
     a = a - a.mean()
@@ -99,17 +108,86 @@ def correlation(ours, reference):
     return float(numpy.dot(a, b) / (na * nb))
 
 
-def compare(ours, reference):
-    """Left and right correlations over the length both renders have."""
-    length = min(len(ours), len(reference))
-    return tuple(correlation(ours[:length, c], reference[:length, c]) for c in (0, 1)), length / RATE
+def correlation(ours, reference):
+    """The plain measure of one channel."""
+    return pearson(magnitudes(ours), magnitudes(reference))
 
 
-def compare_over_reference(ours, reference):
-    """Left and right correlations over the reference's length: ours is cut
-    there, or padded with silence if it stopped earlier, so that a render
-    which stops early counts against it."""
-    length = len(reference)
-    if len(ours) < length:
-        ours = numpy.concatenate([ours, numpy.zeros((length - len(ours), 2))])
-    return tuple(correlation(ours[:length, c], reference[:, c]) for c in (0, 1)), length / RATE
+def log_correlation(ours, reference):
+    """The log measure of one channel."""
+    return pearson(log_magnitudes(magnitudes(ours)), log_magnitudes(magnitudes(reference)))
+
+
+def both_correlations(ours, reference):
+    """(plain, log) of one channel, from one pass of transforms."""
+    a = magnitudes(ours)
+    b = magnitudes(reference)
+    return pearson(a, b), pearson(log_magnitudes(a), log_magnitudes(b))
+
+
+def rms(samples):
+    samples = numpy.asarray(samples, dtype=numpy.float64)
+    if samples.size == 0:
+        return 0.0
+    return float(numpy.sqrt(numpy.mean(samples * samples)))
+
+
+def level_db(ours, reference):
+    """How much louder ours is than the reference, in dB of RMS; None where
+    either is silent (no level to compare)."""
+    a = rms(ours)
+    b = rms(reference)
+    if a == 0 or b == 0:
+        return None
+    return 20.0 * numpy.log10(a / b)
+
+
+def clipped(samples, full_scale=FULL_SCALE):
+    """How many samples sit at the WAV's full scale (either sign; for 16
+    bits +32767, -32767 and -32768)."""
+    samples = numpy.asarray(samples)
+    return int(numpy.count_nonzero(numpy.abs(samples) >= full_scale - 1))
+
+
+def measure(ours, reference, pad=False):
+    """Everything one render is scored by against the reference, over the
+    length both have (pad: over the reference's length, ours padded with
+    silence if it stopped earlier, so that stopping early counts against
+    it): plain (left, right), log (left, right), the level in dB against
+    the reference and the seconds compared."""
+    if pad:
+        length = len(reference)
+        if len(ours) < length:
+            ours = numpy.concatenate([ours, numpy.zeros((length - len(ours), 2))])
+    else:
+        length = min(len(ours), len(reference))
+    ours = ours[:length]
+    reference = reference[:length]
+    pairs = [both_correlations(ours[:, c], reference[:, c]) for c in (0, 1)]
+    return {"plain": (pairs[0][0], pairs[1][0]), "log": (pairs[0][1], pairs[1][1]),
+            "db": level_db(ours, reference), "seconds": length / RATE}
+
+
+def openmpt_info(text):
+    """The fields of openmpt123 --info's report (Tracker, Duration, ...)."""
+    fields = {}
+    for line in text.splitlines():
+        found = re.match(r"^([A-Za-z][A-Za-z ]*?)\.*: ?(.*)$", line)
+        if found:
+            fields[found.group(1).strip()] = found.group(2).strip()
+    return fields
+
+
+def tracker_of(fields):
+    """The tracker that saved the song as openmpt123 names it, "unknown"
+    where it names none."""
+    return fields.get("Tracker") or "unknown"
+
+
+def duration_of(fields):
+    """The song's length in seconds from openmpt123 --info, or None."""
+    found = re.match(r"^(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)$", fields.get("Duration", ""))
+    if not found:
+        return None
+    hours, minutes, seconds = found.groups()
+    return int(hours or 0) * 3600 + int(minutes) * 60 + float(seconds)
