@@ -2,21 +2,18 @@
 // created in a fixed order, released in a fixed order, repaired when lost.
 #include "display/display.h"
 
-#include "display/picture_sizes.h"
 #include "intro/tables.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
-static constexpr Picture picture_of(int which) {
-    return {nullptr, picture_sizes[which].width, picture_sizes[which].height, picture_sizes[which].resource};
+// Made at compile time, so the pictures' sizes hold before any code runs.
+static constexpr std::array<Picture, PICTURE_COUNT> pictures_from_list() {
+    std::array<Picture, PICTURE_COUNT> pictures{};
+    for (int i = 0; i < PICTURE_COUNT; i++)
+        pictures[i] = {nullptr, picture_list[i].width, picture_list[i].height, picture_list[i].resource};
+    return pictures;
 }
-Picture texture_surface = picture_of(PICTURE_TEXTURE);
-Picture logo_surface = picture_of(PICTURE_LOGO);
-Picture lens_surface = picture_of(PICTURE_LENS);
-Picture font_surface = picture_of(PICTURE_TEXT);
-Picture frame_surface = picture_of(PICTURE_RAHMEN);
-Picture heart_surface = picture_of(PICTURE_HERZ);
-Picture fps_surface = picture_of(PICTURE_FPS);
+std::array<Picture, PICTURE_COUNT> display_pictures = pictures_from_list();
 
 int32_t screen_pitch = SCREEN_WIDTH;
 int32_t text_line1_origin = 0;
@@ -43,22 +40,6 @@ static const char* open_failed_text(int step) {
     return open_failed_texts[step - DISPLAY_STEP_DEVICE];
 }
 
-// The pictures in creation (and load) order, with the text shown when their
-// memory cannot be had.
-struct PictureSlot {
-    Picture* picture;
-    const char* create_failed;
-};
-static const PictureSlot picture_slots[7] = {
-    {&texture_surface, "-> CreateSurface (Texture GFX) <-"},
-    {&logo_surface, "-> CreateSurface (Logo GFX) <-"},
-    {&lens_surface, "-> CreateSurface (Lens GFX) <-"},
-    {&font_surface, "-> CreateSurface (Font GFX) <-"},
-    {&frame_surface, "-> CreateSurface (Frame GFX) <-"},
-    {&heart_surface, "-> CreateSurface (Heart GFX) <-"},
-    {&fps_surface, "-> CreateSurface (Fps GFX) <-"},
-};
-
 // The window can go away while the display starts: its destroy notification
 // may come from inside a platform call, and the window procedure's release
 // then misses what the call went on to make. Nothing more is built for a
@@ -82,10 +63,11 @@ bool display_init() {
     text_line1_origin = 43 * screen_pitch + 30;
     text_line2_origin = 74 * screen_pitch + 30;
 
-    for (const PictureSlot& slot : picture_slots) {
-        Picture& picture = *slot.picture;
+    // The pictures' surfaces, in the list's order, each failure with its own text.
+    for (int i = 0; i < PICTURE_COUNT; i++) {
+        Picture& picture = display_pictures[i];
         picture.surface = platform_surface_create(picture.width, picture.height);
-        if (!picture.surface) return fatal_error(slot.create_failed);
+        if (!picture.surface) return fatal_error(picture_list[i].create_failed);
         if (window_gone_during(destroyed)) return false;
     }
     if (!load_pictures()) return false;
@@ -98,10 +80,10 @@ bool display_init() {
 void display_release() {
     have_chain = false;
     platform_display_close();
-    for (const PictureSlot& slot : picture_slots) {
-        if (slot.picture->surface) {
-            platform_surface_free(slot.picture->surface);
-            slot.picture->surface = nullptr;
+    for (Picture& picture : display_pictures) {
+        if (picture.surface) {
+            platform_surface_free(picture.surface);
+            picture.surface = nullptr;
         }
     }
 }

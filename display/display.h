@@ -2,7 +2,10 @@
 // offscreen pictures. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "display/picture_list.h"
 
 struct PlatformSurface;
 
@@ -18,8 +21,15 @@ struct Picture {
     const char* resource; // the embedded bitmap it is loaded from
 };
 
-extern Picture texture_surface, logo_surface, lens_surface, font_surface, frame_surface,
-    heart_surface, fps_surface;
+// The seven pictures in the order of picture_list, each at its size there.
+extern std::array<Picture, PICTURE_COUNT> display_pictures;
+inline Picture& texture_surface = display_pictures[PICTURE_TEXTURE];
+inline Picture& logo_surface = display_pictures[PICTURE_LOGO];
+inline Picture& lens_surface = display_pictures[PICTURE_LENS];
+inline Picture& font_surface = display_pictures[PICTURE_TEXT];
+inline Picture& frame_surface = display_pictures[PICTURE_RAHMEN];
+inline Picture& heart_surface = display_pictures[PICTURE_HERZ];
+inline Picture& fps_surface = display_pictures[PICTURE_FPS];
 
 // The back buffer's row length in pixels, and the two text origins derived from it.
 extern int32_t screen_pitch;

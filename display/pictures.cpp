@@ -23,22 +23,12 @@ void encode_luminance_alpha(Picture& picture) {
     picture_unlock(picture);
 }
 
+// All seven load, in the list's order, before any gets its luminance; the
+// first that fails stops the start with its own text.
 bool load_pictures() {
-    struct Load {
-        Picture* picture;
-        const char* failed;
-    };
-    const Load loads[7] = {
-        {&texture_surface, "-> Can't load texture gfx <-\n"},
-        {&logo_surface, "-> Can't load logo gfx <-\n"},
-        {&lens_surface, "-> Cant't load lens gfx <-\n"},
-        {&font_surface, "-> Can't load font gfx <-\n"},
-        {&frame_surface, "-> Can't load border gfx <-\n"},
-        {&heart_surface, "-> Can't load heart gfx <-\n"},
-        {&fps_surface, "-> Can't load fps gfx <-\n"},
-    };
-    for (const Load& load : loads)
-        if (!load_image_to_surface(*load.picture, load.picture->resource)) return fatal_error(load.failed);
-    for (const Load& load : loads) encode_luminance_alpha(*load.picture);
+    for (int i = 0; i < PICTURE_COUNT; i++)
+        if (!load_image_to_surface(display_pictures[i], display_pictures[i].resource))
+            return fatal_error(picture_list[i].load_failed);
+    for (Picture& picture : display_pictures) encode_luminance_alpha(picture);
     return true;
 }

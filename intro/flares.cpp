@@ -8,7 +8,7 @@
 #include "intro/passes.h"
 #include "intro/tables.h"
 
-enum { LENS_WIDTH = 166 }; // row length of the LENS picture
+enum { LENS_WIDTH = picture_list[PICTURE_LENS].width }; // row length of the LENS picture
 
 struct FlareSprite {
     int32_t column; // first picture column

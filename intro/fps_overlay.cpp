@@ -7,8 +7,8 @@
 #include "intro/passes.h"
 
 enum {
-    FPS_WIDTH = 170,  // row length of the FPS picture
-    FPS_ROWS = 8,
+    FPS_WIDTH = picture_list[PICTURE_FPS].width, // row length of the FPS picture
+    FPS_ROWS = picture_list[PICTURE_FPS].height,
     SLOT_WIDTH = 10,
     HUNDREDS_SLOT = 40, // first columns of the three digit slots
     TENS_SLOT = 50,

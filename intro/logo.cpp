@@ -15,7 +15,13 @@
 #include <immintrin.h>
 #endif
 
-enum { LOGO_TOP = 140, LOGO_ROWS = 100, FRAME_ROWS = 140 };
+enum {
+    LOGO_TOP = 140,
+    LOGO_ROWS = picture_list[PICTURE_LOGO].height,
+    FRAME_ROWS = picture_list[PICTURE_RAHMEN].height,
+};
+static_assert(picture_list[PICTURE_LOGO].width == SCREEN_WIDTH && picture_list[PICTURE_RAHMEN].width == SCREEN_WIDTH,
+              "the logo band and the border are as wide as the screen, row for row");
 static_assert(SCREEN_WIDTH % 16 == 0, "the border's rows go sixteen pixels at a time");
 
 void draw_logo_band() {

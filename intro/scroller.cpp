@@ -15,7 +15,7 @@
 #include "intro/tables.h"
 
 enum {
-    TEXT_WIDTH = 260,       // picture row length
+    TEXT_WIDTH = picture_list[PICTURE_TEXT].width, // picture row length
     LINE_ROWS = 23,         // pixel rows per text line
     LINE_ELEMENTS = TEXT_WIDTH * LINE_ROWS,
     MARKER_SCAN_LIMIT = 129, // a marker is never longer; a longer run leaves a line of width 0

@@ -15,6 +15,8 @@
 #include "intro/tables.h"
 
 enum { TUNNEL_LEFT = 10, TUNNEL_TOP = 5, GROUP = 8 };
+static_assert(picture_list[PICTURE_TEXTURE].width == 256 && picture_list[PICTURE_TEXTURE].height == 256,
+              "a texel index is two bytes: the texture is 256 x 256");
 
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef uint16_t Indices8 __attribute__((vector_size(16)));

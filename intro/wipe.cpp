@@ -9,6 +9,8 @@
 #include "intro/passes.h"
 
 enum { CENTRE_COLUMN = 160, CENTRE_ROW = 120 };
+static_assert(picture_list[PICTURE_HERZ].width == SCREEN_WIDTH && picture_list[PICTURE_HERZ].height == SCREEN_HEIGHT,
+              "the end picture covers the screen, row for row");
 
 int32_t wipe_row_left[SCREEN_HEIGHT];
 

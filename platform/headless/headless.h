@@ -25,7 +25,7 @@ enum {
     FAIL_DISPLAY_CHAIN,
     FAIL_DISPLAY_BACK_BUFFER,
     FAIL_DISPLAY_ROW_BYTES,
-    FAIL_SURFACE_1, // FAIL_SURFACE_1 + n fails the n-th offscreen picture (0..6)
+    FAIL_SURFACE_1, // FAIL_SURFACE_1 + n fails the n-th offscreen surface made since the display opened (0..6)
     FAIL_SURFACE_7 = FAIL_SURFACE_1 + 6,
     FAIL_WAVE_OPEN,
     FAIL_STEP_COUNT,

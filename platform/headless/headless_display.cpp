@@ -12,6 +12,7 @@ static_assert(FAIL_DISPLAY_ROW_BYTES - FAIL_DISPLAY_CREATE == DISPLAY_STEP_ROW_B
               "one injectable failure per step of the display's open");
 
 int32_t platform_display_open(int width, int height, int* failed_step) {
+    machine.surfaces_made = 0;
     for (int step = DISPLAY_STEP_DEVICE; step <= DISPLAY_STEP_ROW_BYTES; step++) {
         const int injected = FAIL_DISPLAY_CREATE + (step - DISPLAY_STEP_DEVICE);
         if (headless_failing(injected) || (step == DISPLAY_STEP_MODE && (width != 320 || height != 240))) {
@@ -87,11 +88,10 @@ int platform_display_restore() {
 }
 
 PlatformSurface* platform_surface_create(int width, int height) {
-    // The n-th picture of a start-up is told apart by its size.
-    static const int sizes[7][2] = {{256, 256}, {320, 100}, {166, 65}, {260, 736}, {320, 140}, {320, 240}, {170, 8}};
-    int step = FAIL_NONE;
-    for (int n = 0; n < 7; n++)
-        if (sizes[n][0] == width && sizes[n][1] == height) step = FAIL_SURFACE_1 + n;
+    // Counted from the display's open, so an injected failure finds the n-th
+    // surface asked for without this backend knowing what the caller keeps in it.
+    const int n = machine.surfaces_made++;
+    const int step = n <= FAIL_SURFACE_7 - FAIL_SURFACE_1 ? FAIL_SURFACE_1 + n : FAIL_NONE;
     if (step != FAIL_NONE && headless_failing(step)) return nullptr;
     PlatformSurface* surface = memory_surface_create(width, height);
     if (surface && step != FAIL_NONE) headless_step_done(step);

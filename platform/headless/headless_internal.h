@@ -45,6 +45,7 @@ struct HeadlessMachine {
     std::vector<uint32_t> back;
     std::vector<uint32_t> front;
     uint32_t flips = 0;
+    int surfaces_made = 0; // offscreen surfaces asked for since the display opened
     FlipHook flip_hook = nullptr;
     void* flip_user = nullptr;
 

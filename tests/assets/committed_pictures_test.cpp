@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_list.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -16,42 +17,35 @@ namespace {
 
 uint32_t read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
-struct Stored {
-    const char* name;
-    int width, height, bits;
-    size_t size;
-};
-const Stored stored[] = {
-    {"TEXTURE", 256, 256, 8, 66600}, {"LOGO", 320, 100, 8, 33064},   {"LENS", 166, 65, 24, 32540},
-    {"TEXT", 260, 736, 4, 97256},    {"RAHMEN", 320, 140, 8, 45864}, {"HERZ", 320, 240, 8, 77864},
-    {"FPS", 170, 8, 4, 808},
-};
-
-// The picture as the intro decodes it (before its luminance byte): 0xRRGGBB.
-std::vector<uint32_t> picture(const char* name, int width, int height) {
+// The picture of the list as the intro decodes it (before its luminance
+// byte): 0xRRGGBB.
+std::vector<uint32_t> picture(int which) {
+    const PictureEntry& p = picture_list[which];
     headless_reset();
     const uint8_t* data = nullptr;
     size_t size = 0;
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    if (!platform_resource_find(name, &data, &size) || !platform_decode_picture(data, size, pixels.data(), width, height))
+    std::vector<uint32_t> pixels(size_t(p.width) * p.height);
+    if (!platform_resource_find(p.resource, &data, &size) ||
+        !platform_decode_picture(data, size, pixels.data(), p.width, p.height))
         pixels.clear();
     return pixels;
 }
 
 TEST(CommittedPictures, StoredAsUncompressedBottomUpBitmapsOfTheirSize) {
     headless_reset();
-    for (const Stored& s : stored) {
+    for (int which = 0; which < PICTURE_COUNT; which++) {
+        const PictureEntry& s = picture_list[which];
         const uint8_t* data = nullptr;
         size_t size = 0;
-        ASSERT_TRUE(platform_resource_find(s.name, &data, &size)) << s.name;
-        EXPECT_EQ(size, s.size) << s.name;
+        ASSERT_TRUE(platform_resource_find(s.resource, &data, &size)) << s.resource;
+        EXPECT_EQ(size, size_t(picture_resource_bytes(s))) << s.resource;
         ASSERT_GE(size, 40u);
-        EXPECT_EQ(read32(data), 40u) << s.name;
-        EXPECT_EQ(int32_t(read32(data + 4)), s.width) << s.name;
-        EXPECT_EQ(int32_t(read32(data + 8)), s.height) << s.name << ": positive, rows bottom-up";
-        EXPECT_EQ(data[14], s.bits) << s.name;
-        EXPECT_EQ(read32(data + 16), 0u) << s.name << ": no compression";
-        EXPECT_EQ(picture(s.name, s.width, s.height).size(), size_t(s.width) * s.height) << s.name << " decodes";
+        EXPECT_EQ(read32(data), 40u) << s.resource;
+        EXPECT_EQ(int32_t(read32(data + 4)), s.width) << s.resource;
+        EXPECT_EQ(int32_t(read32(data + 8)), s.height) << s.resource << ": positive, rows bottom-up";
+        EXPECT_EQ(data[14], s.bits) << s.resource;
+        EXPECT_EQ(read32(data + 16), 0u) << s.resource << ": no compression";
+        EXPECT_EQ(picture(which).size(), size_t(s.width) * s.height) << s.resource << " decodes";
     }
 }
 
@@ -71,7 +65,7 @@ TEST(CommittedPictures, IconIsAWhole32By32TrueColourBmpFile) {
 }
 
 TEST(CommittedPictures, TextureUsesItsWholePaletteAndTilesSeamlessly) {
-    std::vector<uint32_t> t = picture("TEXTURE", 256, 256);
+    std::vector<uint32_t> t = picture(PICTURE_TEXTURE);
     ASSERT_EQ(t.size(), 65536u);
     EXPECT_EQ(std::set<uint32_t>(t.begin(), t.end()).size(), 256u);
     // The step across the wrap (column 255 to 0, row 255 to 0) is no harsher
@@ -94,7 +88,7 @@ TEST(CommittedPictures, TextureUsesItsWholePaletteAndTilesSeamlessly) {
 }
 
 TEST(CommittedPictures, BorderIsTransparentOnlyInsideTheTunnel) {
-    std::vector<uint32_t> frame = picture("RAHMEN", 320, 140);
+    std::vector<uint32_t> frame = picture(PICTURE_RAHMEN);
     ASSERT_EQ(frame.size(), 320u * 140u);
     int black = 0;
     for (int y = 0; y < 140; y++)
@@ -107,7 +101,7 @@ TEST(CommittedPictures, BorderIsTransparentOnlyInsideTheTunnel) {
 }
 
 TEST(CommittedPictures, FlareSpritesFadeToBlackInsideTheirRectangles) {
-    std::vector<uint32_t> lens = picture("LENS", 166, 65);
+    std::vector<uint32_t> lens = picture(PICTURE_LENS);
     ASSERT_EQ(lens.size(), 166u * 65u);
     struct Sprite {
         int left, width, height;
@@ -131,7 +125,7 @@ TEST(CommittedPictures, FlareSpritesFadeToBlackInsideTheirRectangles) {
 }
 
 TEST(CommittedPictures, FrameRateLabelAndDigitsInTheirColumns) {
-    std::vector<uint32_t> fps = picture("FPS", 170, 8);
+    std::vector<uint32_t> fps = picture(PICTURE_FPS);
     ASSERT_EQ(fps.size(), 170u * 8u);
     const uint32_t WHITE = 0xFFFFFF, OUTLINE = 0x0A0A0A;
     auto px = [&](int x, int y) { return (x < 0 || y < 0 || x >= 170 || y >= 8) ? 0u : fps[y * 170 + x]; };
@@ -165,7 +159,7 @@ TEST(CommittedPictures, FrameRateLabelAndDigitsInTheirColumns) {
 }
 
 TEST(CommittedPictures, EveryTextLineHasItsMarkerAndCentredGreyText) {
-    std::vector<uint32_t> text = picture("TEXT", 260, 736);
+    std::vector<uint32_t> text = picture(PICTURE_TEXT);
     ASSERT_EQ(text.size(), 260u * 736u);
     for (uint32_t p : text) {
         uint32_t grey = p & 0xFF;

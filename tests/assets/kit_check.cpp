@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_list.h"
+
 namespace {
 
 const int WIDTH = 320, HEIGHT = 240;
-const int TEXT_WIDTH = 260, LINE_ROWS = 23, TEXT_LINES = 32;
+const PictureEntry& LOGO = picture_list[PICTURE_LOGO];
+const PictureEntry& TEXT = picture_list[PICTURE_TEXT];
+const int TEXT_WIDTH = TEXT.width, LINE_ROWS = 23, TEXT_LINES = TEXT.height / LINE_ROWS;
 const int TUNNEL_LEFT = 10, TUNNEL_RIGHT = 310, TUNNEL_TOP = 5, TUNNEL_BOTTOM = 140;
 const int LINE_ORIGIN[2] = {43 * WIDTH + 30, 74 * WIDTH + 30};
 
@@ -120,12 +124,13 @@ int main(int argc, char** argv) {
     }
     std::vector<uint32_t> frame, logo, text;
     if (!read_ppm(argv[1], &frame)) return std::fprintf(stderr, "kit_check: %s is no 320 x 240 PPM frame\n", argv[1]), 1;
-    if (!read_bmp(argv[2], 320, 100, &logo)) return std::fprintf(stderr, "kit_check: %s is no 320 x 100 logo\n", argv[2]), 1;
-    if (!read_bmp(argv[3], TEXT_WIDTH, TEXT_LINES * LINE_ROWS, &text))
-        return std::fprintf(stderr, "kit_check: %s is no 260 x 736 text picture\n", argv[3]), 1;
+    if (!read_bmp(argv[2], LOGO.width, LOGO.height, &logo))
+        return std::fprintf(stderr, "kit_check: %s is no %d x %d logo\n", argv[2], LOGO.width, LOGO.height), 1;
+    if (!read_bmp(argv[3], TEXT.width, TEXT.height, &text))
+        return std::fprintf(stderr, "kit_check: %s is no %d x %d text picture\n", argv[3], TEXT.width, TEXT.height), 1;
 
     int wrong = 0;
-    for (int i = 0; i < 320 * 100; i++) wrong += frame[size_t(140 * WIDTH + i)] != logo[size_t(i)];
+    for (int i = 0; i < LOGO.width * LOGO.height; i++) wrong += frame[size_t(140 * WIDTH + i)] != logo[size_t(i)];
     if (wrong) {
         std::fprintf(stderr, "kit_check: %d pixels of the logo band differ from the logo\n", wrong);
         return 1;

@@ -153,6 +153,19 @@ const char* const load_failures[7] = {
 };
 const uint32_t SENTINEL = 0xC0FFEE11u;
 
+TEST(PictureList, NamesEachPictureAsTheDisplayDoes) {
+    const char* const names[7] = {"texture_surface", "logo_surface",  "lens_surface", "font_surface",
+                                  "frame_surface",   "heart_surface", "fps_surface"};
+    const char* const resources[7] = {"TEXTURE", "LOGO", "LENS", "TEXT", "RAHMEN", "HERZ", "FPS"};
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(&display_pictures[i], pictures[i]) << names[i];
+        EXPECT_STREQ(picture_list[i].surface, names[i]);
+        EXPECT_STREQ(pictures[i]->resource, resources[i]);
+        EXPECT_EQ(pictures[i]->width, picture_list[i].width) << names[i];
+        EXPECT_EQ(pictures[i]->height, picture_list[i].height) << names[i];
+    }
+}
+
 // The seven pictures on buffers of our own (no display), put back afterwards.
 class Loading : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_list.h"
 #include "intro/passes.h"
 #include "shell/shell.h"
 #include "tests/support/headless_run.h"
@@ -82,16 +83,14 @@ std::vector<uint64_t> run_scenario(const Scenario& s) {
     return hashes;
 }
 
-const char* const picture_names[7] = {"TEXTURE", "LOGO", "LENS", "TEXT", "RAHMEN", "HERZ", "FPS"};
-
 // FNV-1a over the bytes of the seven embedded pictures.
 uint64_t art_digest() {
     headless_reset(0);
     uint64_t h = 0xCBF29CE484222325ull;
-    for (const char* name : picture_names) {
+    for (const PictureEntry& picture : picture_list) {
         const uint8_t* data = nullptr;
         size_t size = 0;
-        if (!platform_resource_find(name, &data, &size)) continue;
+        if (!platform_resource_find(picture.resource, &data, &size)) continue;
         for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 0x100000001B3ull;
     }
     return h;

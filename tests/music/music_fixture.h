@@ -2,6 +2,7 @@
 // writer are embedded as a resource and loaded through the resource stream.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ inline XmSong empty_song(uint16_t channels = 4) {
 inline XmCell& cell_at(XmSong& song, int32_t p, int32_t row, int32_t channel) {
     XmPattern& pattern = song.patterns[p];
     size_t index = static_cast<size_t>(row) * song.channels + channel;
-    if (pattern.cells.size() <= index) pattern.cells.resize(index + 1);
+    // The table grows to the whole pattern at once (cells past it too).
+    if (pattern.cells.size() <= index) pattern.cells.resize(std::max(index + 1, size_t(pattern.rows) * song.channels));
     return pattern.cells[index];
 }

@@ -134,8 +134,7 @@ TEST_P(StartUp, FailureShowsItsTextOnceAndEndsWithZero) {
     EXPECT_TRUE(headless_cursor_shown());
     EXPECT_EQ(headless_flip_count(), 0u);
     EXPECT_EQ(app_done, c.window_existed) << "destroying the window ends the loops";
-    for (Picture* p : {&texture_surface, &logo_surface, &lens_surface, &font_surface, &frame_surface, &heart_surface, &fps_surface})
-        EXPECT_EQ(p->surface, nullptr) << p->resource << " released";
+    for (const Picture& p : display_pictures) EXPECT_EQ(p.surface, nullptr) << p.resource << " released";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,10 +28,7 @@ TEST_P(StartUpDestroy, EndsCleanlyWithoutDrawing) {
     EXPECT_EQ(headless_flip_count(), 0u) << "nothing is drawn for a window that is gone";
     EXPECT_FALSE(headless_window_exists());
     EXPECT_FALSE(headless_display_exists()) << "the video mode is left";
-    for (const Picture* picture : {&texture_surface, &logo_surface, &lens_surface, &font_surface, &frame_surface,
-                                   &heart_surface, &fps_surface}) {
-        EXPECT_EQ(picture->surface, nullptr) << "a picture is left allocated";
-    }
+    for (const Picture& picture : display_pictures) EXPECT_EQ(picture.surface, nullptr) << "a picture is left allocated";
     EXPECT_FALSE(music_playing());
     EXPECT_FALSE(headless_wave_is_open());
 }

@@ -1,6 +1,8 @@
 // headless_run.cpp - shared set-up for tests that run the real intro headless.
 #include "tests/support/headless_run.h"
 
+#include "display/picture_list.h"
+
 std::vector<uint8_t> make_bitmap24(int width, int height, uint32_t (*color)(int x, int y)) {
     size_t row_bytes = (size_t(width) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> bytes(40 + row_bytes * height, 0);
@@ -28,15 +30,9 @@ uint32_t stand_in_color(int x, int y) { return 0x010101u | (uint32_t(x & 0xFF) <
 
 void fresh_machine_with_stand_ins(uint32_t start_ms) {
     headless_reset(start_ms);
-    struct Size {
-        const char* name;
-        int width, height;
-    };
-    static const Size sizes[7] = {{"TEXTURE", 256, 256}, {"LOGO", 320, 100}, {"LENS", 166, 65}, {"TEXT", 260, 736},
-                                  {"RAHMEN", 320, 140},  {"HERZ", 320, 240}, {"FPS", 170, 8}};
-    for (const Size& size : sizes) {
-        std::vector<uint8_t> bytes = make_bitmap24(size.width, size.height, stand_in_color);
-        headless_override_resource(size.name, bytes.data(), bytes.size());
+    for (const PictureEntry& picture : picture_list) {
+        std::vector<uint8_t> bytes = make_bitmap24(picture.width, picture.height, stand_in_color);
+        headless_override_resource(picture.resource, bytes.data(), bytes.size());
     }
 }
 

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/picture_list.h"
 #include "platform/platform.h"
 #include "tests/support/headless_run.h"
 
-static const char* const picture_names[7] = {"TEXTURE", "LOGO", "LENS", "TEXT", "RAHMEN", "HERZ", "FPS"};
-
 bool embedded_pictures_present() {
-    for (const char* name : picture_names) {
+    for (const PictureEntry& picture : picture_list) {
         const uint8_t* data = nullptr;
         size_t size = 0;
-        if (!platform_resource_find(name, &data, &size)) return false;
+        if (!platform_resource_find(picture.resource, &data, &size)) return false;
     }
     return true;
 }
@@ -97,19 +96,14 @@ uint32_t fps_color(int x, int y) {
 } // namespace
 
 void install_patterned_pictures() {
-    struct Stand {
-        const char* name;
-        int width, height;
-        uint32_t (*color)(int, int);
+    // By the list's order.
+    static uint32_t (*const colors[PICTURE_COUNT])(int, int) = {
+        texture_color, logo_color, lens_color, text_color, frame_color, heart_color, fps_color,
     };
-    static const Stand stands[7] = {
-        {"TEXTURE", 256, 256, texture_color}, {"LOGO", 320, 100, logo_color},   {"LENS", 166, 65, lens_color},
-        {"TEXT", 260, 736, text_color},       {"RAHMEN", 320, 140, frame_color}, {"HERZ", 320, 240, heart_color},
-        {"FPS", 170, 8, fps_color},
-    };
-    for (const Stand& s : stands) {
-        std::vector<uint8_t> bytes = make_bitmap24(s.width, s.height, s.color);
-        headless_override_resource(s.name, bytes.data(), bytes.size());
+    for (int i = 0; i < PICTURE_COUNT; i++) {
+        const PictureEntry& picture = picture_list[i];
+        std::vector<uint8_t> bytes = make_bitmap24(picture.width, picture.height, colors[i]);
+        headless_override_resource(picture.resource, bytes.data(), bytes.size());
     }
 }
 

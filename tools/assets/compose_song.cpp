@@ -5,7 +5,8 @@
 // Everything is made here: the instruments are synthesised sample by sample
 // (kick, snare and hi-hats from noise and pitch sweeps, a filtered bass, a
 // plucked lead, a pulse-width arpeggio, a chorused pad), the arrangement is
-// written row by row, and the file is packed by hand. The song keeps to what
+// written row by row, and the file is written through the XM writer the
+// tests share (tools/common/xm_writer.h). The song keeps to what
 // our player plays: notes, instruments, key-off, the volume column (set,
 // slides, fine slides, panning, panning slides, pitch change without
 // restart), arpeggio 0xy, sample offset 9xx, Cxx, Fxx and Kxx; panning
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/common/xm_writer.h"
 
 namespace {
 
@@ -88,32 +91,6 @@ const int RELATIVE_NOTE = 24;
 
 enum { LOOP_NONE = 0, LOOP_FORWARD = 1, LOOP_PINGPONG = 2 };
 
-struct SampleOut {
-    const char* name;
-    std::vector<double> wave; // -1..1
-    bool sixteen_bit;
-    int loop_type;
-    uint32_t loop_start; // frames
-    uint32_t loop_length;
-    uint8_t volume;
-    int8_t finetune;
-    uint8_t panning;
-    int8_t relative_note;
-};
-
-struct EnvelopePointOut {
-    uint16_t x, y;
-};
-
-struct InstrumentOut {
-    const char* name;
-    std::vector<SampleOut> samples;
-    uint8_t keymap[96];
-    std::vector<EnvelopePointOut> panning_points;
-    uint8_t panning_sustain, panning_loop_start, panning_loop_end, panning_flags;
-    uint16_t fadeout;
-};
-
 enum { ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4 };
 
 // Scales a wave so its largest magnitude is peak.
@@ -136,27 +113,34 @@ void fade_tail(std::vector<double>& wave, double fraction) {
 // One-pole low-pass coefficient for a cut-off in Hz at RATE.
 double one_pole(double cutoff) { return 1.0 - det_exp(-2 * PI * cutoff / RATE); }
 
-SampleOut make_sample(const char* name, std::vector<double> wave, bool sixteen_bit, uint8_t volume) {
-    SampleOut s;
+// A wave value as a stored frame of 8 or 16 bits, rounded and clipped.
+int16_t to_pcm(double v, bool sixteen_bit) {
+    double scale = sixteen_bit ? 32767.0 : 127.0;
+    double x = std::floor(v * scale + 0.5);
+    if (x > scale) x = scale;
+    if (x < -scale - 1) x = -scale - 1;
+    return int16_t(x);
+}
+
+// A one-shot sample of the wave (-1..1), centred, at RELATIVE_NOTE.
+XmSample make_sample(const char* name, const std::vector<double>& wave, bool sixteen_bit, uint8_t volume) {
+    XmSample s;
     s.name = name;
-    s.wave = std::move(wave);
+    std::vector<int32_t> frames;
+    for (double v : wave) frames.push_back(to_pcm(v, sixteen_bit));
+    s.stored = xm_deltas(frames);
     s.sixteen_bit = sixteen_bit;
-    s.loop_type = LOOP_NONE;
-    s.loop_start = 0;
-    s.loop_length = 0;
+    s.type = LOOP_NONE;
     s.volume = volume;
-    s.finetune = 0;
-    s.panning = 128;
     s.relative_note = RELATIVE_NOTE;
     return s;
 }
 
-InstrumentOut make_instrument(const char* name, SampleOut sample) {
-    InstrumentOut ins;
+// An instrument of one sample on every note, no envelopes, no vibrato.
+XmInstrument make_instrument(const char* name, XmSample sample) {
+    XmInstrument ins;
     ins.name = name;
     ins.samples.push_back(std::move(sample));
-    std::memset(ins.keymap, 0, sizeof ins.keymap);
-    ins.panning_sustain = ins.panning_loop_start = ins.panning_loop_end = ins.panning_flags = 0;
     ins.fadeout = 0x100;
     return ins;
 }
@@ -240,7 +224,7 @@ inline double harmonic(int i, int m) { return det_sin(2 * PI * double(m) * doubl
 
 // Bass: a saw whose brightness falls over its first 24 periods, then holds
 // for a loop of two periods.
-SampleOut synth_bass() {
+XmSample synth_bass() {
     const int attack_periods = 24, loop_periods = 2;
     int n = (attack_periods + loop_periods) * PERIOD;
     std::vector<double> w(size_t(n), 0.0);
@@ -258,8 +242,8 @@ SampleOut synth_bass() {
         w[size_t(i)] = x * level;
     }
     normalise(w, 0.96);
-    SampleOut s = make_sample("bass", w, true, 44);
-    s.loop_type = LOOP_FORWARD;
+    XmSample s = make_sample("bass", w, true, 44);
+    s.type = LOOP_FORWARD;
     s.loop_start = uint32_t(attack_periods * PERIOD);
     s.loop_length = uint32_t(loop_periods * PERIOD);
     return s;
@@ -267,7 +251,7 @@ SampleOut synth_bass() {
 
 // Lead: a plucked tone whose upper harmonics die away faster than the lower
 // ones, settling into a soft sustain that loops over four periods.
-SampleOut synth_lead() {
+XmSample synth_lead() {
     const int decay_periods = 160, loop_periods = 4;
     int n = (decay_periods + loop_periods) * PERIOD;
     std::vector<double> w(size_t(n), 0.0);
@@ -285,8 +269,8 @@ SampleOut synth_lead() {
         w[size_t(i)] = x * attack;
     }
     normalise(w, 0.96);
-    SampleOut s = make_sample("pluck lead", w, true, 40);
-    s.loop_type = LOOP_FORWARD;
+    XmSample s = make_sample("pluck lead", w, true, 40);
+    s.type = LOOP_FORWARD;
     s.loop_start = uint32_t(decay_periods * PERIOD);
     s.loop_length = uint32_t(loop_periods * PERIOD);
     s.finetune = 2;
@@ -295,7 +279,7 @@ SampleOut synth_lead() {
 
 // Arpeggio voice: a band-limited pulse whose width sweeps once around its
 // 32-period forward loop (8-bit).
-SampleOut synth_arp() {
+XmSample synth_arp() {
     const int loop_periods = 32;
     int n = (1 + loop_periods) * PERIOD;
     std::vector<double> w(size_t(n), 0.0);
@@ -310,8 +294,8 @@ SampleOut synth_arp() {
         w[size_t(i)] = x;
     }
     normalise(w, 0.95);
-    SampleOut s = make_sample("pulse arp", w, false, 40);
-    s.loop_type = LOOP_FORWARD;
+    XmSample s = make_sample("pulse arp", w, false, 40);
+    s.type = LOOP_FORWARD;
     s.loop_start = PERIOD;
     s.loop_length = uint32_t(loop_periods * PERIOD);
     return s;
@@ -320,7 +304,7 @@ SampleOut synth_arp() {
 // Pad: three slightly detuned saw-like oscillators, soft above the eighth
 // harmonic, built from cosines that are all symmetric about both ends of the
 // ping-pong loop, so the turns are seamless. A fade-in before the loop.
-SampleOut synth_pad() {
+XmSample synth_pad() {
     const int attack = 4096, half = 32768;
     int n = attack + half;
     // Every cosine has phase 0 or pi half a frame before the loop end and
@@ -341,8 +325,8 @@ SampleOut synth_pad() {
         w[size_t(i)] *= g * g * (3 - 2 * g);
     }
     normalise(w, 0.95);
-    SampleOut s = make_sample("soft pad", w, true, 36);
-    s.loop_type = LOOP_PINGPONG;
+    XmSample s = make_sample("soft pad", w, true, 36);
+    s.type = LOOP_PINGPONG;
     s.loop_start = uint32_t(attack);
     s.loop_length = uint32_t(half);
     return s;
@@ -359,12 +343,8 @@ enum { CH_KICK, CH_SNARE, CH_HAT, CH_BASS, CH_LEAD, CH_ARP, CH_PAD_LOW, CH_PAD_H
 enum { INS_KICK = 1, INS_SNARE, INS_HAT, INS_BASS, INS_LEAD, INS_ARP, INS_PAD };
 enum { FX_ARPEGGIO = 0x0, FX_OFFSET = 0x9, FX_VOLUME = 0xC, FX_SPEED = 0xF, FX_KEY_OFF = 0x14 };
 
-struct Cell {
-    uint8_t note, instrument, volume, effect, param;
-};
-
 struct Pattern {
-    Cell cells[ROWS][CHANNELS];
+    XmCell cells[ROWS][CHANNELS];
 };
 
 uint8_t vol(int v) { return uint8_t(0x10 + v); } // volume column: set volume 0..64
@@ -383,7 +363,7 @@ uint8_t note(const char* name) {
 }
 
 void put(Pattern& p, int row, int ch, uint8_t n, uint8_t ins, uint8_t v = 0, uint8_t fx = 0, uint8_t param = 0) {
-    Cell& c = p.cells[row][ch];
+    XmCell& c = p.cells[row][ch];
     c.note = n;
     c.instrument = ins;
     c.volume = v;
@@ -607,7 +587,7 @@ const char* const BREAK_2 = "E5:8 C5:8 | B4:8 E5:8 | F5:8 E5:4 C5:4 | D5:8 B4:4 
 void drifting_lead(Pattern& p, const char* line, int volume) {
     melody(p, CH_LEAD, INS_LEAD, line, volume);
     for (int row = 0; row < ROWS; row++) {
-        Cell& c = p.cells[row][CH_LEAD];
+        XmCell& c = p.cells[row][CH_LEAD];
         if (c.note && c.note != KEY_OFF) {
             c.effect = FX_VOLUME;
             c.param = uint8_t(volume);
@@ -703,43 +683,43 @@ const int RESTART_ORDER = 2;
 // ---------------------------------------------------------------------------
 // Instruments
 
-std::vector<InstrumentOut> make_instruments() {
-    std::vector<InstrumentOut> list;
+std::vector<XmInstrument> make_instruments() {
+    std::vector<XmInstrument> list;
     list.push_back(make_instrument("kick", make_sample("kick", synth_kick(), true, 64)));
     list.push_back(make_instrument("snare", make_sample("snare", synth_snare(), true, 64)));
 
     // closed hat on notes below D-4, open hat from D-4 up (its relative note
     // takes back the two semitones, so both play at their own rate)
-    InstrumentOut hats = make_instrument("hats", make_sample("closed hat", synth_hat(0.09, 0.018, 0x9e3779b9u), false, 36));
-    SampleOut open = make_sample("open hat", synth_hat(0.42, 0.11, 0x7f4a7c15u), false, 26);
+    XmInstrument hats = make_instrument("hats", make_sample("closed hat", synth_hat(0.09, 0.018, 0x9e3779b9u), false, 36));
+    XmSample open = make_sample("open hat", synth_hat(0.42, 0.11, 0x7f4a7c15u), false, 26);
     open.relative_note = RELATIVE_NOTE - 2;
     hats.samples.push_back(open);
     for (int k = 50; k < 96; k++) hats.keymap[k] = 1;
     list.push_back(hats);
 
     list.push_back(make_instrument("bass", synth_bass()));
-    InstrumentOut lead = make_instrument("lead", synth_lead());
+    XmInstrument lead = make_instrument("lead", synth_lead());
     lead.samples[0].panning = 140;
     list.push_back(lead);
 
     // The arpeggio swings left, then right, and settles at its sustain point
     // while the key is held; the loop behind it is the release wobble.
-    InstrumentOut arp = make_instrument("arpeggio", synth_arp());
-    arp.panning_points = {{0, 32}, {6, 14}, {18, 50}, {24, 36}, {48, 28}};
-    arp.panning_sustain = 3;
-    arp.panning_loop_start = 3;
-    arp.panning_loop_end = 4;
-    arp.panning_flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
+    XmInstrument arp = make_instrument("arpeggio", synth_arp());
+    arp.panning.points = {{0, 32}, {6, 14}, {18, 50}, {24, 36}, {48, 28}};
+    arp.panning.sustain = 3;
+    arp.panning.loop_start = 3;
+    arp.panning.loop_end = 4;
+    arp.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
     list.push_back(arp);
 
     // The pad pans slowly to and fro in a loop; the sustain point lies at the
     // end of the loop, where the loop turns it back.
-    InstrumentOut pad_ins = make_instrument("pad", synth_pad());
-    pad_ins.panning_points = {{0, 32}, {48, 46}, {144, 18}, {240, 46}};
-    pad_ins.panning_sustain = 3;
-    pad_ins.panning_loop_start = 1;
-    pad_ins.panning_loop_end = 3;
-    pad_ins.panning_flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
+    XmInstrument pad_ins = make_instrument("pad", synth_pad());
+    pad_ins.panning.points = {{0, 32}, {48, 46}, {144, 18}, {240, 46}};
+    pad_ins.panning.sustain = 3;
+    pad_ins.panning.loop_start = 1;
+    pad_ins.panning.loop_end = 3;
+    pad_ins.panning.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
     pad_ins.fadeout = 0x80;
     list.push_back(pad_ins);
     return list;
@@ -748,148 +728,27 @@ std::vector<InstrumentOut> make_instruments() {
 // ---------------------------------------------------------------------------
 // The file
 
-struct Writer {
-    std::vector<uint8_t> bytes;
-};
-
-void u8(Writer& w, uint32_t v) { w.bytes.push_back(uint8_t(v)); }
-void u16(Writer& w, uint32_t v) {
-    u8(w, v & 0xFF);
-    u8(w, (v >> 8) & 0xFF);
-}
-void u32(Writer& w, uint32_t v) {
-    u16(w, v & 0xFFFF);
-    u16(w, v >> 16);
-}
-void text(Writer& w, const char* s, size_t width) {
-    size_t n = std::strlen(s);
-    for (size_t i = 0; i < width; i++) u8(w, i < n ? uint8_t(s[i]) : 0);
-}
-
-void write_pattern(Writer& w, const Pattern& p) {
-    Writer packed;
-    for (int row = 0; row < ROWS; row++) {
-        for (int ch = 0; ch < CHANNELS; ch++) {
-            const Cell& c = p.cells[row][ch];
-            uint8_t mask = 0x80;
-            if (c.note) mask |= 1;
-            if (c.instrument) mask |= 2;
-            if (c.volume) mask |= 4;
-            if (c.effect) mask |= 8;
-            if (c.param) mask |= 16;
-            if (mask == 0x9F) {
-                // every field present: the plain five bytes are shorter
-                u8(packed, c.note);
-                u8(packed, c.instrument);
-                u8(packed, c.volume);
-                u8(packed, c.effect);
-                u8(packed, c.param);
-                continue;
-            }
-            u8(packed, mask);
-            if (c.note) u8(packed, c.note);
-            if (c.instrument) u8(packed, c.instrument);
-            if (c.volume) u8(packed, c.volume);
-            if (c.effect) u8(packed, c.effect);
-            if (c.param) u8(packed, c.param);
-        }
-    }
-    u32(w, 9);
-    u8(w, 0);
-    u16(w, ROWS);
-    u16(w, uint32_t(packed.bytes.size()));
-    w.bytes.insert(w.bytes.end(), packed.bytes.begin(), packed.bytes.end());
-}
-
-int16_t to_pcm(double v, bool sixteen_bit) {
-    double scale = sixteen_bit ? 32767.0 : 127.0;
-    double x = std::floor(v * scale + 0.5);
-    if (x > scale) x = scale;
-    if (x < -scale - 1) x = -scale - 1;
-    return int16_t(x);
-}
-
-void write_instrument(Writer& w, const InstrumentOut& ins) {
-    const uint32_t header_size = 263;
-    size_t start = w.bytes.size();
-    u32(w, header_size);
-    text(w, ins.name, 22);
-    u8(w, 0);
-    u16(w, uint32_t(ins.samples.size()));
-    u32(w, 40);
-    for (int k = 0; k < 96; k++) u8(w, ins.keymap[k]);
-    for (int k = 0; k < 12; k++) { // no volume envelope: sounds are shaped in their samples
-        u16(w, 0);
-        u16(w, 0);
-    }
-    for (size_t k = 0; k < 12; k++) {
-        EnvelopePointOut pt = k < ins.panning_points.size() ? ins.panning_points[k] : EnvelopePointOut{0, 0};
-        u16(w, pt.x);
-        u16(w, pt.y);
-    }
-    u8(w, 0);
-    u8(w, uint32_t(ins.panning_points.size()));
-    u8(w, 0);
-    u8(w, 0);
-    u8(w, 0);
-    u8(w, ins.panning_sustain);
-    u8(w, ins.panning_loop_start);
-    u8(w, ins.panning_loop_end);
-    u8(w, 0);
-    u8(w, ins.panning_flags);
-    u32(w, 0); // no vibrato
-    u16(w, ins.fadeout);
-    while (w.bytes.size() < start + header_size) u8(w, 0);
-
-    for (const SampleOut& s : ins.samples) {
-        uint32_t unit = s.sixteen_bit ? 2 : 1;
-        u32(w, uint32_t(s.wave.size()) * unit);
-        u32(w, s.loop_start * unit);
-        u32(w, s.loop_length * unit);
-        u8(w, s.volume);
-        u8(w, uint8_t(s.finetune));
-        u8(w, uint32_t(s.loop_type) | (s.sixteen_bit ? 0x10 : 0));
-        u8(w, s.panning);
-        u8(w, uint8_t(s.relative_note));
-        u8(w, 0);
-        text(w, s.name, 22);
-    }
-    for (const SampleOut& s : ins.samples) { // delta-coded data
-        int16_t previous = 0;
-        for (double v : s.wave) {
-            int16_t x = to_pcm(v, s.sixteen_bit);
-            int16_t delta = int16_t(uint16_t(x) - uint16_t(previous));
-            previous = x;
-            if (s.sixteen_bit) u16(w, uint16_t(delta));
-            else u8(w, uint8_t(delta));
-        }
-    }
-}
-
+// The whole song in the file's layout: the arrangement's patterns (a cell
+// with every field stored plain, as it is shorter), then the instruments.
 std::vector<uint8_t> build_song() {
-    std::vector<uint8_t> orders;
-    std::vector<Pattern> patterns = compose(orders);
-    std::vector<InstrumentOut> instruments = make_instruments();
-
-    Writer w;
-    text(w, "Extended Module: ", 17);
-    text(w, "Brontavel Quorimanth", 20);
-    u8(w, 0x1A);
-    text(w, "compose_song", 20);
-    u16(w, 0x0104);
-    u32(w, 276);
-    u16(w, uint32_t(orders.size()));
-    u16(w, RESTART_ORDER);
-    u16(w, CHANNELS);
-    u16(w, uint32_t(patterns.size()));
-    u16(w, uint32_t(instruments.size()));
-    u16(w, 1); // linear frequencies
-    u16(w, 6);
-    u16(w, 125);
-    for (size_t k = 0; k < 256; k++) u8(w, k < orders.size() ? orders[k] : 0);
-    for (const Pattern& p : patterns) write_pattern(w, p);
-    for (const InstrumentOut& ins : instruments) write_instrument(w, ins);
-    return w.bytes;
+    XmSong song;
+    song.name = "Brontavel Quorimanth";
+    song.tracker = "compose_song";
+    song.channels = CHANNELS;
+    song.restart = RESTART_ORDER;
+    song.flags = 1; // linear frequencies
+    song.speed = 6;
+    song.bpm = 125;
+    for (const Pattern& p : compose(song.orders)) {
+        XmPattern pattern;
+        pattern.rows = ROWS;
+        pattern.cells.assign(&p.cells[0][0], &p.cells[0][0] + ROWS * CHANNELS);
+        pattern.full_cells_plain = true;
+        song.patterns.push_back(std::move(pattern));
+    }
+    song.song_length = uint16_t(song.orders.size());
+    song.instruments = make_instruments();
+    return xm_bytes(song);
 }
 
 } // namespace

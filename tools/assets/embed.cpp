@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_sizes.h"
+#include "display/picture_list.h"
 #include "platform/common/bitmap_header.h"
 #include "tools/assets/pictures/pictures.h"
 
@@ -90,7 +90,7 @@ static std::string picture_fault(const std::string& name, const std::vector<unsi
     BitmapLayout layout;
     if (!bitmap_layout(file.data() + BITMAP_FILE_HEADER_BYTES, file.size() - BITMAP_FILE_HEADER_BYTES, &layout))
         return "not an uncompressed bitmap of 1, 4, 8, 24 or 32 bits whose rows fit in the file";
-    for (const PictureSize& picture : picture_sizes) {
+    for (const PictureEntry& picture : picture_list) {
         if (name != picture.resource) continue;
         if (layout.width != picture.width || layout.rows != picture.height) {
             return std::to_string(layout.width) + " x " + std::to_string(layout.rows) + " pixels; the intro needs " +

@@ -1,10 +1,10 @@
-// xm_writer.h - builds small Extended Module files in memory, each field
-// settable so a fixture can show one rule: the tests, the benchmarks, the
-// fuzzers' seeds and the rule files all write their songs with it.
+// xm_writer.h - builds Extended Module files in memory, each field settable
+// so a fixture can show one rule: the tests, the benchmarks, the fuzzers'
+// seeds, the rule files and the composer of the intro's song all write their
+// songs with it.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@ struct XmCell {
 };
 
 struct XmSample {
+    const char* name = ""; // up to 22 bytes, the rest zeros
     std::vector<int32_t> stored; // the values as stored in the file (deltas, unless read by a callback)
     bool sixteen_bit = false;
     uint8_t type = 0; // loop bits 0 and 1; bit 4 (16-bit) is added from sixteen_bit
@@ -30,6 +31,7 @@ struct XmEnvelope {
 };
 
 struct XmInstrument {
+    const char* name = ""; // up to 22 bytes, the rest zeros
     std::vector<XmSample> samples;
     int32_t sample_count = -1; // written count; -1: samples.size()
     uint8_t keymap[96] = {};
@@ -43,6 +45,9 @@ struct XmPattern {
     int32_t rows = 64;
     std::vector<XmCell> cells; // rows x channels; missing cells are empty
     bool packed = true;        // packed cells (mask bytes) or five plain bytes each
+    // Packed, a cell with all five fields is stored as its five plain bytes
+    // (shorter than with its mask), as trackers store it.
+    bool full_cells_plain = false;
     bool empty = false;        // stored with packed size 0 and no data
 };
 
@@ -59,6 +64,9 @@ struct XmSong {
     std::vector<uint8_t> orders = {0};
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
+    // Up to 20 bytes each, the rest zeros; null: blank (spaces).
+    const char* name = nullptr;
+    const char* tracker = nullptr;
 };
 
 inline void xm_put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -69,6 +77,14 @@ inline void xm_put16(std::vector<uint8_t>& out, uint32_t value) {
 inline void xm_put32(std::vector<uint8_t>& out, uint32_t value) {
     xm_put16(out, value & 0xFFFF);
     xm_put16(out, value >> 16);
+}
+
+// The text in a field of width bytes: cut to it, the rest zeros; a null
+// text leaves the field blank (spaces).
+inline void xm_put_text(std::vector<uint8_t>& out, const char* text, size_t width) {
+    size_t length = 0;
+    while (text && length < width && text[length]) length++;
+    for (size_t i = 0; i < width; i++) out.push_back(i < length ? static_cast<uint8_t>(text[i]) : text ? 0 : ' ');
 }
 
 // The stored deltas of a sample whose frames are given.
@@ -87,9 +103,9 @@ inline void xm_put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern, 
     if (!pattern.empty) {
         for (int32_t i = 0; i < pattern.rows * channels; i++) {
             XmCell cell = i < static_cast<int32_t>(pattern.cells.size()) ? pattern.cells[i] : XmCell();
-            if (pattern.packed) {
-                uint8_t mask = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) | (cell.volume ? 4 : 0) |
-                               (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
+            uint8_t mask = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) | (cell.volume ? 4 : 0) |
+                           (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
+            if (pattern.packed && !(pattern.full_cells_plain && mask == 0x9F)) {
                 data.push_back(mask);
                 if (cell.note) data.push_back(cell.note);
                 if (cell.instrument) data.push_back(cell.instrument);
@@ -122,7 +138,8 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
     int32_t count = instrument.sample_count >= 0 ? instrument.sample_count
                                                   : static_cast<int32_t>(instrument.samples.size());
     xm_put32(out, instrument.header_size);
-    out.resize(out.size() + 23, 0); // name and type
+    xm_put_text(out, instrument.name, 22);
+    out.push_back(0); // type
     xm_put16(out, static_cast<uint32_t>(count));
     if (count > 0) {
         xm_put32(out, 40);
@@ -153,7 +170,7 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
         out.push_back(sample.panning);
         out.push_back(static_cast<uint8_t>(sample.relative_note));
         out.push_back(0);
-        out.resize(out.size() + 22, 0);
+        xm_put_text(out, sample.name, 22);
     }
     for (const XmSample& sample : instrument.samples) {
         for (int32_t value : sample.stored) {
@@ -164,13 +181,12 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
 }
 
 inline std::vector<uint8_t> xm_bytes(const XmSong& song) {
-    uint8_t head[60];
-    memcpy(head, "Extended Module: ", 17);
-    memset(head + 17, ' ', 41); // module name, the 0x1A byte, tracker name
-    head[37] = 0x1A;
-    head[58] = 0x04; // version 1.04
-    head[59] = 0x01;
-    std::vector<uint8_t> out(head, head + 60);
+    std::vector<uint8_t> out;
+    xm_put_text(out, "Extended Module: ", 17);
+    xm_put_text(out, song.name, 20);
+    out.push_back(0x1A);
+    xm_put_text(out, song.tracker, 20);
+    xm_put16(out, 0x0104); // version 1.04
     xm_put32(out, song.header_size);
     xm_put16(out, song.song_length);
     xm_put16(out, song.restart);

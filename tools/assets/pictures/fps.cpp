@@ -11,7 +11,7 @@
 
 namespace {
 
-const int WIDTH = 170, HEIGHT = 8;
+const int WIDTH = picture_list[PICTURE_FPS].width, HEIGHT = picture_list[PICTURE_FPS].height;
 const int LABEL_WIDTH = 36, GLYPHS_LEFT = 70, CELL = 10;
 enum { BLACK = 0, OUTLINE = 1, WHITE = 2 };
 

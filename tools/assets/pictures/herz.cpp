@@ -7,7 +7,7 @@
 
 namespace {
 
-const int WIDTH = 320, HEIGHT = 240;
+const int WIDTH = picture_list[PICTURE_HERZ].width, HEIGHT = picture_list[PICTURE_HERZ].height;
 const float HEART_X = 160.0f, HEART_Y = 108.0f, HEART_SCALE = 74.0f;
 const int SAMPLES = 4; // per axis, for the heart's smooth outline
 

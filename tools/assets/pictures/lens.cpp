@@ -10,7 +10,7 @@
 
 namespace {
 
-const int WIDTH = 166, HEIGHT = 65;
+const int WIDTH = picture_list[PICTURE_LENS].width, HEIGHT = picture_list[PICTURE_LENS].height;
 
 struct Flare {
     int left, width, height; // its rectangle, from row 0

@@ -8,7 +8,7 @@
 
 namespace {
 
-const int WIDTH = 320, HEIGHT = 100;
+const int WIDTH = picture_list[PICTURE_LOGO].width, HEIGHT = picture_list[PICTURE_LOGO].height;
 const int FONT_SIZE = 42;
 
 // The chrome gradient by height inside the letters: sky above the horizon

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_list.h"
+
 struct Rgb {
     float r, g, b;
 };

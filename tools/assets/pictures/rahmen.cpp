@@ -12,7 +12,7 @@
 
 namespace {
 
-const int WIDTH = 320, HEIGHT = 140;
+const int WIDTH = picture_list[PICTURE_RAHMEN].width, HEIGHT = picture_list[PICTURE_RAHMEN].height;
 // The window: an octagon (a box with cut corners) about its centre.
 const float WINDOW_CX = 159.5f, WINDOW_CY = 71.0f;
 const float WINDOW_HX = 145.0f, WINDOW_HY = 62.0f;

@@ -19,7 +19,8 @@
 
 namespace {
 
-const int WIDTH = 260, LINE_ROWS = 23;
+const int WIDTH = picture_list[PICTURE_TEXT].width, LINE_ROWS = 23;
+static_assert(picture_list[PICTURE_TEXT].height == TEXT_LINES * LINE_ROWS, "the text picture is its lines");
 const int BASELINE = 16;       // inside the line's 23 rows
 const int LONGEST_MARKER = 100; // the scroller's scan of the marker stops well before 129
 const int WIDEST_LINE = 258;

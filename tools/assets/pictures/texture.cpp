@@ -8,7 +8,8 @@
 
 namespace {
 
-const int SIZE = 256;
+const int SIZE = picture_list[PICTURE_TEXTURE].width;
+static_assert(picture_list[PICTURE_TEXTURE].height == SIZE, "the texture is square");
 const int PLATE_HEIGHT = 32;
 const int PLATE_WIDTH = 32;
 
