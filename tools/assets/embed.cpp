@@ -12,7 +12,10 @@
 //   title TEXT        (the rest of the line, UTF-8: the window's title),
 //                      which becomes the RCDATA resource TITLE;
 //   version X.Y.Z     (the release's version, for the build's names and
-//                      the Windows version resource), only checked here.
+//                      the Windows version resource), only checked here;
+//   name NAME, author TEXT, description TEXT, greetings TEXT
+//                     (the release's file name and words, which
+//                      scripts/assets-info reads), skipped here.
 //
 // The first form writes a C++ table of embedded bytes. KIND BITMAP stores a
 // .bmp file without its 14-byte file header, as a bitmap resource is stored;
@@ -217,6 +220,10 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
             entry.bytes.assign(title.begin(), title.end());
             entry.made = true;
             entries->push_back(std::move(entry));
+            continue;
+        }
+        if (first == "name" || first == "author" || first == "description" || first == "greetings") {
+            // The release's words (scripts/assets-info reads them); nothing to embed.
             continue;
         }
         if (first == "version") {
