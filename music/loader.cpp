@@ -276,7 +276,10 @@ static void fit_sample(Sample* sample, int64_t bytes_left) {
 
 static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, int64_t size,
                              int32_t instrument_index, int32_t sample_index) {
-    fit_sample(sample, size - stream_tell(stream));
+    int64_t bytes_left = size - stream_tell(stream);
+    int64_t wanted = static_cast<int64_t>(sample->length) * (sample->bits / 8);
+    if (wanted > bytes_left) song->sample_bytes_missing += wanted - (bytes_left > 0 ? bytes_left : 0);
+    fit_sample(sample, bytes_left);
     if (sample->length == 0) return true;
     size_t length = sample->length;
     int32_t byte_count = static_cast<int32_t>(length * (sample->bits / 8));
