@@ -574,8 +574,8 @@ static void close_player(Song* song) {
 
 // The line that follows a default-mode list: how to hear all of it.
 static const char* const HOW_TO_SWITCH =
-    "complete mode plays all of it: xmrender --full, and for the intro the line "
-    "\"music-mode complete\" in assets/resources.list";
+    "complete mode plays all of it: xmrender --full; the intro plays such a song in complete mode unless its "
+    "asset folder's resources.list says \"music-mode default\"";
 
 // --check: the list goes to standard output, as it is what was asked for.
 // Returns the exit status.
