@@ -1,14 +1,25 @@
 // embed - turns the resource list into what the build links into the program.
 //
-// Usage: embed LIST OUT.cpp
-//        embed --rc LIST OUT.rc
+// Usage: embed [OPTIONS] LIST OUT.cpp
+//        embed --rc [OPTIONS] LIST OUT.rc
+//        embed --check [OPTIONS] LIST
 //        embed --picture NAME FILE OUT.bmp
+// OPTIONS: --defaults DEFAULT_LIST  the lines LIST leaves out, and the files
+//                                   it names that its folder lacks, come from
+//                                   this list and its folder (assets/);
+//          --platform linux|windows|web  the intro that carries the song
+//                                   (the largest song it can carry);
+//          --depfile FILE           writes OUT's inputs, every file read.
 // Each line of LIST (blank lines and lines starting with # are skipped) is
 //   NAME KIND FILE
-// with FILE relative to the list's folder, or one of the settings
-//   music-mode MODE   (MODE default or complete: how the intro plays its
-//                      song), which becomes the RCDATA resource MUSIC_MODE
-//                      holding the word;
+// with FILE (the rest of the line) relative to the list's folder, or one of
+// the settings
+//   music-mode MODE   (MODE auto, the default, default or complete: how the
+//                      intro plays its song); auto checks the song with the
+//                      player and picks complete when the default mode
+//                      leaves out something it uses. Complete, or a mode
+//                      asked for, becomes the RCDATA resource MUSIC_MODE
+//                      holding the word (none is the default mode);
 //   title TEXT        (the rest of the line, UTF-8: the window's title),
 //                      which becomes the RCDATA resource TITLE;
 //   version X.Y.Z     (the release's version, for the build's names and
@@ -33,14 +44,20 @@
 // .png or .txt file, and the settings' words, are written beside OUT.rc too.
 // Paths in the script are absolute, with forward slashes.
 //
-// The third form writes the .bmp file the build makes of one picture's FILE
-// (.bmp, .png or, for TEXT, .txt), checked as the list's pictures are.
+// The third form writes nothing: it reads all as the others do and says, on
+// the standard output, what comes from the defaults (a line a resource) and
+// which mode the song plays in, when there is no mistake. The fourth writes
+// the .bmp file the build makes of one picture's FILE (.bmp, .png or, for
+// TEXT, .txt), checked as the list's pictures are.
 //
-// A bitmap that the decoders would not take, or one of the intro's pictures
-// at another size than the intro reads it, is refused with the file and the
-// reason, so a swapped-in picture fails the build, not the intro's start.
-// Every output is written to a temporary name and renamed, so it is complete
-// or absent.
+// Every mistake is one line on the standard error in the maker's words (the
+// file, the line, what is wrong and what to do), and reading goes on, so one
+// run names them all: a missing file (with a name differing only in case as
+// a hint), a bitmap the decoders would not take or at another size than the
+// intro reads it, a text that cannot be drawn, a song that is not XM, one
+// the player refuses, one cut short, one too large for the platform. So a
+// mistake fails the build, not the intro's start. Every output is written to
+// a temporary name and renamed, so it is complete or absent.
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -141,16 +158,18 @@ static void mistake(const char* format, ...) {
     mistakes++;
 }
 
-// What the build tells the maker without failing (with --check only).
-static bool notes_shown = false;
+// What the build tells the maker without failing (--check shows them when
+// there is no mistake, so a failing check shows only the mistakes).
+static std::string notes;
 static void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 static void note(const char* format, ...) {
-    if (!notes_shown) return;
+    char line[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stdout);
+    notes += line;
+    notes += '\n';
 }
 
 // A picture's .bmp file from its file as the list names it: a .bmp as it
@@ -286,7 +305,14 @@ static void check_song(const std::string& path, const std::vector<unsigned char>
     auto some = [](const std::vector<std::string>& things) {
         std::string text;
         for (size_t i = 0; i < things.size() && i < 2; i++) {
-            std::string thing = things[i].substr(0, things[i].find(':'));
+            // "effect 4 (vibrato): 3 times, first in ..." is named "effect 4 (vibrato)".
+            std::string thing = things[i];
+            size_t end = thing.find("): ");
+            if (end != std::string::npos) {
+                thing = thing.substr(0, end);
+                size_t colon = thing.find(':', thing.find('('));
+                thing = thing.substr(0, colon) + ")";
+            }
             text += (i ? "; " : "") + thing;
         }
         if (things.size() > 2) text += "; and " + std::to_string(things.size() - 2) + " more";
@@ -844,13 +870,15 @@ int main(int argc, char** argv) {
     }
     if ((resource_script && check) || paths.size() != (check ? 1u : 2u)) return usage();
     std::string list_path = paths[0];
-    notes_shown = check;
 
     std::vector<Entry> entries;
     bool ok = read_list(list_path, defaults_list, &entries);
     fonts_stop();
     if (!ok) return 1;
-    if (check) return 0;
+    if (check) {
+        std::fputs(notes.c_str(), stdout);
+        return 0;
+    }
     std::string out_path = paths[1];
     int status = resource_script ? write_resource_script(entries, out_path)
                                  : (write_whole(out_path, cpp_table(entries)) ? 0 : 1);
