@@ -131,12 +131,12 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         found++;
     }
 
-    // A file cut short plays silence where its samples end, in either mode.
-    if (song->sample_bytes_missing > 0) {
+    // A file cut short plays silence where its data ends, in either mode.
+    if (song->bytes_missing > 0) {
         char line[200];
         std::snprintf(line, sizeof line,
-                      "sample data ends early: %lld bytes of the samples are missing (the file is cut short)",
-                      static_cast<long long>(song->sample_bytes_missing));
+                      "sample data ends early: at least %lld bytes are missing (the file is cut short)",
+                      static_cast<long long>(song->bytes_missing));
         report(line, user);
         found++;
     }

@@ -286,10 +286,10 @@ static void check_song(const std::string& path, const std::vector<unsigned char>
         mistake("%s (MUSIC): the player cannot load the song: %s", path.c_str(), song_load_error());
         return;
     }
-    if (song->sample_bytes_missing > 0) {
-        mistake("%s (MUSIC): the song is cut short: its sample data ends early, at least %lld bytes are missing "
-                "(the file holds %zu); copy the whole file again, or save it again in the tracker",
-                path.c_str(), static_cast<long long>(song->sample_bytes_missing), bytes.size());
+    if (song->bytes_missing > 0) {
+        mistake("%s (MUSIC): the song is cut short: its sample data ends early, at least %lld bytes are missing (the file "
+                "holds %zu); copy the whole file again, or save it again in the tracker",
+                path.c_str(), static_cast<long long>(song->bytes_missing), bytes.size());
         song_free(song);
         return;
     }
@@ -450,7 +450,9 @@ static std::vector<std::string> inputs;
 static bool read_list(const std::string& list_path, const std::string& defaults_list, std::vector<Entry>* entries) {
     List list, defaults;
     if (!parse_list(list_path, &list)) return false;
+    // The folder too: a file put in it in place of a default's changes it.
     inputs.push_back(list_path);
+    inputs.push_back(list.folder);
     std::error_code error;
     bool own_defaults = defaults_list.empty() ||
                         std::filesystem::equivalent(list_path, defaults_list, error);

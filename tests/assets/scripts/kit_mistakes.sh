@@ -159,7 +159,7 @@ fi
 # The player's --check names the shortfall of a song cut short.
 "$XMRENDER" --check "$WORK/cut_short folder/song.xm" >"$WORK/cut_check.out" 2>&1
 status=$?
-[ $status -eq 3 ] && grep -q "sample data ends early: [0-9]* bytes of the samples are missing" "$WORK/cut_check.out" ||
+[ $status -eq 3 ] && grep -q "sample data ends early: at least [0-9]* bytes are missing (the file is cut short)" "$WORK/cut_check.out" ||
     fail "xmrender --check on a song cut short: status $status, $(cat "$WORK/cut_check.out")"
 
 # The files' name: the title in ASCII, or the name line.
