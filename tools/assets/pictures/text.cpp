@@ -75,8 +75,11 @@ bool draw_text_picture(const std::string& path, std::vector<uint8_t>* bmp_file) 
         if (!fault.empty()) {
             std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line + 1, fault.c_str());
         } else if (text.find('\t') != std::string::npos) {
+            // The column in characters: UTF-8 continuation bytes are not counted.
+            size_t column = 1;
+            for (size_t i = 0; i < text.find('\t'); i++) column += (uint8_t(text[i]) & 0xC0) != 0x80;
             std::fprintf(stderr, "%s:%d: a tab (column %zu); the scroller's lines are centred and take no tabs: "
-                         "use spaces instead\n", path.c_str(), line + 1, text.find('\t') + 1);
+                         "use spaces instead\n", path.c_str(), line + 1, column);
         } else {
             continue;
         }
