@@ -73,6 +73,10 @@ kit cut_short 'MUSIC RCDATA song.xm\n'
 head -c 20000 "$SOURCE/assets/music.xm" >"$WORK/cut_short folder/song.xm"
 refused cut_short linux "song.xm \\(MUSIC\\): the song is cut short: its sample data ends early, at least [0-9]+ bytes are missing \\(the file holds 20000\\)"
 
+kit refused_song 'MUSIC RCDATA song.xm\n'
+printf 'Extended Module: and nothing after' >"$WORK/refused_song folder/song.xm"
+refused refused_song linux "song.xm \\(MUSIC\\): the player cannot load the song: header size beyond the end of the file"
+
 kit too_large 'MUSIC RCDATA song.xm\n'
 # Sparse: the size is refused before a byte is read.
 truncate -s 300M "$WORK/too_large folder/song.xm"
@@ -154,6 +158,14 @@ cp "$WORK/auto_complete folder/song.xm" "$WORK/keep_default folder/song.xm"
 if passes keep_default; then
     grep -q "keep_default folder/resources.list:1: music-mode default: the intro leaves out 1 thing" "$WORK/keep_default.out" ||
         fail "keep_default: $(cat "$WORK/keep_default.out")"
+fi
+
+# What even complete mode leaves out is said too.
+kit unknown_effect 'MUSIC RCDATA song.xm\n'
+"$SONG_CHECK" unknown-fixture "$WORK/unknown_effect folder/song.xm"
+if passes unknown_effect; then
+    grep -q "unknown_effect folder/resources.list: even complete mode leaves out 1 thing .*song.xm uses (effect I (unknown effect))" \
+        "$WORK/unknown_effect.out" || fail "unknown_effect: $(cat "$WORK/unknown_effect.out")"
 fi
 
 # The player's --check names the shortfall of a song cut short.
