@@ -11,17 +11,29 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 # so it runs with the default. NAME and VERSION (the artefacts' names) come
 # from scripts/assets-info, as the build's own title and version do.
 ASSETS ?= assets
-ASSETS_ABS = $(abspath $(ASSETS))
+# (Made absolute by the shell: make's own functions split a path with a space.)
+ASSETS_ABS = $(shell realpath -m -s -- '$(ASSETS)')
 ASSETS_NAME = $(shell scripts/assets-info '$(ASSETS)' name)
 ASSETS_VERSION = $(shell scripts/assets-info '$(ASSETS)' version)
 
 # Configures build folder $(1) with the flags $(2) (run through $(3), e.g.
 # emcmake) for ASSETS, or again when it was configured for another folder.
 define configure_for_assets
+	@scripts/check-assets '$(ASSETS)'
 	@if [ ! -f $(1)/build.ninja ]; then $(3) cmake -S . -B $(1) $(2) -DASSETS_DIR:PATH='$(ASSETS_ABS)'; \
 	elif [ "$$(sed -n 's/^ASSETS_DIR:PATH=//p' $(1)/CMakeCache.txt)" != '$(ASSETS_ABS)' ]; then \
 	  echo "$(1): configured again for the assets in $(ASSETS_ABS)"; \
 	  $(3) cmake -S . -B $(1) -DASSETS_DIR:PATH='$(ASSETS_ABS)' >/dev/null; fi
+endef
+
+# Checks ASSETS as the build for platform $(1) (linux, windows or web) will
+# read it, with the embedder of $(BUILD), before any build step needs its
+# files: every mistake is one line of the maker's own, all in one run, and
+# nothing else is shown. Also says what comes from the default assets and
+# which mode the song plays in.
+define check_assets
+	@cmake --build $(BUILD) --target embed >$(BUILD)/embed-build.log 2>&1 || { cat $(BUILD)/embed-build.log; exit 1; }
+	@scripts/check-assets '$(ASSETS)' $(BUILD)/tools/embed $(1)
 endef
 
 .PHONY: all setup configure build run test record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
@@ -35,6 +47,7 @@ configure: setup
 	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
 
 build: configure
+	$(call check_assets,linux)
 	@cmake --build $(BUILD)
 
 # The intro exits with 1 after a run and 0 when it could not start.
@@ -156,9 +169,8 @@ WINDOWS_FLAGS := $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64
 	-DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD)
 windows:
 	@scripts/setup windows
-	@scripts/assets-info '$(ASSETS)' name >/dev/null
 	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
-	@cmake --build $(BUILD) --target embed
+	$(call check_assets,windows)
 	$(call configure_for_assets,$(WINDOWS_BUILD),$(WINDOWS_FLAGS))
 	@cmake --build $(WINDOWS_BUILD) --target intro xmrender intro-capture
 	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_ZIP) && mkdir $(WINDOWS_BUILD)/package
@@ -197,9 +209,8 @@ EM_ENV := NODE_PATH=/usr/share/nodejs
 WEB_FLAGS := $(CMAKE_FLAGS) -DHOST_EMBED=$(CURDIR)/$(BUILD)/tools/embed
 web:
 	@scripts/setup web
-	@scripts/assets-info '$(ASSETS)' name >/dev/null
 	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
-	@cmake --build $(BUILD) --target embed
+	$(call check_assets,web)
 	$(call configure_for_assets,$(WEB_BUILD),$(WEB_FLAGS) >/dev/null,$(EM_ENV) emcmake)
 	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro web_share
 	@echo "make web: $(WEB_BUILD)/index.html with intro.js and intro.wasm (make serve-web serves them)," \

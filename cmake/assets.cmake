@@ -9,52 +9,51 @@ if(NOT EXISTS ${ASSETS_FOLDER}/resources.list)
   message(FATAL_ERROR "ASSETS_DIR ${ASSETS_FOLDER} holds no resources.list (an asset folder is laid out like assets/)")
 endif()
 
-# OUT_VAR = what scripts/assets-info says of DIR (title, version or name).
-function(assets_info out_var dir what)
+# OUT_VAR = what scripts/assets-info says of DIR (title, version or name),
+# or FALLBACK when it refuses the list: the mistake is the maker's, and the
+# check before the build (scripts/check-assets) and the embedder name it in
+# the maker's words, with the folder's other mistakes.
+function(assets_info out_var dir what fallback)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/assets-info ${dir} ${what}
                   OUTPUT_VARIABLE value ERROR_VARIABLE errors RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${errors}")
+    set(value "${fallback}")
   endif()
   set(${out_var} "${value}" PARENT_SCOPE)
 endfunction()
-assets_info(ASSETS_TITLE ${ASSETS_FOLDER} title)
-assets_info(ASSETS_VERSION ${ASSETS_FOLDER} version)
-assets_info(ASSETS_NAME ${ASSETS_FOLDER} name)
+assets_info(ASSETS_TITLE ${ASSETS_FOLDER} title "Brontavel / Quorimanth")
+assets_info(ASSETS_VERSION ${ASSETS_FOLDER} version ${PROJECT_VERSION})
+assets_info(ASSETS_NAME ${ASSETS_FOLDER} name intro)
 
-# Reads DIR's list (again whenever it changes): PREFIX_FILES, the files it
-# names (the build's inputs), PREFIX_MUSIC_MODE (default or complete) and
-# PREFIX_SONG, the MUSIC line's file.
-function(read_asset_list dir prefix)
-  file(STRINGS ${dir}/resources.list lines REGEX "^[^#]" ENCODING UTF-8)
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/resources.list)
-  set(files "")
-  set(mode default)
-  set(song "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^music-mode +([a-z]+)")
-      set(mode ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^(title|version)([ \t]|$)")
-      # settings, no file
-    elseif(line MATCHES "^([^ ]+) +([^ ]+) +([^\r]+)")
-      list(APPEND files ${dir}/${CMAKE_MATCH_3})
-      if(CMAKE_MATCH_1 STREQUAL "MUSIC")
-        set(song ${dir}/${CMAKE_MATCH_3})
-      endif()
-    endif()
-  endforeach()
-  set(${prefix}_FILES ${files} PARENT_SCOPE)
-  set(${prefix}_MUSIC_MODE ${mode} PARENT_SCOPE)
-  set(${prefix}_SONG ${song} PARENT_SCOPE)
+# The build configures again whenever the folder's list changes: its title,
+# version and name are read at configure time.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSETS_FOLDER}/resources.list)
+
+# The platform whose intro carries the song (the largest song differs).
+if(WIN32)
+  set(ASSETS_PLATFORM windows)
+elseif(EMSCRIPTEN)
+  set(ASSETS_PLATFORM web)
+else()
+  set(ASSETS_PLATFORM linux)
+endif()
+# The embedder's options for DIR's list: what the list leaves out comes from
+# assets/, the platform bounds the song, and a depfile names every file read
+# (so the build embeds again when one changes).
+function(embed_options out_var depfile)
+  set(${out_var} --defaults ${CMAKE_SOURCE_DIR}/assets/resources.list --platform ${ASSETS_PLATFORM}
+      --depfile ${depfile} PARENT_SCOPE)
 endfunction()
 
 # OUT_CPP, the table of DIR's resources the embedder writes (pictures from a
-# .png or .txt converted on the way).
+# .png or .txt converted on the way, what the list leaves out from assets/).
 function(embed_assets dir out_cpp)
-  read_asset_list(${dir} listed)
+  embed_options(options ${out_cpp}.d)
   add_custom_command(
     OUTPUT ${out_cpp}
-    COMMAND ${EMBED} ${dir}/resources.list ${out_cpp}
-    DEPENDS ${EMBED} ${dir}/resources.list ${listed_FILES}
-    COMMENT "Embedding the pictures and the song of ${dir}")
+    COMMAND ${EMBED} ${options} ${dir}/resources.list ${out_cpp}
+    DEPENDS ${EMBED} ${dir}/resources.list ${CMAKE_SOURCE_DIR}/assets/resources.list
+    DEPFILE ${out_cpp}.d
+    COMMENT "Embedding the pictures and the song of ${dir}"
+    VERBATIM)
 endfunction()

@@ -131,6 +131,16 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         found++;
     }
 
+    // A file cut short plays silence where its data ends, in either mode.
+    if (song->bytes_missing > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "sample data ends early: at least %lld bytes are missing (the file is cut short)",
+                      static_cast<long long>(song->bytes_missing));
+        report(line, user);
+        found++;
+    }
+
     // Complete mode plays every instrument's envelopes and vibrato.
     for (int32_t i = 0; i < (complete ? 0 : song->instrument_count); i++) {
         const Instrument& instrument = song->instruments[i];

@@ -51,8 +51,19 @@ const char* song_load_error() { return load_error_text; }
 // Reading helpers: every read is zero-filled first, so bytes past the end of
 // the stream read as zeros.
 
+// The stream's size while the patterns are read (-1 otherwise), and the
+// bytes of pattern and sample data the song's own fields ask for beyond it: a
+// file cut short. Instrument and sample headers are not counted: writers
+// leave out or cut short the empty instruments at the end of the count.
+static int64_t stream_end = -1;
+static int64_t bytes_past_end = 0;
+
 static void read_bytes(SongStream* stream, void* destination, int32_t count) {
     memset(destination, 0, static_cast<size_t>(count));
+    if (stream_end >= 0) {
+        int64_t over = stream_tell(stream) + static_cast<int64_t>(count) - stream_end;
+        if (over > 0) bytes_past_end += over < count ? over : count;
+    }
     stream_read(destination, count, stream);
 }
 
@@ -135,7 +146,10 @@ static bool read_patterns(Song* song, SongStream* stream, int32_t file_patterns,
     for (; read < file_patterns; read++) {
         // A file cut short before this pattern's header: it and the rest are missing.
         int64_t start = stream_tell(stream);
-        if (start + static_cast<int64_t>(PATTERN_HEADER_BYTES) > size) break;
+        if (start + static_cast<int64_t>(PATTERN_HEADER_BYTES) > size) {
+            bytes_past_end += static_cast<int64_t>(file_patterns - read) * PATTERN_HEADER_BYTES;
+            break;
+        }
         uint8_t header[PATTERN_HEADER_BYTES];
         read_bytes(stream, header, PATTERN_HEADER_BYTES);
         // The header's own length says where the packed data starts; trackers
@@ -276,7 +290,10 @@ static void fit_sample(Sample* sample, int64_t bytes_left) {
 
 static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, int64_t size,
                              int32_t instrument_index, int32_t sample_index) {
-    fit_sample(sample, size - stream_tell(stream));
+    int64_t bytes_left = size - stream_tell(stream);
+    int64_t wanted = static_cast<int64_t>(sample->length) * (sample->bits / 8);
+    if (wanted > bytes_left) bytes_past_end += wanted - (bytes_left > 0 ? bytes_left : 0);
+    fit_sample(sample, bytes_left);
     if (sample->length == 0) return true;
     size_t length = sample->length;
     int32_t byte_count = static_cast<int32_t>(length * (sample->bits / 8));
@@ -377,6 +394,7 @@ bool read_module(Song* song, SongStream* stream) {
     song->mode_tick = default_tick;
     song->initial_global_volume = 64;
     int64_t size = stream_size(stream);
+    bytes_past_end = 0;
 
     uint8_t header[HEADER_BYTES];
     stream_seek(stream, HEADER_AT, SEEK_FROM_START);
@@ -406,8 +424,12 @@ bool read_module(Song* song, SongStream* stream) {
     memcpy(song->order_table, header + 20, MAX_ORDERS);
 
     stream_seek(stream, static_cast<int32_t>(HEADER_AT + header_size), SEEK_FROM_START);
-    if (!read_patterns(song, stream, file_patterns, size)) return false;
-    return read_instruments(song, stream, size);
+    stream_end = size;
+    bool read = read_patterns(song, stream, file_patterns, size);
+    stream_end = -1;
+    read = read && read_instruments(song, stream, size);
+    song->bytes_missing = bytes_past_end;
+    return read;
 }
 
 static void free_song_memory(Song* song) {

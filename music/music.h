@@ -178,6 +178,11 @@ struct Song {
     // sound (none: the default mode's).
     TickCallback mode_tick;
     const MixLaw* mix_law;
+    // Bytes the song's own fields (pattern and instrument headers, sample
+    // lengths) give that the file does not hold: a file cut short, whose
+    // missing parts read as empty and its samples cut to what it holds. 0
+    // for a whole file.
+    int64_t bytes_missing;
 };
 
 extern Sample silent_sample;
@@ -204,10 +209,12 @@ bool song_free(Song* song);
 
 // What the song uses that this player reads but does not play: effects and
 // volume-column commands outside the played set (how often, and where first
-// in play order) and instruments' volume envelopes and auto-vibrato. Each is
+// in play order) and instruments' volume envelopes and auto-vibrato, and in
+// either mode the data a file cut short does not hold. Each is
 // one line handed to report; returns how many there were (0: the song plays
 // as written). For a song set to complete mode (song_set_mode), only what
-// even that mode cannot play: effects the format does not have.
+// even that mode cannot play: effects the format does not have, and the
+// missing data.
 typedef void (*SongCheckReport)(const char* line, void* user);
 int32_t song_check(const Song* song, SongCheckReport report, void* user);
 

@@ -5,7 +5,14 @@
 # pictures the build draws from the kit's files.
 set(kit_dir ${CMAKE_CURRENT_LIST_DIR}/kit)
 set(kit_cpp ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp)
-embed_assets(${kit_dir} ${kit_cpp})
+# The program is built from a copy of the kit in a folder whose path has
+# spaces and accents, as a maker's may (each file copied again when it
+# changes); the pictures its list leaves out come from assets/.
+set(kit_copy "${CMAKE_BINARY_DIR}/kit copy/Über den Tunnel")
+foreach(file resources.list lens.png logo.png rahmen.png scroller.txt song.xm texture.png)
+  configure_file(${kit_dir}/${file} "${kit_copy}/${file}" COPYONLY)
+endforeach()
+embed_assets("${kit_copy}" ${kit_cpp})
 # The kit's table is an object of the program itself, so the linker takes
 # its resources and never reaches the default table in embedded_resources.
 add_executable(intro-capture-kit ${capture_sources} ${capture_dir}/frame_png.cpp
@@ -29,3 +36,9 @@ add_test(NAME kit_song_regenerates
 add_test(NAME asset_errors
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/scripts/asset_errors.sh $<TARGET_FILE:embed> ${CMAKE_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/asset_errors)
+
+# A maker's folder as make checks it: each mistake in the maker's words, all
+# at once; what it leaves out from assets/; the song's mode; the files' name.
+add_test(NAME kit_mistakes
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/scripts/kit_mistakes.sh $<TARGET_FILE:embed> $<TARGET_FILE:song_check>
+          $<TARGET_FILE:xmrender> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})

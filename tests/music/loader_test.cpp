@@ -431,9 +431,19 @@ TEST(Loader, AFileCutShortPlaysWhatItHas) {
     looped.loop_start = 500;
     looped.loop_length = 400;
     std::vector<uint8_t> bytes = xm_bytes(song_with_sample(looped));
+    Loaded whole(load_bytes(bytes));
+    ASSERT_NE(whole.song, nullptr);
+    EXPECT_EQ(whole->bytes_missing, 0);
+    // Cut in a pattern's header: the instruments' headers are gone too, so
+    // only that header (9 bytes) is known to be missing.
+    std::vector<uint8_t> in_patterns(bytes.begin(), bytes.begin() + 60 + 276 + 5);
+    Loaded early(load_bytes(in_patterns));
+    ASSERT_NE(early.song, nullptr);
+    EXPECT_EQ(early->bytes_missing, 9);
     bytes.resize(bytes.size() - 300);
     Loaded cut(load_bytes(bytes));
     ASSERT_NE(cut.song, nullptr);
+    EXPECT_EQ(cut->bytes_missing, 300); // counted, for the build and --check to name
     const Sample* s = cut->instruments[0].samples[0];
     EXPECT_EQ(s->length, 700u);
     EXPECT_EQ(s->loop_start, 500u);
@@ -449,6 +459,8 @@ TEST(Loader, AFileCutShortPlaysWhatItHas) {
     EXPECT_EQ(partial->instruments[0].samples[0]->length, 1000u);
     EXPECT_EQ(partial->instruments[2].sample_count, 0);
     EXPECT_EQ(partial->instruments[2].samples[0], &silent_sample);
+    // Writers leave empty instruments at the end of the count out: nothing is missing.
+    EXPECT_EQ(partial->bytes_missing, 0);
 }
 
 TEST(Loader, ASongInMemoryLoadsAsByNameWhateverStreamIsInstalled) {

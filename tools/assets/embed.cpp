@@ -1,18 +1,32 @@
 // embed - turns the resource list into what the build links into the program.
 //
-// Usage: embed LIST OUT.cpp
-//        embed --rc LIST OUT.rc
+// Usage: embed [OPTIONS] LIST OUT.cpp
+//        embed --rc [OPTIONS] LIST OUT.rc
+//        embed --check [OPTIONS] LIST
 //        embed --picture NAME FILE OUT.bmp
+// OPTIONS: --defaults DEFAULT_LIST  the lines LIST leaves out, and the files
+//                                   it names that its folder lacks, come from
+//                                   this list and its folder (assets/);
+//          --platform linux|windows|web  the intro that carries the song
+//                                   (the largest song it can carry);
+//          --depfile FILE           writes OUT's inputs, every file read.
 // Each line of LIST (blank lines and lines starting with # are skipped) is
 //   NAME KIND FILE
-// with FILE relative to the list's folder, or one of the settings
-//   music-mode MODE   (MODE default or complete: how the intro plays its
-//                      song), which becomes the RCDATA resource MUSIC_MODE
-//                      holding the word;
+// with FILE (the rest of the line) relative to the list's folder, or one of
+// the settings
+//   music-mode MODE   (MODE auto, the default, default or complete: how the
+//                      intro plays its song); auto checks the song with the
+//                      player and picks complete when the default mode
+//                      leaves out something it uses. Complete, or a mode
+//                      asked for, becomes the RCDATA resource MUSIC_MODE
+//                      holding the word (none is the default mode);
 //   title TEXT        (the rest of the line, UTF-8: the window's title),
 //                      which becomes the RCDATA resource TITLE;
 //   version X.Y.Z     (the release's version, for the build's names and
-//                      the Windows version resource), only checked here.
+//                      the Windows version resource), only checked here;
+//   name NAME, author TEXT, description TEXT, greetings TEXT
+//                     (the release's file name and words, which
+//                      scripts/assets-info reads), skipped here.
 //
 // The first form writes a C++ table of embedded bytes. KIND BITMAP stores a
 // .bmp file without its 14-byte file header, as a bitmap resource is stored;
@@ -30,15 +44,24 @@
 // .png or .txt file, and the settings' words, are written beside OUT.rc too.
 // Paths in the script are absolute, with forward slashes.
 //
-// The third form writes the .bmp file the build makes of one picture's FILE
-// (.bmp, .png or, for TEXT, .txt), checked as the list's pictures are.
+// The third form writes nothing: it reads all as the others do and says, on
+// the standard output, what comes from the defaults (a line a resource) and
+// which mode the song plays in, when there is no mistake. The fourth writes
+// the .bmp file the build makes of one picture's FILE (.bmp, .png or, for
+// TEXT, .txt), checked as the list's pictures are.
 //
-// A bitmap that the decoders would not take, or one of the intro's pictures
-// at another size than the intro reads it, is refused with the file and the
-// reason, so a swapped-in picture fails the build, not the intro's start.
-// Every output is written to a temporary name and renamed, so it is complete
-// or absent.
+// Every mistake is one line on the standard error in the maker's words (the
+// file, the line, what is wrong and what to do), and reading goes on, so one
+// run names them all: a missing file (with a name differing only in case as
+// a hint), a bitmap the decoders would not take or at another size than the
+// intro reads it, a text that cannot be drawn, a song that is not XM, one
+// the player refuses, one cut short, one too large for the platform. So a
+// mistake fails the build, not the intro's start. Every output is written to
+// a temporary name and renamed, so it is complete or absent.
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,13 +72,14 @@
 #include <vector>
 
 #include "display/picture_list.h"
+#include "music/music.h"
 #include "platform/common/bitmap_header.h"
 #include "tools/assets/pictures/pictures.h"
 
 struct Entry {
     std::string name;
     std::string kind;
-    std::string file; // as the list gives it, relative to the list's folder
+    std::string file; // the path it was read from
     std::vector<unsigned char> bytes;
     bool made = false; // bytes made from the file (a .png or .txt), or a setting's word
 };
@@ -121,6 +145,33 @@ static bool version_ok(const std::string& version) {
     return numbers == 3;
 }
 
+// The maker's mistakes: each is one line on the standard error, and the
+// reading goes on, so one run names them all.
+static int mistakes = 0;
+static void mistake(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void mistake(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    mistakes++;
+}
+
+// What the build tells the maker without failing (--check shows them when
+// there is no mistake, so a failing check shows only the mistakes).
+static std::string notes;
+static void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void note(const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    notes += line;
+    notes += '\n';
+}
+
 // A picture's .bmp file from its file as the list names it: a .bmp as it
 // is, a .png converted, TEXT's .txt drawn (*made then true); each checked as
 // the intro's decoders and sizes need. False after a message.
@@ -129,126 +180,446 @@ static bool read_picture(const std::string& name, const std::string& kind, const
     *made = false;
     if (ends_with(path, ".txt")) {
         if (name != "TEXT") {
-            std::fprintf(stderr, "embed: %s (%s): only the scroller's text, TEXT, is drawn from a .txt file\n",
-                         path.c_str(), name.c_str());
+            mistake("%s (%s): only the scroller's text, TEXT, is drawn from a .txt file; make %s a .png or .bmp",
+                    path.c_str(), name.c_str(), name.c_str());
             return false;
         }
         static bool fonts = false;
-        if (!fonts && !(fonts = fonts_start())) return false;
-        if (!draw_text_picture(path, bytes)) return false;
+        if (!fonts && !(fonts = fonts_start())) {
+            mistakes++;
+            return false;
+        }
+        if (!draw_text_picture(path, bytes)) {
+            mistakes++;
+            return false;
+        }
         *made = true;
     } else if (ends_with(path, ".png")) {
         std::string why = png_to_bmp(path, bytes);
         if (!why.empty()) {
-            std::fprintf(stderr, "embed: %s (%s): %s\n", path.c_str(), name.c_str(), why.c_str());
+            mistake("%s (%s): %s", path.c_str(), name.c_str(), why.c_str());
             return false;
         }
         *made = true;
     } else if (!read_file(path, bytes)) {
-        std::fprintf(stderr, "embed: cannot read %s\n", path.c_str());
+        mistake("%s (%s): the file cannot be read", path.c_str(), name.c_str());
         return false;
     }
     if (!is_bmp_file(*bytes)) {
-        std::fprintf(stderr, "embed: %s is not a BMP file (a picture is a .bmp or a .png%s)\n", path.c_str(),
-                     name == "TEXT" ? ", or the text as a .txt" : "");
+        mistake("%s (%s): not a BMP file (a picture is a .bmp or a .png%s)", path.c_str(), name.c_str(),
+                name == "TEXT" ? ", or the text as a .txt" : "");
         return false;
     }
     if (kind == "BITMAP") {
         std::string why = picture_fault(name, *bytes);
         if (!why.empty()) {
-            std::fprintf(stderr, "embed: %s (%s): %s\n", path.c_str(), name.c_str(), why.c_str());
+            mistake("%s (%s): %s", path.c_str(), name.c_str(), why.c_str());
             return false;
         }
     }
     return true;
 }
 
-// Reads the list and every file it names; false after a message.
-static bool read_list(const std::string& list_path, const std::string& folder, std::vector<Entry>* entries) {
-    std::ifstream list(list_path);
-    if (!list) {
-        std::fprintf(stderr, "embed: cannot read %s\n", list_path.c_str());
+// ---------------------------------------------------------------------------
+// The song
+
+// The largest song each platform's intro carries. Everywhere the resource
+// stream counts a song's bytes in 32 bits; the browser's page holds the song,
+// its samples made 16-bit and the rest of the program in at most 2 GiB of
+// memory, and the one-file page carries it once more as text.
+struct SongLimit {
+    const char* platform;
+    int64_t bytes;
+};
+static const SongLimit song_limits[] = {
+    {"linux", INT32_MAX},
+    {"windows", INT32_MAX},
+    {"web", int64_t(256) << 20},
+};
+static int64_t song_limit = INT32_MAX;
+static std::string song_platform = "linux";
+
+// The song's format by its first bytes, when it is not an XM: "" when it
+// is one of none the intro knows.
+static std::string other_song_format(const std::vector<unsigned char>& bytes, const std::string& path) {
+    auto at = [&](size_t offset, const char* text) {
+        size_t n = std::strlen(text);
+        return bytes.size() >= offset + n && std::memcmp(bytes.data() + offset, text, n) == 0;
+    };
+    static const char* const mod_tags[] = {"M.K.", "M!K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN", "CD81", "OKTA"};
+    for (const char* tag : mod_tags)
+        if (at(1080, tag)) return "a ProTracker MOD";
+    if (bytes.size() >= 1084 && std::isdigit(bytes[1080]) && std::isdigit(bytes[1081]) && at(1082, "CH"))
+        return "a MOD";
+    if (at(44, "SCRM")) return "a Scream Tracker 3 (S3M)";
+    if (at(0, "IMPM")) return "an Impulse Tracker (IT)";
+    if (at(0, "MTM")) return "a MultiTracker (MTM)";
+    if (at(0, "RIFF")) return "a RIFF (WAV or similar)";
+    if (at(0, "ID3") || (bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0)) return "an MP3";
+    if (at(0, "OggS")) return "an Ogg";
+    if (ends_with(path, ".mod")) return "a MOD";
+    return "";
+}
+
+static void list_thing(const char* line, void* things) {
+    std::vector<std::string>* all = static_cast<std::vector<std::string>*>(things);
+    all->push_back(line);
+}
+
+// The player's refusals and the song's mode: checks the song's bytes as the
+// intro will load them and sets *mode_word to the MUSIC_MODE resource's word
+// ("" for none, the default mode). mode is "auto", "default" or "complete";
+// setting_at is "LIST:LINE" of the music-mode line, or the list's path.
+static void check_song(const std::string& path, const std::vector<unsigned char>& bytes, const std::string& mode,
+                       const std::string& setting_at, bool mode_set, std::string* mode_word) {
+    *mode_word = mode_set ? mode : "";
+    static const char SIGNATURE[] = "Extended Module: ";
+    if (bytes.size() < sizeof SIGNATURE - 1 || std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE - 1) != 0) {
+        std::string format = other_song_format(bytes, path);
+        mistake("%s (MUSIC): %s, not an XM song (Extended Module); the intro plays XM songs only: save it as .xm in "
+                "a tracker (MilkyTracker or OpenMPT, for one)",
+                path.c_str(), format.empty() ? "neither XM nor a format the build knows" : (format + " song").c_str());
+        return;
+    }
+    Song* song = song_load_from_memory(bytes.data(), bytes.size());
+    if (!song) {
+        mistake("%s (MUSIC): the player cannot load the song: %s", path.c_str(), song_load_error());
+        return;
+    }
+    if (song->bytes_missing > 0) {
+        mistake("%s (MUSIC): the song is cut short: its sample data ends early, at least %lld bytes are missing (the file "
+                "holds %zu); copy the whole file again, or save it again in the tracker",
+                path.c_str(), static_cast<long long>(song->bytes_missing), bytes.size());
+        song_free(song);
+        return;
+    }
+    std::vector<std::string> left_out;
+    song_set_mode(song, PLAY_DEFAULT);
+    song_check(song, list_thing, &left_out);
+    std::vector<std::string> unknown;
+    song_set_mode(song, PLAY_COMPLETE);
+    song_check(song, list_thing, &unknown);
+    song_free(song);
+
+    // The first things named, then how many more.
+    auto some = [](const std::vector<std::string>& things) {
+        std::string text;
+        for (size_t i = 0; i < things.size() && i < 2; i++) {
+            // "effect 4 (vibrato): 3 times, first in ..." is named "effect 4 (vibrato)".
+            std::string thing = things[i];
+            size_t end = thing.find("): ");
+            if (end != std::string::npos) {
+                thing = thing.substr(0, end);
+                size_t colon = thing.find(':', thing.find('('));
+                thing = thing.substr(0, colon) + ")";
+            }
+            text += (i ? "; " : "") + thing;
+        }
+        if (things.size() > 2) text += "; and " + std::to_string(things.size() - 2) + " more";
+        return text;
+    };
+    if (mode == "auto") {
+        if (left_out.empty()) {
+            note("%s: music-mode auto: %s plays as written in the default mode, so the intro plays it in that mode",
+                 setting_at.c_str(), path.c_str());
+        } else {
+            *mode_word = "complete";
+            note("%s: music-mode auto: %s uses %zu thing%s the default mode leaves out (%s), so the intro plays it "
+                 "in complete mode (xmrender --check lists them)",
+                 setting_at.c_str(), path.c_str(), left_out.size(), left_out.size() == 1 ? "" : "s",
+                 some(left_out).c_str());
+        }
+    } else if (mode == "default" && !left_out.empty()) {
+        note("%s: music-mode default: the intro leaves out %zu thing%s %s uses (%s); without this line it would "
+             "play the song in complete mode (xmrender --check lists them)",
+             setting_at.c_str(), left_out.size(), left_out.size() == 1 ? "" : "s", path.c_str(),
+             some(left_out).c_str());
+    }
+    if ((mode == "complete" || *mode_word == "complete") && !unknown.empty()) {
+        note("%s: even complete mode leaves out %zu thing%s %s uses (%s)", setting_at.c_str(), unknown.size(),
+             unknown.size() == 1 ? "" : "s", path.c_str(), some(unknown).c_str());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+// A line of a resource list: NAME KIND FILE, FILE the rest of the line.
+struct Line {
+    int number = 0;
+    std::string name, kind, file;
+};
+
+// A list's NAME KIND FILE lines and its settings, each its line number and
+// value; false after a message when the list cannot be read.
+struct List {
+    std::string path, folder;
+    std::vector<Line> resources;
+    std::vector<std::pair<std::string, Line>> settings; // key, and the value in Line::file
+};
+
+static std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
+    return text;
+}
+
+static bool parse_list(const std::string& path, List* list) {
+    list->path = path;
+    size_t slash = path.rfind('/');
+    list->folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::error_code error;
+    if (!std::filesystem::is_directory(list->folder, error)) {
+        mistake("%s: no such folder (an asset folder holds a resources.list and the files it names)",
+                list->folder.c_str());
         return false;
     }
-    std::string line;
-    int line_number = 0;
-    while (std::getline(list, line)) {
-        line_number++;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        mistake("%s: no such file: an asset folder holds a resources.list (cp assets/resources.list %s/ to start, "
+                "then keep only the lines you change)",
+                path.c_str(), list->folder.c_str());
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+        number++;
         // A list saved with Windows line ends reads the same.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Entry entry;
-        std::string first;
-        fields >> first;
-        if (first == "music-mode") {
-            std::string mode;
-            if (!(fields >> mode) || (mode != "default" && mode != "complete")) {
-                std::fprintf(stderr, "embed: %s:%d: music-mode is default or complete\n", list_path.c_str(),
-                             line_number);
-                return false;
-            }
-            entry.name = "MUSIC_MODE";
-            entry.kind = "RCDATA";
-            entry.bytes.assign(mode.begin(), mode.end());
-            entry.made = true;
-            entries->push_back(std::move(entry));
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty() || text[0] == '#') continue;
+        if (trimmed(text).empty()) continue;
+        size_t key_end = text.find_first_of(" \t");
+        std::string key = text.substr(0, key_end);
+        std::string rest = key_end == std::string::npos ? "" : trimmed(text.substr(key_end));
+        Line line;
+        line.number = number;
+        if (key == "music-mode" || key == "title" || key == "version" || key == "name" || key == "author" ||
+            key == "description" || key == "greetings") {
+            line.name = key;
+            line.file = rest;
+            list->settings.push_back({key, line});
             continue;
         }
-        if (first == "title") {
-            std::string title = line.substr(line.find("title") + 5);
-            while (!title.empty() && (title.back() == '\r' || title.back() == ' ' || title.back() == '\t'))
-                title.pop_back();
-            title.erase(0, title.find_first_not_of(" \t"));
-            std::string fault = text_fault(title);
-            if (title.empty() || !fault.empty()) {
-                std::fprintf(stderr, "embed: %s:%d: the title is %s\n", list_path.c_str(), line_number,
-                             title.empty() ? "empty" : fault.c_str());
-                return false;
+        size_t kind_end = rest.find_first_of(" \t");
+        line.name = key;
+        line.kind = rest.substr(0, kind_end);
+        line.file = kind_end == std::string::npos ? "" : trimmed(rest.substr(kind_end));
+        if (line.kind.empty() || line.file.empty()) {
+            mistake("%s:%d: expected NAME KIND FILE (e.g. LOGO BITMAP logo.png), or a setting (title, version, "
+                    "name, author, description, greetings, music-mode)",
+                    path.c_str(), number);
+            continue;
+        }
+        list->resources.push_back(line);
+    }
+    return true;
+}
+
+static std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The file's name in the folder with the same letters in another case, or "".
+static std::string other_case(const std::string& folder, const std::string& file) {
+    std::error_code error;
+    std::filesystem::path wanted = std::filesystem::path(folder) / file;
+    std::filesystem::path parent = wanted.parent_path();
+    std::string base = lower(wanted.filename().string());
+    for (const auto& item : std::filesystem::directory_iterator(parent, error)) {
+        std::string there = item.path().filename().string();
+        if (lower(there) == base) {
+            std::filesystem::path relative = std::filesystem::path(file).parent_path() / there;
+            return relative.generic_string();
+        }
+    }
+    return "";
+}
+
+static bool is_file(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// Every path read, for the depfile.
+static std::vector<std::string> inputs;
+
+// Reads the list (with what it leaves out taken from the defaults' list, when
+// given) and every file it names. False after the messages, one a mistake.
+static bool read_list(const std::string& list_path, const std::string& defaults_list, std::vector<Entry>* entries) {
+    List list, defaults;
+    if (!parse_list(list_path, &list)) return false;
+    // The folder too: a file put in it in place of a default's changes it.
+    inputs.push_back(list_path);
+    inputs.push_back(list.folder);
+    std::error_code error;
+    bool own_defaults = defaults_list.empty() ||
+                        std::filesystem::equivalent(list_path, defaults_list, error);
+    if (!own_defaults) {
+        if (!parse_list(defaults_list, &defaults)) return false;
+        inputs.push_back(defaults_list);
+    }
+
+    // The settings: the last line of each counts, one title line only.
+    std::string mode = "auto", mode_at = list_path;
+    bool mode_set = false;
+    int title_line = 0;
+    for (const auto& [key, line] : list.settings) {
+        if (key == "music-mode") {
+            if (line.file != "auto" && line.file != "default" && line.file != "complete") {
+                mistake("%s:%d: music-mode is auto, default or complete, not \"%s\"", list_path.c_str(), line.number,
+                        line.file.c_str());
+                continue;
             }
-            for (const Entry& earlier : *entries) {
-                if (earlier.name == "TITLE") {
-                    std::fprintf(stderr, "embed: %s:%d: a second title line\n", list_path.c_str(), line_number);
-                    return false;
+            mode = line.file;
+            mode_set = mode != "auto";
+            mode_at = list_path + ":" + std::to_string(line.number);
+        } else if (key == "title") {
+            std::string fault = text_fault(line.file);
+            if (line.file.empty() || !fault.empty()) {
+                mistake("%s:%d: the title is %s", list_path.c_str(), line.number,
+                        line.file.empty() ? "empty" : fault.c_str());
+            } else if (title_line) {
+                mistake("%s:%d: a second title line (the first is line %d); keep one", list_path.c_str(),
+                        line.number, title_line);
+            } else {
+                title_line = line.number;
+                Entry entry;
+                entry.name = "TITLE";
+                entry.kind = "RCDATA";
+                entry.bytes.assign(line.file.begin(), line.file.end());
+                entry.made = true;
+                entries->push_back(std::move(entry));
+            }
+        } else if (key == "version") {
+            if (line.file.find_first_of(" \t") != std::string::npos || !version_ok(line.file)) {
+                mistake("%s:%d: version is three numbers, X.Y.Z (not \"%s\")", list_path.c_str(), line.number,
+                        line.file.c_str());
+            }
+        }
+        // name, author, description and greetings are the release's words,
+        // which scripts/assets-info reads.
+    }
+
+    // The resources: the list's own lines, then the defaults' lines it leaves out.
+    std::vector<std::pair<Line, const List*>> chosen;
+    for (const Line& line : list.resources) {
+        bool known = own_defaults;
+        std::string names, default_kind;
+        for (const Line& standard : defaults.resources) {
+            names += (names.empty() ? "" : ", ") + standard.name;
+            if (standard.name == line.name) {
+                known = true;
+                default_kind = standard.kind;
+            }
+        }
+        if (!known) {
+            mistake("%s:%d: %s is not one of the intro's resources (%s)", list_path.c_str(), line.number,
+                    line.name.c_str(), names.c_str());
+            continue;
+        }
+        if (line.kind != "BITMAP" && line.kind != "RCDATA" && line.kind != "ICON") {
+            mistake("%s:%d: unknown kind %s (BITMAP, RCDATA or ICON%s)", list_path.c_str(), line.number,
+                    line.kind.c_str(), default_kind.empty() ? "" : ("; " + line.name + " is " + default_kind).c_str());
+            continue;
+        }
+        if (!default_kind.empty() && line.kind != default_kind) {
+            mistake("%s:%d: %s is a %s, not a %s", list_path.c_str(), line.number, line.name.c_str(),
+                    default_kind.c_str(), line.kind.c_str());
+            continue;
+        }
+        bool again = false;
+        for (const auto& [earlier, from] : chosen) {
+            if (earlier.name == line.name) {
+                mistake("%s:%d: a second %s line (the first is line %d); keep one", list_path.c_str(), line.number,
+                        line.name.c_str(), earlier.number);
+                again = true;
+            }
+        }
+        if (!again) chosen.push_back({line, &list});
+    }
+    if (!own_defaults) {
+        for (const Line& standard : defaults.resources) {
+            bool listed = false;
+            for (const Line& line : list.resources) listed = listed || line.name == standard.name;
+            if (listed) continue;
+            note("%s: no %s line, so the default %s: %s/%s", list_path.c_str(), standard.name.c_str(),
+                 standard.name.c_str(), defaults.folder.c_str(), standard.file.c_str());
+            chosen.push_back({standard, &defaults});
+        }
+    }
+
+    bool song_checked = false;
+    for (const auto& [line, from] : chosen) {
+        Entry entry;
+        entry.name = line.name;
+        entry.kind = line.kind;
+        std::string path = from->folder + "/" + line.file;
+        if (!is_file(path)) {
+            std::string hint = other_case(from->folder, line.file);
+            std::string standard = defaults.folder + "/" + line.file;
+            if (!hint.empty()) {
+                mistake("%s:%d: %s: no file %s in %s, but there is %s (the names differ in case): write %s on this "
+                        "line, or rename the file",
+                        from->path.c_str(), line.number, line.name.c_str(), line.file.c_str(),
+                        from->folder.c_str(), hint.c_str(), hint.c_str());
+                continue;
+            }
+            if (from == &list && !own_defaults && is_file(standard)) {
+                note("%s:%d: %s: no %s in %s, so the default one: %s", list_path.c_str(), line.number,
+                     line.name.c_str(), line.file.c_str(), list.folder.c_str(), standard.c_str());
+                path = standard;
+            } else {
+                mistake("%s:%d: %s: no file %s in %s: put the file there, or mend its name on this line",
+                        from->path.c_str(), line.number, line.name.c_str(), line.file.c_str(),
+                        from->folder.c_str());
+                continue;
+            }
+        }
+        inputs.push_back(path);
+        entry.file = path;
+        if (entry.kind == "BITMAP" || entry.kind == "ICON") {
+            if (!read_picture(entry.name, entry.kind, path, &entry.bytes, &entry.made)) continue;
+        } else {
+            std::error_code size_error;
+            uintmax_t size = std::filesystem::file_size(path, size_error);
+            if (entry.name == "MUSIC" && !size_error && size > uintmax_t(song_limit)) {
+                mistake("%s (MUSIC): %ju bytes, more than the %lld a song can have in the %s intro; make the song "
+                        "smaller (fewer or shorter samples)",
+                        path.c_str(), size, static_cast<long long>(song_limit), song_platform.c_str());
+                continue;
+            }
+            if (!read_file(path, &entry.bytes)) {
+                mistake("%s (%s): the file cannot be read", path.c_str(), entry.name.c_str());
+                continue;
+            }
+            if (entry.name == "MUSIC") {
+                song_checked = true;
+                std::string word;
+                check_song(path, entry.bytes, mode, mode_at, mode_set, &word);
+                if (!word.empty()) {
+                    Entry mode_entry;
+                    mode_entry.name = "MUSIC_MODE";
+                    mode_entry.kind = "RCDATA";
+                    mode_entry.bytes.assign(word.begin(), word.end());
+                    mode_entry.made = true;
+                    entries->push_back(std::move(mode_entry));
                 }
             }
-            entry.name = "TITLE";
-            entry.kind = "RCDATA";
-            entry.bytes.assign(title.begin(), title.end());
-            entry.made = true;
-            entries->push_back(std::move(entry));
-            continue;
-        }
-        if (first == "version") {
-            std::string version, extra;
-            if (!(fields >> version) || (fields >> extra) || !version_ok(version)) {
-                std::fprintf(stderr, "embed: %s:%d: version is three numbers, X.Y.Z\n", list_path.c_str(),
-                             line_number);
-                return false;
-            }
-            continue;
-        }
-        fields.clear();
-        fields.seekg(0);
-        if (!(fields >> entry.name >> entry.kind >> entry.file)) {
-            std::fprintf(stderr, "embed: %s:%d: expected NAME KIND FILE\n", list_path.c_str(), line_number);
-            return false;
-        }
-        if (entry.kind == "BITMAP" || entry.kind == "ICON") {
-            if (!read_picture(entry.name, entry.kind, folder + "/" + entry.file, &entry.bytes, &entry.made))
-                return false;
-        } else if (!read_file(folder + "/" + entry.file, &entry.bytes)) {
-            std::fprintf(stderr, "embed: cannot read %s/%s\n", folder.c_str(), entry.file.c_str());
-            return false;
-        }
-        if (entry.kind != "BITMAP" && entry.kind != "RCDATA" && entry.kind != "ICON") {
-            std::fprintf(stderr, "embed: %s:%d: unknown kind %s\n", list_path.c_str(), line_number,
-                         entry.kind.c_str());
-            return false;
         }
         entries->push_back(std::move(entry));
     }
-    return true;
+    // A list with no song (one the tests embed) carries the mode as asked.
+    if (!song_checked && mode_set) {
+        Entry entry;
+        entry.name = "MUSIC_MODE";
+        entry.kind = "RCDATA";
+        entry.bytes.assign(mode.begin(), mode.end());
+        entry.made = true;
+        entries->push_back(std::move(entry));
+    }
+    return mistakes == 0;
 }
 
 // Writes the text through a temporary file renamed over the path.
@@ -384,19 +755,8 @@ static bool script_path(const std::string& path, std::string* quoted) {
     return true;
 }
 
-static std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-static int write_resource_script(const std::vector<Entry>& entries, const std::string& folder,
-                                 const std::string& out_path) {
+static int write_resource_script(const std::vector<Entry>& entries, const std::string& out_path) {
     std::error_code error;
-    std::filesystem::path list_folder = std::filesystem::absolute(folder, error);
-    if (error) {
-        std::fprintf(stderr, "embed: cannot find the absolute path of %s\n", folder.c_str());
-        return 1;
-    }
     std::filesystem::path out_folder = std::filesystem::absolute(out_path, error).parent_path();
     if (error) {
         std::fprintf(stderr, "embed: cannot find the absolute path of %s\n", out_path.c_str());
@@ -429,7 +789,7 @@ static int write_resource_script(const std::vector<Entry>& entries, const std::s
                 return 1;
             }
         } else {
-            std::string path = (list_folder / entry.file).lexically_normal().generic_string();
+            std::string path = std::filesystem::absolute(entry.file, error).lexically_normal().generic_string();
             if (!script_path(path, &quoted)) return 1;
         }
         out << entry.name << " " << entry.kind << " " << quoted << "\n";
@@ -445,28 +805,85 @@ static int write_picture(const std::string& name, const std::string& file, const
     return write_whole(out_path, std::string(bytes.begin(), bytes.end())) ? 0 : 1;
 }
 
+// The depfile: OUT and every file read, so the build embeds again when one
+// changes, is added or goes. A space, '#' or '\' is escaped, a '$' doubled.
+static bool write_depfile(const std::string& depfile, const std::string& out_path) {
+    auto escaped = [](const std::string& path) {
+        std::string text;
+        for (char c : path) {
+            if (c == ' ' || c == '#' || c == '\\') text += '\\';
+            if (c == '$') text += '$';
+            text += c;
+        }
+        return text;
+    };
+    std::string text = escaped(out_path) + ":";
+    for (const std::string& input : inputs) text += " \\\n  " + escaped(input);
+    return write_whole(depfile, text + "\n");
+}
+
+static int usage() {
+    std::fprintf(stderr,
+                 "usage: embed [OPTIONS] LIST OUT.cpp\n"
+                 "       embed --rc [OPTIONS] LIST OUT.rc\n"
+                 "       embed --check [OPTIONS] LIST\n"
+                 "       embed --picture NAME FILE OUT.bmp\n"
+                 "OPTIONS: --defaults LIST (the list whose lines LIST leaves out are taken), --depfile FILE,\n"
+                 "         --platform linux|windows|web (the intro the song must fit)\n");
+    return 2;
+}
+
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--picture") == 0) {
         int status = write_picture(argv[2], argv[3], argv[4]);
         fonts_stop();
         return status;
     }
-    bool resource_script = argc == 4 && std::strcmp(argv[1], "--rc") == 0;
-    if (argc != 3 && !resource_script) {
-        std::fprintf(stderr, "usage: embed LIST OUT.cpp\n       embed --rc LIST OUT.rc\n"
-                             "       embed --picture NAME FILE OUT.bmp\n");
-        return 2;
+    bool resource_script = false, check = false;
+    std::string defaults_list, depfile;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; i++) {
+        std::string argument = argv[i];
+        if (argument == "--rc") {
+            resource_script = true;
+        } else if (argument == "--check") {
+            check = true;
+        } else if ((argument == "--defaults" || argument == "--depfile" || argument == "--platform") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (argument == "--defaults") {
+                defaults_list = value;
+            } else if (argument == "--depfile") {
+                depfile = value;
+            } else {
+                bool known = false;
+                for (const SongLimit& limit : song_limits) {
+                    if (value != limit.platform) continue;
+                    known = true;
+                    song_limit = limit.bytes;
+                    song_platform = value;
+                }
+                if (!known) return usage();
+            }
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return usage();
+        } else {
+            paths.push_back(argument);
+        }
     }
-    std::string list_path = argv[resource_script ? 2 : 1];
-    std::string out_path = argv[resource_script ? 3 : 2];
-    std::string folder = ".";
-    size_t slash = list_path.rfind('/');
-    if (slash != std::string::npos) folder = list_path.substr(0, slash);
+    if ((resource_script && check) || paths.size() != (check ? 1u : 2u)) return usage();
+    std::string list_path = paths[0];
 
     std::vector<Entry> entries;
-    bool ok = read_list(list_path, folder, &entries);
+    bool ok = read_list(list_path, defaults_list, &entries);
     fonts_stop();
     if (!ok) return 1;
-    if (resource_script) return write_resource_script(entries, folder, out_path);
-    return write_whole(out_path, cpp_table(entries)) ? 0 : 1;
+    if (check) {
+        std::fputs(notes.c_str(), stdout);
+        return 0;
+    }
+    std::string out_path = paths[1];
+    int status = resource_script ? write_resource_script(entries, out_path)
+                                 : (write_whole(out_path, cpp_table(entries)) ? 0 : 1);
+    if (status == 0 && !depfile.empty() && !write_depfile(depfile, out_path)) status = 1;
+    return status;
 }

@@ -574,16 +574,23 @@ static void close_player(Song* song) {
 
 // The line that follows a default-mode list: how to hear all of it.
 static const char* const HOW_TO_SWITCH =
-    "complete mode plays all of it: xmrender --full, and for the intro the line "
-    "\"music-mode complete\" in assets/resources.list";
+    "complete mode plays all of it: xmrender --full; the intro plays such a song in complete mode unless its "
+    "asset folder's resources.list says \"music-mode default\"";
 
 // --check: the list goes to standard output, as it is what was asked for.
 // Returns the exit status.
 static int list_what_is_not_played(Song* song, const char* in_path, bool full) {
     if (full) song_set_mode(song, PLAY_COMPLETE);
     int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
+    // Complete mode is worth naming when it plays more of the song (it does
+    // not mend a file cut short).
+    int32_t left_in_full = 0;
+    if (found && !full) {
+        song_set_mode(song, PLAY_COMPLETE);
+        left_in_full = song_check(song, [](const char*, void*) {}, nullptr);
+    }
     if (!found) printf("%s plays as written%s\n", in_path, full ? " in complete mode" : "");
-    else if (!full) printf("%s\n", HOW_TO_SWITCH);
+    else if (!full && left_in_full < found) printf("%s\n", HOW_TO_SWITCH);
     close_player(song);
     return found ? CHECK_FOUND_STATUS : 0;
 }

@@ -63,7 +63,7 @@ if(NOT result EQUAL 0 OR NOT output STREQUAL "${dir}/song.xm plays as written\n"
 endif()
 run(${SONG_CHECK} vibrato-fixture ${dir}/vibrato.xm)
 set(vibrato_line "effect 4 (vibrato): 1 time, first in pattern 0, row 4, channel 1")
-set(switch_line "complete mode plays all of it: xmrender --full, and for the intro the line \"music-mode complete\" in assets/resources.list")
+set(switch_line "complete mode plays all of it: xmrender --full; the intro plays such a song in complete mode unless its asset folder's resources.list says \"music-mode default\"")
 run(${XMRENDER} --check ${dir}/vibrato.xm)
 if(NOT result EQUAL 3 OR NOT output STREQUAL "${vibrato_line}\n${switch_line}\n")
   fail("--check names the vibrato, says how to switch and exits 3 (${output})")

@@ -118,12 +118,12 @@ set(bad_lists
   "LOGO BITMAP texture.bmp|texture.bmp \\(LOGO\\): 256 x 256 pixels. the intro needs 320 x 100"
   "X BITMAP broken.bmp|broken.bmp \\(X\\): not an uncompressed bitmap"
   "X SOUND icon.bmp|unknown kind"
-  "X BITMAP missing.bmp|cannot read"
+  "X BITMAP missing.bmp|X: no file missing.bmp in .*/bad: put the file there"
   "X ICON texture.bmp|24-bit"
   "A ICON icon.bmp\nB ICON icon.bmp|only one ICON"
   "X RCDATA|expected NAME KIND FILE"
-  "music-mode loud|music-mode is default or complete"
-  "music-mode|music-mode is default or complete"
+  "music-mode loud|music-mode is auto, default or complete"
+  "music-mode|music-mode is auto, default or complete"
   "title|the title is empty"
   "version 1.2.x|version is three numbers")
 foreach(bad IN LISTS bad_lists)

@@ -67,29 +67,44 @@ bool draw_text_picture(const std::string& path, std::vector<uint8_t>* bmp_file) 
         return false;
     }
     lines.resize(TEXT_LINES);
+    // Every line's fault is named, not only the first.
+    bool readable = true;
+    std::vector<bool> drawable(TEXT_LINES, true);
     for (int line = 0; line < TEXT_LINES; line++) {
-        std::string fault = text_fault(lines[size_t(line)]);
+        const std::string& text = lines[size_t(line)];
+        std::string fault = text_fault(text);
         if (!fault.empty()) {
             std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line + 1, fault.c_str());
-            return false;
+        } else if (text.find('\t') != std::string::npos) {
+            // The column in characters: UTF-8 continuation bytes are not counted.
+            size_t column = 1;
+            for (size_t i = 0; i < text.find('\t'); i++) column += (uint8_t(text[i]) & 0xC0) != 0x80;
+            std::fprintf(stderr, "%s:%d: a tab (column %zu); the scroller's lines are centred and take no tabs: "
+                         "use spaces instead\n", path.c_str(), line + 1, column);
+        } else {
+            continue;
         }
+        readable = false;
+        drawable[size_t(line)] = false;
     }
 
     Font font;
     if (!font_open(&font, "DejaVuSans-Bold.ttf", 15)) return false;
     for (int line = 0; line < TEXT_LINES; line++) {
-        uint32_t missing = font_missing(font, lines[size_t(line)]);
+        uint32_t missing = drawable[size_t(line)] ? font_missing(font, lines[size_t(line)]) : 0;
         if (missing) {
-            std::fprintf(stderr, "%s:%d: the scroller's font has no character U+%04X ('%s')\n", path.c_str(),
-                         line + 1, unsigned(missing), utf8_encode(missing).c_str());
-            font_close(&font);
-            return false;
+            std::fprintf(stderr, "%s:%d: the scroller's font has no character U+%04X ('%s'): leave it out or "
+                         "spell it otherwise\n", path.c_str(), line + 1, unsigned(missing),
+                         utf8_encode(missing).c_str());
+            readable = false;
+            drawable[size_t(line)] = false;
         }
     }
 
     std::vector<uint8_t> indices(size_t(WIDTH) * LINE_ROWS * TEXT_LINES, 0);
-    bool ok = true;
-    for (int line = 0; line < TEXT_LINES && ok; line++) {
+    bool ok = readable;
+    for (int line = 0; line < TEXT_LINES; line++) {
+        if (!drawable[size_t(line)]) continue;
         // Render well inside a wider strip to find the ink's true extent.
         const int margin = 16;
         // A line too wide still fits the strip, so its width is measured whole.
@@ -115,7 +130,7 @@ bool draw_text_picture(const std::string& path, std::vector<uint8_t>* bmp_file) 
             std::fprintf(stderr, "%s:%d: the line is %d pixels wide, %d more than the %d the text area holds\n",
                          path.c_str(), line + 1, ink, ink - WIDEST_LINE, WIDEST_LINE);
             ok = false;
-            break;
+            continue;
         }
         int m = (WIDTH - ink) / 2;
         if (m > LONGEST_MARKER + 1) m = LONGEST_MARKER + 1;
