@@ -24,7 +24,7 @@ define configure_for_assets
 	  $(3) cmake -S . -B $(1) -DASSETS_DIR:PATH='$(ASSETS_ABS)' >/dev/null; fi
 endef
 
-.PHONY: all setup configure build run test record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
+.PHONY: all setup configure build run test test-fresh record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
 
 all: build
 
@@ -48,6 +48,11 @@ run: build
 test: override ASSETS := assets
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
+
+# make test in a fresh Debian 12 minbase root with only git and make, on a
+# clone of HEAD (scripts/test-fresh; needs root or sudo).
+test-fresh:
+	@scripts/test-fresh
 
 # The benchmarks, five repetitions each (medians in the summary). The
 # configure step runs again so a build folder made before bench/ existed
