@@ -87,8 +87,8 @@ bool platform_window_create(const char* title, WindowHandler window_handler, int
         std::string drivers = choose_video_drivers();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const char* display = std::getenv("DISPLAY");
-            std::fprintf(stderr, "intro: no display (DISPLAY %s%s%s; tried %s): %s\n", display ? "is \"" : "is not set",
-                         display ? display : "", display ? "\"" : "", drivers.c_str(), SDL_GetError());
+            std::string where = display ? std::string("DISPLAY=") + display : std::string("DISPLAY not set");
+            std::fprintf(stderr, "intro: no display (%s; tried %s): %s\n", where.c_str(), drivers.c_str(), SDL_GetError());
             return false;
         }
     }
