@@ -36,7 +36,7 @@ define check_assets
 	@scripts/check-assets '$(ASSETS)' $(BUILD)/tools/embed $(1)
 endef
 
-.PHONY: all setup configure build run test record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
+.PHONY: all setup configure build run test test-fresh record-passes bench faithfulness rules assets fuzz clean windows test-windows web serve-web test-web bench-web web-driver video dist test-dist
 
 all: build
 
@@ -61,6 +61,11 @@ run: build
 test: override ASSETS := assets
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
+
+# make test in a fresh Debian 12 minbase root with only git and make, on a
+# clone of HEAD (scripts/test-fresh; needs root or sudo).
+test-fresh:
+	@scripts/test-fresh
 
 # The benchmarks, five repetitions each (medians in the summary). The
 # configure step runs again so a build folder made before bench/ existed

@@ -15,4 +15,4 @@ add_library(platform_sdl STATIC
   platform/common/memory_surface_load.cpp
   platform/common/posix_thread.cpp
   platform/common/resource_table.cpp)
-target_link_libraries(platform_sdl PUBLIC PkgConfig::SDL2 embedded_resources Threads::Threads)
+target_link_libraries(platform_sdl PUBLIC PkgConfig::SDL2 embedded_resources Threads::Threads ${CMAKE_DL_LIBS})

@@ -8,6 +8,7 @@
 // reset) it plays silence. Works with any SDL audio driver, the dummy and disk
 // drivers included.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
@@ -46,6 +47,25 @@ void SDLCALL fill_from_ring(void*, Uint8* stream, int length) {
     played_bytes.fetch_add(wanted); // unsigned: wraps at 2^32
 }
 
+// ALSA prints its own errors on stderr (eight lines when there is no sound
+// card), where SDL's message says it all. Its error handler is set on the
+// library SDL uses or will load (the same libasound.so.2 of the process),
+// which stays loaded so the handler holds; without ALSA there is nothing to
+// quieten.
+extern "C" void quiet_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(quiet_alsa_error);
+}
+
 void forget_ring() {
     ring = nullptr;
     ring_bytes = 0;
@@ -58,6 +78,7 @@ bool platform_wave_open(uint32_t rate) {
     platform_wave_close();
     if (rate == 0 || rate > 384000) return false;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        quieten_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "intro: no sound: %s\n", SDL_GetError());
             return false;

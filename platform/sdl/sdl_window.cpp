@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/common/embedded.h"
 #include "platform/platform.h"
@@ -38,6 +41,35 @@ void deliver(int kind, uint32_t key, bool minimized) {
     if (handler) handler(event);
 }
 
+// Whether a Wayland compositor could be reached at all: without a runtime
+// folder or a named socket the client library only complains on stderr.
+bool wayland_reachable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return std::getenv("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_SOCKET") || (display && display[0] == '/');
+}
+
+// When no real display answers, SDL goes on to drivers that show nothing
+// (offscreen, dummy, evdev), and the intro would run unseen. Unless the user
+// names the drivers (SDL_VIDEODRIVER), only those that show a picture are
+// tried, so no display is the window's failure. The list tried, for the
+// message.
+std::string choose_video_drivers() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return asked;
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev"))
+            continue;
+        if (!std::strcmp(name, "wayland") && !wayland_reachable()) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    if (list.empty()) list = "none";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+    return list;
+}
+
 void set_window_icon() {
     const EmbeddedResource* icon = embedded_find("IDI_MAIN_ICON");
     if (!icon || !sdl_window) return;
@@ -51,9 +83,14 @@ void set_window_icon() {
 
 bool platform_window_create(const char* title, WindowHandler window_handler, int* failed_step) {
     if (failed_step) *failed_step = WINDOW_STEP_CLASS;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "intro: no display: %s\n", SDL_GetError());
-        return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        std::string drivers = choose_video_drivers();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            const char* display = std::getenv("DISPLAY");
+            std::string where = display ? std::string("DISPLAY=") + display : std::string("DISPLAY not set");
+            std::fprintf(stderr, "intro: no display (%s; tried %s): %s\n", where.c_str(), drivers.c_str(), SDL_GetError());
+            return false;
+        }
     }
     // Asked for before there was any video to ask.
     SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
