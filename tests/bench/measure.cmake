@@ -1,6 +1,5 @@
 # The arithmetic of the faithfulness tools' measures (bench/*.py) on
-# hand-made signals and results; no player runs. It needs python3-numpy,
-# which only those tools install (scripts/setup faithfulness): without it
-# the test is reported as skipped.
+# hand-made signals and results; no player runs. It computes with numpy,
+# which scripts/setup installs for make test.
 add_test(NAME bench_faithfulness_measures COMMAND ${CMAKE_CURRENT_LIST_DIR}/measure_test.py)
-set_tests_properties(bench_faithfulness_measures PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(bench_faithfulness_measures PROPERTIES TIMEOUT 120)

@@ -5,19 +5,14 @@
 # what openmpt123's --info report is read as, a refusal's reason, and the
 # tracker groups' medians, counts and loudness summary. No player runs.
 #
-# Runs under /usr/bin/python3, as the bench tools do; exits with 77 (ctest's
-# skip) where Debian's python3-numpy, which only the faithfulness tools need
-# (scripts/setup faithfulness installs it), is not there.
+# Runs under /usr/bin/python3, as the bench tools do, with Debian's
+# python3-numpy, which scripts/setup installs.
 import math
 import os
 import sys
 import unittest
 
-try:
-    import numpy
-except ImportError:
-    print("SKIPPED: python3-numpy is missing (scripts/setup faithfulness installs it)")
-    sys.exit(77)
+import numpy
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
