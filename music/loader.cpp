@@ -19,6 +19,7 @@
 #include "music/stream.h"
 #include "music/output.h"
 #include "music/profile.h"
+#include "music/profile_default.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
 static const int32_t SIGNATURE_LENGTH = 17;

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "music/profile.h"
+#include "music/profile_complete.h"
+#include "music/profile_default.h"
 #include "music/channel.h"
 #include "music/mixer.h"
 

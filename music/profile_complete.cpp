@@ -3,10 +3,11 @@
 // played as the tracker that defined the format plays them: its panning law
 // and envelope formula, its Amiga clock and frequency table, and its start
 // from a header's speed and tempo.
-#include "music/profile.h"
+#include "music/profile_complete.h"
 #include "music/cell.h"
 #include "music/complete.h"
 #include "music/voice.h"
+#include "music/xm_commands.h"
 
 // The tracker's panning law and envelope formula, and a clock at which the
 // note at period 1712 plays at 8363 Hz; linear periods slid past the table

@@ -2,10 +2,11 @@
 // fixed subset of the format its song needs (the default column of the
 // command table), the linear panning law, and the header's speed and tempo
 // as they stand.
-#include "music/profile.h"
+#include "music/profile_default.h"
 #include "music/cell.h"
 #include "music/sequencer.h"
 #include "music/voice.h"
+#include "music/xm_commands.h"
 
 static void default_start(Song* song) { song_set_bpm(song, song->default_bpm); }
 

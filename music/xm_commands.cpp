@@ -2,7 +2,7 @@
 // playing it plays, side by side: the default profile plays the intro's own
 // subset, complete mode the whole format. A command a column leaves out is
 // read with its cell and does nothing; --check names it by the name here.
-#include "music/profile.h"
+#include "music/xm_commands.h"
 
 static const char UNKNOWN_EFFECT[] = "unknown effect";
 
