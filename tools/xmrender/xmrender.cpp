@@ -156,6 +156,12 @@ static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until
     std::vector<int16_t> pending(pending_samples);
     std::vector<std::vector<int16_t>> stem_pending(stems ? stems->size() : 0, std::vector<int16_t>(pending_samples));
     size_t pending_frames = 0;
+    auto write_pending = [&]() {
+        *written = write_wav_samples(out, pending.data(), pending_frames);
+        for (size_t c = 0; c < stem_pending.size() && *written; c++)
+            *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
+        pending_frames = 0;
+    };
     int64_t played = 0;
     for (int64_t block = 0; played < limit && *written; block++) {
         song_render_block(floats.data(), pending.data() + 2 * pending_frames);
@@ -171,18 +177,9 @@ static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until
         pending_frames += static_cast<size_t>(frames);
         played += frames;
         if (played >= end) break;
-        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2) {
-            *written = write_wav_samples(out, pending.data(), pending_frames);
-            for (size_t c = 0; c < stem_pending.size() && *written; c++)
-                *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
-            pending_frames = 0;
-        }
+        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2) write_pending();
     }
-    if (pending_frames && *written) {
-        *written = write_wav_samples(out, pending.data(), pending_frames);
-        for (size_t c = 0; c < stem_pending.size() && *written; c++)
-            *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
-    }
+    if (pending_frames && *written) write_pending();
     return played;
 }
 
