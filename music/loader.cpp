@@ -20,6 +20,7 @@
 #include "music/output.h"
 #include "music/profile.h"
 #include "music/profile_default.h"
+#include "music/render.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
 static const int32_t SIGNATURE_LENGTH = 17;
@@ -468,6 +469,7 @@ bool song_free(Song* song) {
     if (!song) return false;
     wait_while_mixing();
     song_stop(song);
+    render_forget(song);
     free_song_memory(song);
     return true;
 }

@@ -53,6 +53,10 @@ void render_start(Song* song) {
     loop_frame = -1;
 }
 
+void render_forget(const Song* song) {
+    if (rendering == song) rendering = nullptr;
+}
+
 // Runs the song over one block's frames: its tick operation whenever a
 // tick's worth of frames has gone by, and the voices for the frames in
 // between, mixed into floats or, without floats, only moved on.

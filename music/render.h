@@ -21,6 +21,8 @@ void render_start(Song* song);
 // voice moves on as if mixed, so what follows is what a render from the
 // start gives there.
 void render_skip_blocks(int64_t blocks);
+// The render lets go of a song that is being freed.
+void render_forget(const Song* song);
 // Renders the next block of the started song: block_length stereo frames
 // into floats (cleared first) and from them into pcm. stem_frame is where in
 // the stems' images (when they are open) the block's own floats go.

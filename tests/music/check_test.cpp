@@ -154,6 +154,24 @@ TEST(SongCheck, TheDefaultColumnIsWhatTheDefaultProfilePlays) {
     EXPECT_EQ(COMPLETE_PROFILE.column, COLUMN_COMPLETE);
 }
 
+TEST(SongCheck, TheRenderRefusesWhatItCannotRender) {
+    std::vector<float> floats(2 * 960);
+    std::vector<int16_t> out(2 * 960);
+    EXPECT_FALSE(music_render_open(MIN_MIX_RATE - 1));
+    EXPECT_FALSE(music_render_open(MAX_MIX_RATE + 1));
+    ASSERT_TRUE(music_render_open(44100));
+    Song* song = load_xm(song_with_instrument());
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song_render_start(nullptr, 0));
+    EXPECT_FALSE(song_render_start(song, -1));
+    ASSERT_TRUE(song_render_start(song, 2));
+    EXPECT_TRUE(song_render_block(floats.data(), out.data()));
+    EXPECT_FALSE(song_render_block(nullptr, out.data()));
+    // A freed song is no longer rendered.
+    song_free(song);
+    EXPECT_FALSE(song_render_block(floats.data(), out.data()));
+}
+
 TEST(SongCheck, ProfilesAreFoundByNameAndByMode) {
     EXPECT_EQ(find_profile("default"), &DEFAULT_PROFILE);
     EXPECT_EQ(find_profile("complete"), &COMPLETE_PROFILE);
