@@ -383,7 +383,6 @@ struct EffectCall {
     CompleteChannel* cc;
     const PatternCell* cell;
     const Instrument* instrument;
-    const Sample* sample;
     uint8_t p;
     int32_t x, y; // the parameter's high and low nibbles
 };
@@ -678,9 +677,9 @@ static void extended_tick(const EffectCall& e) {
 }
 
 static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
-                              const Instrument* instrument, const Sample* sample) {
+                              const Instrument* instrument) {
     uint8_t p = cell->param;
-    return EffectCall{song, ch, cc, cell, instrument, sample, p, p >> 4, p & 0x0F};
+    return EffectCall{song, ch, cc, cell, instrument, p, p >> 4, p & 0x0F};
 }
 
 // Tick-0 work of the effect column on a row's first pass.
@@ -759,7 +758,7 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     const Instrument* instrument;
     Sample* sample;
     playing(song, ch, cc, &instrument, &sample);
-    EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
+    EffectCall call = effect_call(song, ch, cc, cell, instrument);
     if (row_start) {
         row_effect(call);
         // A vibrato plays its wave on the row's first tick too, at the
