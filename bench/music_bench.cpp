@@ -8,7 +8,11 @@
 
 #include <cmath>
 
-#include "music/internal.h"
+#include "music/output.h"
+#include "music/render.h"
+#include "music/profile.h"
+#include "music/mixer.h"
+#include "music/pcm.h"
 #include "platform/headless/headless.h"
 #include "tools/common/xm_writer.h"
 

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <vector>
 
-#include "music/internal.h"
+#include "music/render.h"
+#include "music/profile.h"
+#include "music/mixer.h"
 #include "platform/headless/headless.h"
 
 namespace {

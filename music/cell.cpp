@@ -4,13 +4,12 @@
 // tempo, an instrument's start, and which instrument and sample a channel
 // plays.
 //
-// It relies on the song model alone (music.h) and on the rate the output
-// sets when it opens (mix_rate); it calls nothing else of the player.
+// It relies on the song model alone (music.h) and on the rate the voices
+// are mixed at (mix_rate, the mixer's); it calls nothing else of the player.
 #include <cmath>
 
-#include "music/internal.h"
-
-int32_t mix_rate = 0;
+#include "music/cell.h"
+#include "music/mixer.h"
 
 // Songs without linear frequencies: the period of C-4 (finetune 0) in the
 // Amiga table scaled by four, which plays at 14317056 / 1712 Hz.

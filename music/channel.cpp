@@ -3,14 +3,13 @@
 // The sequencer writes it from the pattern cells, the envelope step advances
 // its panning-envelope fields and the voice update turns it into the settings
 // of the channel's mixer voice. The table is the program's; a song uses its
-// first channel_count records. Complete mode keeps a record of its own
-// beside each (complete_channels): the effects' memories and walks.
+// first channel_count records.
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/channel.h"
+#include "music/mixer.h"
 
 ChannelState channel_states[MAX_CHANNELS];
-CompleteChannel complete_channels[MAX_CHANNELS];
 
 void channel_states_reset(const Song* song) {
     int32_t count = song->channel_count;

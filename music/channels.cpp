@@ -1,20 +1,24 @@
 // channels.cpp - what a listener's tools ask of the player beside the mix:
 // which channels are heard, the stems (each channel's own sound, mixed in
-// the same pass as the whole) and how many voices sound. Where the song's
-// rows begin is walked beside the song's length, in output.cpp.
-#include "music/internal.h"
+// the same pass as the whole) and how many voices sound. The stems are
+// laid out like the ring when the device is open, and hold one block when
+// the render runs without it.
+#include "music/mixer.h"
+#include "music/output.h"
+#include "music/pcm.h"
+#include "music/render.h"
 
 void music_mix_channels(uint32_t mask) { mixed_channels = mask; }
 
 bool music_stems_open(int32_t channels) {
-    if (!music_output_is_open()) return false;
-    return mixer_stems_open(channels, ring_length);
+    if (!render_is_open()) return false;
+    return mixer_stems_open(channels, music_output_is_open() ? ring_length : block_length);
 }
 
 void music_stems_close() { mixer_stems_close(); }
 
 bool music_stem_block(int32_t channel, int64_t block, int16_t* out) {
-    int32_t blocks = ring_block_count();
+    int32_t blocks = music_output_is_open() ? ring_block_count() : 1;
     if (blocks < 1 || block < 0 || !out) return false;
     const float* floats = mixer_stem_floats(channel, static_cast<int32_t>(block % blocks) * block_length);
     if (!floats) return false;

@@ -1,70 +1,19 @@
-// check.cpp - what a song asks for that this player reads but does not play.
+// check.cpp - what a song asks for that the profile it plays in reads but
+// does not play.
 //
-// The player plays a fixed part of the format on purpose: arpeggio, sample
-// offset, set volume, speed and tempo, key-off, the volume column's volumes,
-// slides, panning and its note without restart (Fx), and the panning
-// envelope. This walks the loaded song in
-// play order (each pattern once) and its instruments, and names every other
-// thing it uses, with how often and where it first occurs, so a musician
-// knows why the song sounds as it does here.
-//
-// In complete mode (the mode asked for with song_set_mode) only what even
-// that mode cannot play is named: effect letters the format does not have.
+// The profile's column of the command table (profile.h) says what it plays
+// of every effect and volume-column command, and whether it plays the
+// instruments' volume envelopes and auto-vibrato. This walks the loaded song
+// in play order (each pattern once) and its instruments, and names every
+// other thing it uses, with how often and where it first occurs, so a
+// musician knows why the song sounds as it does here. The default profile
+// leaves out much of the format; complete mode (the mode asked for with
+// song_set_mode) only effect letters the format does not have.
 #include <cstdio>
 
-#include "music/music.h"
+#include "music/profile.h"
 
 namespace {
-
-enum { EFFECT_KINDS = 36, VOLUME_KINDS = 16 };
-
-// Effects by number (letters 0-9 and A-Z); null for those played.
-const char* const UNKNOWN_EFFECT = "unknown effect";
-
-const char* const effect_names[EFFECT_KINDS] = {
-    nullptr,                              // 0 arpeggio
-    "portamento up",                      // 1
-    "portamento down",                    // 2
-    "tone portamento: the sample restarts at the old pitch, nothing slides", // 3
-    "vibrato",                            // 4
-    "tone portamento with volume slide: the sample restarts at the old pitch, nothing slides", // 5
-    "vibrato with volume slide",          // 6
-    "tremolo",                            // 7
-    "set panning",                        // 8
-    nullptr,                              // 9 sample offset
-    "volume slide",                       // A
-    "position jump",                      // B
-    nullptr,                              // C set volume
-    "pattern break",                      // D
-    "extended command",                   // E
-    nullptr,                              // F speed and tempo
-    "set global volume",                  // G
-    "global volume slide",                // H
-    UNKNOWN_EFFECT,                     // I
-    UNKNOWN_EFFECT,                     // J
-    nullptr,                              // K key-off
-    "set envelope position",              // L
-    UNKNOWN_EFFECT, UNKNOWN_EFFECT, UNKNOWN_EFFECT, // M N O
-    "panning slide",                      // P
-    UNKNOWN_EFFECT,                     // Q
-    "multi retrig",                       // R
-    UNKNOWN_EFFECT,                     // S
-    "tremor",                             // T
-    UNKNOWN_EFFECT, UNKNOWN_EFFECT, UNKNOWN_EFFECT, // U V W
-    "extra fine portamento",              // X
-    UNKNOWN_EFFECT, UNKNOWN_EFFECT,   // Y Z
-};
-
-// Volume-column commands by their high digit; null for those played.
-const char* const volume_names[VOLUME_KINDS] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, // 0x (nothing), 1x to 4x volumes
-    nullptr,                                     // 5x (0x50 is volume 64; above it nothing, as in the format)
-    nullptr, nullptr, nullptr, nullptr,          // 6x 7x 8x 9x slides
-    "set vibrato speed",                         // Ax
-    "vibrato",                                   // Bx
-    nullptr, nullptr, nullptr,                   // Cx Dx Ex panning
-    nullptr, // Fx: a note there changes the pitch without restarting the sample
-};
 
 struct Use {
     int32_t count = 0;
@@ -92,7 +41,10 @@ void report_use(const char* kind, char code, const char* name, const Use& use, S
 
 int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     if (!song || !report) return 0;
-    bool complete = song->play_mode == PLAY_COMPLETE;
+    const PlaybackProfile* profile = profile_for_mode(song->play_mode);
+    const CommandRule* effect_rules = profile->effects;
+    const CommandRule* volume_rules = profile->volume_commands;
+    const int32_t column = profile->column;
     Use effects[EFFECT_KINDS], volumes[VOLUME_KINDS], other_effects;
     bool seen[MAX_PATTERNS] = {};
     for (int32_t order = 0; order < song->song_length; order++) {
@@ -105,12 +57,11 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
             for (int32_t channel = 0; channel < song->channel_count; channel++) {
                 const PatternCell& cell = pattern.cells[row * song->channel_count + channel];
                 if (cell.effect < EFFECT_KINDS) {
-                    const char* name = effect_names[cell.effect];
-                    if (name && (!complete || name == UNKNOWN_EFFECT)) note_use(&effects[cell.effect], number, row, channel);
+                    if (effect_rules[cell.effect].plays[column] == LEFT_OUT) note_use(&effects[cell.effect], number, row, channel);
                 } else {
                     note_use(&other_effects, number, row, channel);
                 }
-                if (volume_names[cell.volume >> 4] && !complete) note_use(&volumes[cell.volume >> 4], number, row, channel);
+                if (volume_rules[cell.volume >> 4].plays[column] == LEFT_OUT) note_use(&volumes[cell.volume >> 4], number, row, channel);
             }
         }
     }
@@ -118,7 +69,7 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     int32_t found = 0;
     for (int32_t e = 0; e < EFFECT_KINDS; e++) {
         if (!effects[e].count) continue;
-        report_use("effect", letter(e), effect_names[e], effects[e], report, user);
+        report_use("effect", letter(e), effect_rules[e].name, effects[e], report, user);
         found++;
     }
     if (other_effects.count) {
@@ -127,7 +78,7 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     }
     for (int32_t v = 0; v < VOLUME_KINDS; v++) {
         if (!volumes[v].count) continue;
-        report_use("volume column", letter(v), volume_names[v], volumes[v], report, user);
+        report_use("volume column", letter(v), volume_rules[v].name, volumes[v], report, user);
         found++;
     }
 
@@ -141,11 +92,10 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         found++;
     }
 
-    // Complete mode plays every instrument's envelopes and vibrato.
-    for (int32_t i = 0; i < (complete ? 0 : song->instrument_count); i++) {
+    for (int32_t i = 0; i < song->instrument_count; i++) {
         const Instrument& instrument = song->instruments[i];
         char line[200];
-        if (instrument.volume_envelope_flags & ENVELOPE_ON) {
+        if (!profile->plays_volume_envelope && (instrument.volume_envelope_flags & ENVELOPE_ON)) {
             // Without the envelope a key-off silences the note at once, so the
             // fadeout that would follow it is lost too.
             std::snprintf(line, sizeof line, "instrument %d: volume envelope%s", i + 1,
@@ -153,7 +103,7 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
             report(line, user);
             found++;
         }
-        if (instrument.vibrato_depth && instrument.vibrato_rate) {
+        if (!profile->plays_auto_vibrato && instrument.vibrato_depth && instrument.vibrato_rate) {
             std::snprintf(line, sizeof line, "instrument %d: auto-vibrato", i + 1);
             report(line, user);
             found++;

@@ -3,35 +3,21 @@
 // a delayed row again), every channel runs its tick, and the position after
 // the row is worked out.
 //
-// It relies on complete_position.cpp for where the song goes and on
-// complete_effects.cpp for each channel's tick; song_rewind clears the
-// mode's state here when a song starts, and takes its speed and tempo from
-// here.
+// It holds the channels' complete-mode records (complete_channels), and
+// relies on complete_position.cpp for where the song goes and on
+// complete_effects.cpp for each channel's tick; the complete profile clears
+// the mode's state here when a song starts.
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/complete.h"
+#include "music/cell.h"
+
+CompleteChannel complete_channels[MAX_CHANNELS];
 
 void complete_reset(const Song* song) {
     (void)song;
     memset(complete_channels, 0, sizeof(complete_channels));
     position_reset();
-}
-
-// The tracker starts a song whose header asks for speed 0 at speed 6 and
-// for tempo 0 at 125, and keeps any other tempo of the header within 32 to
-// 1000. The header's 16 bits are kept as read, so a tempo above 32767 reads
-// as negative here.
-static const int32_t START_SPEED = 6;
-static const int32_t START_TEMPO = 125;
-static const int32_t HIGHEST_HEADER_TEMPO = 1000;
-
-void complete_start_timing(Song* song) {
-    if (song->default_speed == 0) song->speed = START_SPEED;
-    int32_t bpm = song->default_bpm;
-    if (bpm == 0) bpm = START_TEMPO;
-    else if (bpm < 0 || bpm > HIGHEST_HEADER_TEMPO) bpm = HIGHEST_HEADER_TEMPO;
-    else if (bpm < LOWEST_TEMPO) bpm = LOWEST_TEMPO;
-    song_set_bpm(song, bpm);
 }
 
 static void channels_tick(Song* song, bool row_start) {

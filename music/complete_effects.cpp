@@ -14,7 +14,9 @@
 // in both.
 #include <cmath>
 
-#include "music/internal.h"
+#include "music/complete.h"
+#include "music/cell.h"
+#include "music/voice.h"
 
 static const int32_t LOWEST_PERIOD = 1;
 static const int32_t HIGHEST_PERIOD = 32000;
@@ -61,7 +63,7 @@ static void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
         set_period(ch, LOWEST_PERIOD);
     } else {
         ch->period = 0;
-        ch->mix_channel->sample = nullptr;
+        ch->update_flags |= UPDATE_STOP;
     }
 }
 
@@ -381,7 +383,6 @@ struct EffectCall {
     CompleteChannel* cc;
     const PatternCell* cell;
     const Instrument* instrument;
-    const Sample* sample;
     uint8_t p;
     int32_t x, y; // the parameter's high and low nibbles
 };
@@ -413,14 +414,10 @@ static void set_panning_row(const EffectCall& e) { set_panning(e.ch, e.p); }
 
 static void sample_offset_row(const EffectCall& e) {
     if (e.p) e.ch->offset_memory = e.p;
-    uint32_t offset = static_cast<uint32_t>(e.ch->offset_memory) * 256;
-    if (e.ch->update_flags & UPDATE_TRIGGER) {
-        // An offset past the sample's end starts the note silent: the old
-        // note still fades out on the partner voice, the new one plays
-        // nothing until the next note.
-        if (offset >= e.sample->length) e.cc->start_silent = true;
-        else e.ch->mix_channel->start_offset = static_cast<int32_t>(offset);
-    }
+    // The voice update starts the note there; an offset past the sample's
+    // end starts it silent: the old note still fades out on the partner
+    // voice, the new one plays nothing until the next note.
+    if (e.ch->update_flags & UPDATE_TRIGGER) e.ch->update_flags |= UPDATE_OFFSET;
 }
 
 static void position_jump_row(const EffectCall& e) { position_jump(e.p); }
@@ -680,9 +677,9 @@ static void extended_tick(const EffectCall& e) {
 }
 
 static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
-                              const Instrument* instrument, const Sample* sample) {
+                              const Instrument* instrument) {
     uint8_t p = cell->param;
-    return EffectCall{song, ch, cc, cell, instrument, sample, p, p >> 4, p & 0x0F};
+    return EffectCall{song, ch, cc, cell, instrument, p, p >> 4, p & 0x0F};
 }
 
 // Tick-0 work of the effect column on a row's first pass.
@@ -761,7 +758,7 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     const Instrument* instrument;
     Sample* sample;
     playing(song, ch, cc, &instrument, &sample);
-    EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
+    EffectCall call = effect_call(song, ch, cc, cell, instrument);
     if (row_start) {
         row_effect(call);
         // A vibrato plays its wave on the row's first tick too, at the
@@ -788,8 +785,4 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     if (cc->tremor_mute) ch->volume = 0;
     voice_update(ch, sample, song);
     ch->volume = volume;
-    if (cc->start_silent) {
-        ch->mix_channel->sample = nullptr;
-        cc->start_silent = false;
-    }
 }

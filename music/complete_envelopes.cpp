@@ -5,7 +5,9 @@
 // The walk along an envelope is the shared one of envelope.cpp; this file
 // keeps the volume envelope's walk in the channel's CompleteChannel record
 // and hands the auto-vibrato's pitch to the channel as a period offset.
-#include "music/internal.h"
+#include "music/complete.h"
+#include "music/cell.h"
+#include "music/envelope.h"
 
 static const int32_t MAX_VOLUME = 64;
 
@@ -119,7 +121,7 @@ void step_envelopes(ChannelState* ch, CompleteChannel* cc, const Instrument* ins
         fade_out(ch, instrument);
         // A note faded out to nothing has ended: its voice stops, and an
         // instrument number alone no longer brings it back.
-        if (ch->key_off && ch->fadeout_volume == 0 && ch->mix_channel) ch->mix_channel->sample = nullptr;
+        if (ch->key_off && ch->fadeout_volume == 0) ch->update_flags |= UPDATE_STOP;
     } else {
         ch->key_volume = MAX_VOLUME;
     }

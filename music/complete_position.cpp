@@ -8,7 +8,7 @@
 // patterns and the channels' loop rows, and calls nothing of the player.
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/complete.h"
 
 CompleteSong complete_song;
 

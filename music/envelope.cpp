@@ -6,7 +6,7 @@
 // point in 16.16 fixed point. Both modes step the panning envelope and fade
 // a released note out the same way; complete mode walks the volume envelope
 // too.
-#include "music/internal.h"
+#include "music/envelope.h"
 
 Envelope panning_envelope_of(const Instrument* instrument) {
     return Envelope{instrument->panning_envelope, instrument->panning_point_count,

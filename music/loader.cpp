@@ -16,7 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/stream.h"
+#include "music/output.h"
+#include "music/profile.h"
+#include "music/profile_default.h"
+#include "music/render.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
 static const int32_t SIGNATURE_LENGTH = 17;
@@ -384,14 +388,14 @@ static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
 // ---------------------------------------------------------------------------
 // The module
 
-bool read_module(Song* song, SongStream* stream) {
+static bool read_module(Song* song, SongStream* stream) {
     char signature[SIGNATURE_LENGTH];
     stream_seek(stream, 0, SEEK_FROM_START);
     read_bytes(stream, signature, SIGNATURE_LENGTH);
     if (memcmp(signature, SIGNATURE, SIGNATURE_LENGTH) != 0) return fail("not an Extended Module");
     song->tick_callback = song_tick;
-    // The default mode's until a playback starts in the mode asked for.
-    song->mode_tick = default_tick;
+    // The default profile's until a playback starts in the mode asked for.
+    song->profile = &DEFAULT_PROFILE;
     song->initial_global_volume = 64;
     int64_t size = stream_size(stream);
     bytes_past_end = 0;
@@ -487,6 +491,7 @@ bool song_free(Song* song) {
     if (!song) return false;
     wait_while_mixing();
     song_stop(song);
+    render_forget(song);
     free_song_memory(song);
     return true;
 }

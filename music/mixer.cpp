@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/mixer.h"
 #include "platform/vectors.h"
 
 // Every product is rounded before it is added: the compiler must not fuse a
@@ -34,6 +34,7 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
+int32_t mix_rate = 0;
 MixChannel mix_channels[MIXED_VOICES];
 int32_t ramp_length = 128;
 float ramp_step_scale = 1.0f / 128.0f;
@@ -49,6 +50,7 @@ static const uint64_t NEAR_BOUNDARY = static_cast<uint64_t>(1) << 56;
 static int32_t vector_bits = 0;
 
 void mixer_set_rate(int32_t rate) {
+    mix_rate = rate;
     ramp_length = rate * 128 / 44100;
     ramp_step_scale = 1.0f / static_cast<float>(ramp_length);
 }

@@ -1,40 +1,50 @@
 // music.h - the music player's public face: an Extended Module (XM) player
 // that mixes in floating point and plays 16-bit stereo through the
-// platform's looping wave device. The intro, the tools and the tests call
-// what is here; the records of the sequencer, the channels and the mixer are
-// in music/internal.h, which only music/ and its tests include.
+// platform's looping wave device, or renders into buffers its caller gives.
+// The intro, the tools and the tests call what is here; each room of the
+// player has a header of its own for its records (music/stream.h,
+// music/channel.h, ...), which only music/ and its tests include.
 //
 // One player per process; all of its state is module-level. The pieces, in
-// the order a song and then a ring block flow through them:
+// the order a song and then a ring block flow through them (each calls only
+// the ones below it):
 //   stream.cpp     the five stream operations the loader reads through, the
 //                  resource stream over the embedded bytes, and a stream over
 //                  bytes in memory
 //   loader.cpp     song_load / song_free: the song model filled from a file
-//   check.cpp      song_check: what a song uses that playback leaves out
-//   output.cpp     wave output and its ring, song_play / song_stop, the
-//                  mixing step and the block fill (fill_block), and the
-//                  song's length up to its loop and its rows (song_frames_until_loop,
-//                  song_walk_rows)
-//   cell.cpp       what both modes share of a cell and a pitch: notes,
-//                  periods, the volume column, speed and tempo (song_set_bpm)
-//   sequencer.cpp  the song's start (song_rewind: its mode's tick and mix
-//                  law) and the default mode's rows and ticks (song_tick)
+//   check.cpp      song_check: what a song uses that its profile leaves out
+//   output.cpp     the device: wave output and its ring, song_play /
+//                  song_stop, and the mixing step, which asks the render for
+//                  each block the device has played (fill_block)
+//   channels.cpp   the channels mixed, the stems, the voices sounding
+//   render.cpp     the render: a block into the caller's buffers, the song's
+//                  ticks on their frames and the mix between them; the song's
+//                  length and rows walked by the ticks alone
+//   profile.cpp    the song's start (song_rewind: its playback profile
+//                  chosen) and its tick (song_tick: the profile's)
+//   profile_default.cpp, profile_complete.cpp  the profiles: mix law, start
+//                  timing, tick and the command table's column
+//   xm_commands.cpp  the format's commands, and what each profile plays of
+//                  them, side by side
+//   sequencer.cpp  the default profile's rows and ticks (default_tick)
 //   complete.cpp   complete_tick: the complete mode's order of work a tick
 //   complete_effects.cpp  a channel's tick in complete mode: its cell, and
 //                  the effects, one small function each
 //   complete_position.cpp  jumps, breaks, pattern loops and delays
 //   complete_envelopes.cpp  the volume envelope, fadeout and auto-vibrato
-//   channel.cpp    the per-track playing state (channel_states)
+//   cell.cpp       what every profile shares of a cell and a pitch: notes,
+//                  periods, the volume column, speed and tempo (song_set_bpm)
 //   envelope.cpp   envelope_step: the panning envelope walk
+//   channel.cpp    the per-track playing state (channel_states)
 //   voice.cpp      voice_update: channel state into mixer voice settings
 //   mixer.cpp      mix_voices: the voices into the float buffer
 //   pcm.cpp        float_to_pcm16: the mixed floats into 16-bit samples
-//   channels.cpp   the channels mixed, the stems, the voices sounding, and
-//                  the song's rows walked by the sequencer alone
 //
 // Calling order: a stream (use_resource_stream, or set_stream_callbacks),
 // music_output_open, song_load (or song_load_from_memory), song_play; at the
-// end song_free (which stops the playback), then music_output_close.
+// end song_free (which stops the playback), then music_output_close. To
+// render without a device: music_render_open in place of the output, then
+// song_render_start and song_render_block.
 #pragma once
 
 #include <cstddef>
@@ -132,6 +142,7 @@ struct Instrument {
 
 struct Song;
 struct MixLaw;
+struct PlaybackProfile;
 typedef void (*TickCallback)(Song* song);
 // Supplies a sample's raw data in place of the stream: byte_count bytes into
 // buffer; bits 8 or 16; both indices 0-based.
@@ -174,9 +185,10 @@ struct Song {
     // fixed when the song starts playing.
     int32_t play_mode;
     int32_t mode;
-    // Chosen with the mode: the tick that song_tick runs, and how the voices
+    // Chosen with the mode when the song starts: its playback profile (the
+    // tick that song_tick runs), and the profile's mix law, how the voices
     // sound (none: the default mode's).
-    TickCallback mode_tick;
+    const PlaybackProfile* profile;
     const MixLaw* mix_law;
     // Bytes the song's own fields (pattern and instrument headers, sample
     // lengths) give that the file does not hold: a file cut short, whose
@@ -231,8 +243,24 @@ static const int32_t DEFAULT_BUFFER_MS = 1000;
 // installed or no device can be had.
 bool music_output_open(int32_t rate, int32_t buffer_ms = DEFAULT_BUFFER_MS);
 void music_output_close();
-// Frames in one block of the ring; 0 before the output is opened.
+// Frames in one block of the ring (and of the render); 0 before the output
+// or the render is opened.
 int32_t music_block_length();
+
+// The render without a device: songs are rendered at rate Hz
+// (MIN_MIX_RATE..MAX_MIX_RATE) into buffers the caller gives, with no wave
+// device opened. Not while a song plays on the device. False for a rate out
+// of range.
+bool music_render_open(int32_t rate);
+// Starts the song from block first_block on, as song_play_from_block does,
+// for song_render_block. False without a song, for a negative block, or
+// before the render (or the output) is opened.
+bool song_render_start(Song* song, int64_t first_block);
+// Renders the started song's next block: music_block_length() stereo frames
+// mixed into floats (2 x that many, the caller's scratch) and converted
+// into out (as many 16-bit pairs), bit for bit what the device's ring gets
+// for that block. False before a song is started.
+bool song_render_block(float* floats, int16_t* out);
 
 // Prefills the ring with the song's start, starts the device and the mixing
 // step in the background. False when no song is given, the output is not
@@ -267,7 +295,7 @@ uint64_t music_frames_mixed();
 int64_t music_loop_frame();
 // Frames from the song's start until it first goes back from its last order
 // to its restart position, at most limit; -1 without a song or an open
-// output. Runs the sequencer alone, without mixing (a playing song is
+// output (or render). Runs the sequencer alone, without mixing (a playing song is
 // stopped) and leaves the song at its start.
 int64_t song_frames_until_loop(Song* song, int64_t limit);
 
@@ -283,14 +311,16 @@ void music_mix_channels(uint32_t mask);
 // Stems: while open, every block the player mixes is also mixed channel by
 // channel, each of the first channels channels into a buffer of its own (a
 // channel's stem is bit for bit what mixing that channel alone gives). Opens
-// after music_output_open; false when the output is not open, channels is
+// after music_output_open (stems for the whole ring) or music_render_open
+// (for the block just rendered); false when neither is open, channels is
 // not 1 to MAX_CHANNELS, or memory cannot be had.
 bool music_stems_open(int32_t channels);
 void music_stems_close();
 // The 16-bit stereo samples of channel's stem in the block-th block since
 // the playback started (one music_block_length of frames into out), for a
 // block still in the ring: the one the device has just played, before it is
-// mixed again. False when there is no such stem.
+// mixed again (without the device: the block song_render_block rendered
+// last). False when there is no such stem.
 bool music_stem_block(int32_t channel, int64_t block, int16_t* out);
 // Voices that sound now in the mixed channels.
 int32_t music_voices_sounding();
@@ -301,6 +331,6 @@ int32_t music_voices_sounding();
 // limit frames. Hands report (when given) the frame at which each row
 // starts, the first at frame 0 included, with the song as it is there (its
 // order, row, speed and tempo). Returns the frames run, -1 without a song or
-// an open output.
+// an open output (or render).
 typedef void (*RowReport)(int64_t frame, const Song* song, void* user);
 int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user);

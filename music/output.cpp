@@ -1,33 +1,33 @@
-// output.cpp - the wave device, the ring it loops over, and the mixing step.
+// output.cpp - the device: the wave device, the ring it loops over, and the
+// mixing step.
 //
-// song_play mixes the song's first 100 blocks (about 20 ms each) into the
-// ring, hands the whole ring to the device once, and starts the mixing step
-// in the background (the platform's: a thread of its own, or in the browser
-// the sound callback and each flip). The step reads the device's play
-// position about every 5 ms and mixes again each block the device has
-// finished playing, so the ring always holds the next two seconds. A block
-// fill calls the song's tick operation whenever a tick's worth of frames has
-// been mixed and the mixer for the frames in between; what is left of a tick
-// carries over to the next block. The song's length up to its loop is
-// found here too, by running the ticks alone.
+// song_play has the render (render.cpp) fill the ring with the song's first
+// 100 blocks (about 20 ms each), hands the whole ring to the device once,
+// and starts the mixing step in the background (the platform's: a thread of
+// its own, or in the browser the sound callback and each flip). The step
+// reads the device's play position about every 5 ms and has the render fill
+// again each block the device has finished playing, so the ring always
+// holds the next two seconds.
 //
 // The main thread and the mixing step share the atomics below and nothing
 // else. Everything else here is touched by the mixing step alone while it runs,
 // and by the main thread only before it starts and after it has ended.
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
-#include "music/internal.h"
+#include "music/output.h"
+#include "music/render.h"
+#include "music/stream.h"
 #include "platform/platform.h"
 
+// The ring holds at least two blocks of about 20 ms.
+static const int32_t SHORTEST_RING_MS = 20;
 static const int32_t BLOCK_MS = 20;
 static const uint32_t MIXING_POLL_MS = 5;
 static const int32_t MIX_BUFFER_ALIGN = 16;
 static const int32_t MIX_BUFFER_SPARE = 256;
 static const int32_t BYTES_PER_FRAME = 4;
 
-int32_t block_length = 0;
 int32_t buffer_ms = DEFAULT_BUFFER_MS;
 int32_t ring_length = 0;
 int16_t* ring_samples = nullptr;
@@ -39,10 +39,6 @@ static void* mix_buffer_memory = nullptr;
 static std::atomic<int32_t> write_block{0};
 static std::atomic<uint8_t> mixing_busy{0};
 static PlatformBackground* mixing = nullptr;
-static uint64_t frames_mixed = 0;
-// The frame at which the playing song first went back from its last order to
-// its restart position; -1 while it has not.
-static int64_t loop_frame = -1;
 
 // Where the device is inside the ring. Its byte count is 32 bits and wraps
 // after 2^32 bytes, which is not a whole number of rings; so the ring offset
@@ -76,9 +72,6 @@ int32_t music_output_allocations() { return allocations_held; }
 
 int32_t ring_block_count() { return block_length > 0 ? ring_length / block_length : 0; }
 int32_t ring_write_block() { return write_block.load(); }
-uint64_t music_frames_mixed() { return frames_mixed; }
-int64_t music_loop_frame() { return loop_frame; }
-int32_t music_block_length() { return block_length; }
 bool music_output_is_open() { return output_open; }
 bool music_playing() { return playing_song != nullptr; }
 
@@ -90,16 +83,12 @@ bool music_output_open(int32_t rate, int32_t ring_ms) {
     if (playing_song) song_stop(playing_song);
     music_output_close();
     if (rate < MIN_MIX_RATE || rate > MAX_MIX_RATE) return false;
-    // The ring holds at least two blocks.
-    if (ring_ms < BLOCK_MS) return false;
-    mix_rate = rate;
+    if (ring_ms < SHORTEST_RING_MS) return false;
     buffer_ms = ring_ms;
     if (!platform_wave_open(static_cast<uint32_t>(rate))) return false;
     output_open = true;
-    block_length = (rate * BLOCK_MS / 1000 + 3) & ~3;
+    render_open(rate);
     ring_length = (buffer_ms / BLOCK_MS) * block_length * 2;
-    mixer_set_rate(rate);
-    mixer_reset_voices();
     return true;
 }
 
@@ -108,45 +97,19 @@ void music_output_close() {
     platform_wave_reset();
     platform_wave_close();
     output_open = false;
+    render_close();
     // The device no longer reads the ring.
     output_free(ring_samples);
     ring_samples = nullptr;
 }
 
 // ---------------------------------------------------------------------------
-// The block fill
-
-// Runs the song over one block's frames: its tick operation whenever a
-// tick's worth of frames has gone by, and the voices for the frames in
-// between, mixed into floats or, without floats, only moved on.
-static void run_block(float* floats) {
-    Song* song = playing_song;
-    int32_t left = song->samples_left_in_tick;
-    int32_t done = 0;
-    while (done < block_length) {
-        if (left <= 0) {
-            song->tick_callback(song);
-            if (loop_frame < 0 && song->restart_count > 0) loop_frame = static_cast<int64_t>(frames_mixed);
-            left = song->samples_per_tick;
-        }
-        int32_t run = left < block_length - done ? left : block_length - done;
-        if (floats) mix_voices(floats + 2 * done, run);
-        else advance_voices(run);
-        done += run;
-        left -= run;
-        frames_mixed += static_cast<uint64_t>(run);
-    }
-    song->samples_left_in_tick = left;
-}
+// The block fill: the render over the ring's next block
 
 void fill_block() {
     int32_t block = write_block.load();
     int32_t start = block * block_length;
-    float* floats = mix_buffer + 2 * start;
-    memset(floats, 0, sizeof(float) * 2 * static_cast<size_t>(block_length));
-    mixer_stems_begin_block(floats, start, block_length);
-    run_block(floats);
-    float_to_pcm16(ring_samples + 2 * start, floats, block_length);
+    render_block(mix_buffer + 2 * start, ring_samples + 2 * start, start);
     write_block.store(block + 1 == ring_block_count() ? 0 : block + 1);
 }
 
@@ -197,7 +160,7 @@ static void release_mix_buffer() {
 static bool prepare_playback(Song* song, int64_t first_block) {
     song_stop(song);
     if (!output_open) return false;
-    song_rewind(song);
+    render_start(song);
     playing_song = song;
 
     size_t ring_bytes = static_cast<size_t>(ring_length) * BYTES_PER_FRAME;
@@ -212,9 +175,7 @@ static bool prepare_playback(Song* song, int64_t first_block) {
     address = (address + MIX_BUFFER_ALIGN - 1) & ~static_cast<uintptr_t>(MIX_BUFFER_ALIGN - 1);
     mix_buffer = reinterpret_cast<float*>(address);
 
-    frames_mixed = 0;
-    loop_frame = -1;
-    for (int64_t b = 0; b < first_block; b++) run_block(nullptr);
+    render_skip_blocks(first_block);
     write_block.store(0);
     do {
         fill_block();
@@ -264,27 +225,8 @@ bool song_stop(Song* song) {
 int64_t song_walk_rows(Song* song, int32_t loops, int64_t limit, RowReport report, void* user) {
     if (!song) return -1;
     song_stop(song);
-    if (!output_open) return -1;
-    song_rewind(song);
-    // The ticks fall where the block fill puts them: tick n starts after the
-    // frames of ticks 0 to n - 1, each as long as samples_per_tick right
-    // after it ran. The order and row the sequencer moves to depend on the
-    // pattern data alone, never on what the mixer does with the voices.
-    int64_t frames = 0;
-    int32_t order = -1, row = -1;
-    while (frames < limit) {
-        int32_t restarts = song->restart_count;
-        song_tick(song);
-        bool looped = song->restart_count > restarts;
-        if (looped && song->restart_count >= loops) break;
-        if (report && (song->order != order || song->row != row || looped)) report(frames, song, user);
-        order = song->order;
-        row = song->row;
-        frames += song->samples_per_tick;
-    }
-    // The next play starts from silence again.
-    song_rewind(song);
-    return frames < limit ? frames : limit;
+    if (!render_is_open()) return -1;
+    return render_walk_rows(song, loops, limit, report, user);
 }
 
 int64_t song_frames_until_loop(Song* song, int64_t limit) { return song_walk_rows(song, 1, limit, nullptr, nullptr); }

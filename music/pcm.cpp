@@ -11,7 +11,7 @@
 #include <wasm_simd128.h>
 #endif
 
-#include "music/internal.h"
+#include "music/pcm.h"
 
 // Adding and taking away 1.5 x 2^23 rounds a float of magnitude up to 2^22 to
 // the nearest integer, halfway cases to the even one (the float's own

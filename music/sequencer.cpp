@@ -1,4 +1,4 @@
-// sequencer.cpp - the song's start, and the default mode: the song turned
+// sequencer.cpp - the default profile's rows and ticks: the song turned
 // into per-channel playing state, one tick at a time.
 //
 // Tick 0 of a row moves to the pending position and reads the row's cells:
@@ -8,11 +8,16 @@
 // panning envelope moves on and the voice update pushes the changes into the
 // channel's mixer voice. Every other effect is read with its cell and ignored.
 //
-// When a song starts (song_rewind) the mode asked for picks the tick that
-// song_tick runs and the mix law the voices read; complete mode's tick is
-// complete_tick. The sequencer reads cells and pitches through cell.cpp and
-// never calls the output: the output asks it for ticks.
-#include "music/internal.h"
+// The default profile (profile_default.cpp) runs default_tick as the song's
+// tick. The sequencer reads cells and pitches through cell.cpp, steps the
+// panning envelope (envelope.cpp) and hands each channel's changes to the
+// voice update (voice.cpp); it never calls the render: the render asks it
+// for ticks.
+#include "music/sequencer.h"
+#include "music/cell.h"
+#include "music/envelope.h"
+#include "music/mixer.h"
+#include "music/voice.h"
 
 // Slides stop at 0 going down and at 64 going up; a volume above 64 (set by
 // effect C) slides down from where it is.
@@ -173,37 +178,4 @@ void default_tick(Song* song) {
     }
     song->tick += 1;
     if (song->tick >= song->speed) song->tick = 0;
-}
-
-// ---------------------------------------------------------------------------
-// The song's start
-
-void song_tick(Song* song) { song->mode_tick(song); }
-
-void song_set_mode(Song* song, int32_t mode) {
-    if (song) song->play_mode = mode == PLAY_COMPLETE ? PLAY_COMPLETE : PLAY_DEFAULT;
-}
-
-void song_rewind(Song* song) {
-    song->speed = song->default_speed;
-    song->global_volume = song->initial_global_volume;
-    song->next_row = -1;
-    song->next_order = -1;
-    song->row = 0;
-    song->order = 0;
-    song->tick = 0;
-    song->samples_left_in_tick = 0;
-    song->restart_count = 0;
-    // The mode asked for is fixed here, when the song starts playing, and
-    // with it the tick the song runs and how its voices sound.
-    bool complete = song->play_mode == PLAY_COMPLETE;
-    song->mode = complete ? PLAY_COMPLETE : PLAY_DEFAULT;
-    song->mode_tick = complete ? complete_tick : default_tick;
-    song->mix_law = complete ? &COMPLETE_MIX_LAW : &DEFAULT_MIX_LAW;
-    complete_reset(song);
-    if (complete) complete_start_timing(song);
-    else song_set_bpm(song, song->default_bpm);
-    // A new song never finds voices still pointing at another song's samples.
-    mixer_reset_voices();
-    channel_states_reset(song);
 }

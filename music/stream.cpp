@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/stream.h"
 #include "platform/platform.h"
 
 static StreamCallbacks installed = {};

@@ -5,22 +5,20 @@
 // still sounds, so it fades out on its own), then the volume, the panning,
 // the pitch, and a rewind to the sample start. How the volume splits
 // between the sides, how the panning envelope moves the panning and the
-// Amiga clock are the song's mix law, chosen when the song starts.
+// Amiga clock are the song's mix law, its profile's (profile.h), chosen when
+// the song starts. Complete mode also asks here for a note to end (its voice
+// letting the sample go) and for a trigger from a sample offset.
 #include <cmath>
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/voice.h"
+#include "music/mixer.h"
 
 // Each channel owns the voice of its own number and the one MAX_CHANNELS above it.
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 
-// The default mode's law: linear panning, the envelope's room in 32ths, and
-// the Amiga clock 14317056. Complete mode's: the format's tracker's panning
-// law and envelope formula, and a clock at which the note at period 1712
-// plays at 8363 Hz.
 const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056, false};
-const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712, true};
 
 static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
 
@@ -166,11 +164,24 @@ static void rewind_voice(const ChannelState* channel) {
     voice->direction = DIRECTION_FORWARD;
 }
 
+// Complete mode's sample offset on a trigger: true when it lies at or past
+// the sample's end, and the note starts silent.
+static bool set_start_offset(const ChannelState* channel, const Sample* sample) {
+    uint32_t offset = static_cast<uint32_t>(channel->offset_memory) * 256;
+    if (offset >= sample->length) return true;
+    channel->mix_channel->start_offset = static_cast<int32_t>(offset);
+    return false;
+}
+
 void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (channel->period + channel->period_offset == 0) channel->update_flags &= ~UPDATE_FREQUENCY;
     uint8_t flags = channel->update_flags;
     const MixLaw& law = law_of(song);
+    if (flags & UPDATE_STOP) channel->mix_channel->sample = nullptr;
+    bool silent_start = (flags & UPDATE_TRIGGER) && (flags & UPDATE_OFFSET) && set_start_offset(channel, sample);
     if (flags & UPDATE_TRIGGER) trigger(channel, sample);
+    // The old note fades out on the partner voice; the new one plays nothing.
+    if (silent_start) channel->mix_channel->sample = nullptr;
     if (flags & UPDATE_VOLUME) set_volume(channel, song, law);
     if (flags & UPDATE_PANNING) set_panning(channel, law);
     if (flags & UPDATE_FREQUENCY) set_frequency(channel, song, law);

@@ -108,4 +108,78 @@ TEST(SongCheck, FirstPlacesFollowThePlayOrderAndEachPatternCountsOnce) {
                                  }));
 }
 
+// The command table's default column is what the default profile plays: an
+// effect it leaves out changes nothing of the sound (but tone portamento,
+// whose note only sets the target), and one it plays does. Each song is
+// rendered with the render alone, no device open.
+std::vector<int16_t> render_blocks(const XmSong& xm, int32_t blocks) {
+    std::vector<int16_t> pcm;
+    Song* song = load_xm(xm);
+    if (!song || !music_render_open(44100) || !song_render_start(song, 0)) {
+        ADD_FAILURE() << "the song does not render";
+        song_free(song);
+        return pcm;
+    }
+    std::vector<float> floats(size_t(music_block_length()) * 2);
+    std::vector<int16_t> block(floats.size());
+    for (int32_t b = 0; b < blocks; b++) {
+        EXPECT_TRUE(song_render_block(floats.data(), block.data()));
+        pcm.insert(pcm.end(), block.begin(), block.end());
+    }
+    song_free(song);
+    return pcm;
+}
+
+TEST(SongCheck, TheDefaultColumnIsWhatTheDefaultProfilePlays) {
+    auto song_with_effect = [](uint8_t effect, uint8_t param) {
+        XmSong song = empty_song(1);
+        std::vector<int32_t> wave;
+        for (int i = 0; i < 64; i++) wave.push_back((i % 16 - 8) * 12);
+        song.instruments.push_back(xm_simple_instrument(wave, 1, 0, 64));
+        song.instruments[0].samples[0].volume = 48;
+        cell_at(song, 0, 0, 0) = {49, 1, 0, effect, param};
+        for (int row = 1; row < 4; row++) cell_at(song, 0, row, 0) = {0, 0, 0, effect, param};
+        // A second note, so that a change of speed or tempo is heard.
+        cell_at(song, 0, 2, 0).note = 52;
+        return song;
+    };
+    const std::vector<int16_t> plain = render_blocks(song_with_effect(0, 0), 30);
+    for (uint8_t e = 0; e < EFFECT_KINDS; e++) {
+        if (is_tone_portamento(e)) continue;
+        bool plays = XM_EFFECTS[e].plays[COLUMN_DEFAULT] == PLAYS;
+        EXPECT_EQ(render_blocks(song_with_effect(e, 0x21), 30) != plain, plays)
+            << "effect " << int(e) << " (" << XM_EFFECTS[e].name << ")";
+    }
+    EXPECT_EQ(DEFAULT_PROFILE.column, COLUMN_DEFAULT);
+    EXPECT_EQ(COMPLETE_PROFILE.column, COLUMN_COMPLETE);
+}
+
+TEST(SongCheck, TheRenderRefusesWhatItCannotRender) {
+    std::vector<float> floats(2 * 960);
+    std::vector<int16_t> out(2 * 960);
+    EXPECT_FALSE(music_render_open(MIN_MIX_RATE - 1));
+    EXPECT_FALSE(music_render_open(MAX_MIX_RATE + 1));
+    ASSERT_TRUE(music_render_open(44100));
+    Song* song = load_xm(song_with_instrument());
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song_render_start(nullptr, 0));
+    EXPECT_FALSE(song_render_start(song, -1));
+    ASSERT_TRUE(song_render_start(song, 2));
+    EXPECT_TRUE(song_render_block(floats.data(), out.data()));
+    EXPECT_FALSE(song_render_block(nullptr, out.data()));
+    // A freed song is no longer rendered.
+    song_free(song);
+    EXPECT_FALSE(song_render_block(floats.data(), out.data()));
+}
+
+TEST(SongCheck, ProfilesAreFoundByNameAndByMode) {
+    EXPECT_EQ(find_profile("default"), &DEFAULT_PROFILE);
+    EXPECT_EQ(find_profile("complete"), &COMPLETE_PROFILE);
+    EXPECT_EQ(find_profile("ft2"), nullptr);
+    EXPECT_EQ(find_profile(nullptr), nullptr);
+    EXPECT_EQ(profile_for_mode(PLAY_COMPLETE), &COMPLETE_PROFILE);
+    EXPECT_EQ(profile_for_mode(PLAY_DEFAULT), &DEFAULT_PROFILE);
+    EXPECT_EQ(profile_for_mode(7), &DEFAULT_PROFILE);
+}
+
 } // namespace

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "music/internal.h"
+#include "music/cell.h"
+#include "music/envelope.h"
 
 namespace {
 

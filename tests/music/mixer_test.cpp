@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "music/internal.h"
+#include "music/mixer.h"
 
 namespace {
 

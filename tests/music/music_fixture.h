@@ -6,7 +6,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/internal.h"
+#include "music/stream.h"
+#include "music/output.h"
+#include "music/render.h"
+#include "music/profile.h"
+#include "music/profile_complete.h"
+#include "music/profile_default.h"
+#include "music/xm_commands.h"
+#include "music/sequencer.h"
+#include "music/complete.h"
+#include "music/cell.h"
+#include "music/envelope.h"
+#include "music/channel.h"
+#include "music/voice.h"
+#include "music/mixer.h"
+#include "music/pcm.h"
 #include "platform/headless/headless.h"
 #include "tools/common/xm_writer.h"
 

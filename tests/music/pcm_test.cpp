@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "music/internal.h"
+#include "music/pcm.h"
 
 namespace {
 

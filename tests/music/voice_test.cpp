@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "music/internal.h"
+#include "music/voice.h"
+#include "music/mixer.h"
 
 namespace {
 

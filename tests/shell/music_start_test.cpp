@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "music/internal.h"
+#include "music/output.h"
 #include "shell/shell.h"
 #include "tests/support/headless_run.h"
 

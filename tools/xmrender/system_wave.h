@@ -1,25 +1,18 @@
-// system_wave.h - xmrender's two wave devices: the headless one, which plays
-// only when the renderer moves it on, for renders; and the system's own (SDL
-// on Linux, wave-out on Windows) for --play. Both are the platform's wave
-// device; which one the music player's output opens is chosen before it
-// opens. One source file per system for the system's device.
+// system_wave.h - what xmrender --play needs of the system beside the
+// platform's wave device, which it plays through as the intro does (SDL on
+// Linux, wave-out on Windows): the sound system got ready before the device
+// opens, so that a missing one is told in xmrender's own words. One source
+// file per system; renders open no device at all.
 //
 // On Linux the renderer is linked statically, and plays through a second
 // program, xmrender-play: the same sources linked with SDL.
 #pragma once
 
-// Chooses the system's device (true) or the headless one (false, the
-// default) for the next music_output_open.
-void use_system_wave(bool system);
-// Why the system's device could not be opened, one line; "" when nothing
-// failed.
-const char* system_wave_failure();
-
-// The system's part: gets the sound system ready before its device opens
-// (false, with *why set, when there is none) and lets it go after it closed.
+// Gets the sound system ready before the device opens (false, with *why
+// set, when there is none) and lets it go after the device closed.
 bool system_wave_prepare(const char** why);
 void system_wave_release();
-// Why the system's device did not open, once it has failed.
+// Why the device did not open, once it has failed.
 const char* system_wave_open_failure();
 
 // Where another program plays (Linux's static renderer): runs it in this

@@ -21,12 +21,6 @@ void system_wave_release() {}
 
 const char* system_wave_open_failure() { return "no sound device"; }
 
-bool system_device_wave_open(uint32_t) { return false; }
-bool system_device_wave_write_ring(int16_t*, uint32_t) { return false; }
-uint32_t system_device_wave_position() { return 0; }
-void system_device_wave_reset() {}
-void system_device_wave_close() {}
-
 bool play_elsewhere(char** argv) {
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -1,32 +1,22 @@
-# xmrender: renders an XM file to WAV with the intro's music player on the
-# headless wave device, and plays one (--play) on the system's own: SDL on
-# Linux, wave-out on Windows. Both devices are the platform's own files,
-# compiled once more for xmrender with their entry points renamed, and
-# tools/xmrender/wave_switch.cpp hands the player's calls to the one chosen.
-# It takes the headless backend without its picture decoding. Unless a
-# sanitizer is on, it is linked statically: a render takes milliseconds, and
-# the dynamic loader's work at every start would be a good part of them. A
-# static program cannot load SDL, so on Linux --play runs xmrender-play, the
-# same sources linked with SDL, from the same folder. Its files and its parts
-# in processes of their own are the system's: on Windows and under node one
-# process renders the whole file.
+# xmrender: renders an XM file to WAV with the intro's music player, through
+# the same render that fills the intro's ring and with no wave device, and
+# plays one (--play) through the platform's wave device as the intro does:
+# SDL on Linux, wave-out on Windows; the browser build has none. It takes the
+# headless backend's core for the rest of the platform (the device given
+# here comes first, so the headless one is used only where none is given).
+# Unless a sanitizer is on, it is linked statically: a render takes
+# milliseconds, and the dynamic loader's work at every start would be a good
+# part of them. A static program cannot load SDL, so on Linux --play runs
+# xmrender-play, the same sources linked with SDL's wave device, from the
+# same folder. Its files and its parts in processes of their own are the
+# system's: on Windows and under node one process renders the whole file.
 set(xmrender_dir ${CMAKE_CURRENT_LIST_DIR})
 
-# A device's file with its platform_wave_* entry points named prefix_wave_*.
-function(xmrender_wave_device name source prefix)
-  add_library(${name} OBJECT ${source})
-  foreach(entry open write_ring position reset close)
-    target_compile_definitions(${name} PRIVATE platform_wave_${entry}=${prefix}_wave_${entry})
-  endforeach()
-endfunction()
-xmrender_wave_device(xmrender_headless_wave ${CMAKE_SOURCE_DIR}/platform/headless/headless_wave.cpp headless_device)
-
-set(xmrender_sources ${xmrender_dir}/xmrender.cpp ${xmrender_dir}/play.cpp ${xmrender_dir}/wave_switch.cpp
-    $<TARGET_OBJECTS:xmrender_headless_wave>)
+set(xmrender_sources ${xmrender_dir}/xmrender.cpp ${xmrender_dir}/play.cpp)
 if(WIN32)
-  xmrender_wave_device(xmrender_system_wave ${CMAKE_SOURCE_DIR}/platform/win32/win32_wave.cpp system_device)
   list(APPEND xmrender_sources ${xmrender_dir}/output_file_win32.cpp ${xmrender_dir}/render_parts_single.cpp
-       ${xmrender_dir}/terminal_win32.cpp ${xmrender_dir}/system_wave_win32.cpp $<TARGET_OBJECTS:xmrender_system_wave>)
+       ${xmrender_dir}/terminal_win32.cpp ${xmrender_dir}/system_wave_win32.cpp
+       ${CMAKE_SOURCE_DIR}/platform/win32/win32_wave.cpp)
 elseif(EMSCRIPTEN)
   list(APPEND xmrender_sources ${xmrender_dir}/output_file_posix.cpp ${xmrender_dir}/render_parts_single.cpp
        ${xmrender_dir}/terminal_posix.cpp ${xmrender_dir}/system_wave_none.cpp)
@@ -39,10 +29,8 @@ if(WIN32 OR EMSCRIPTEN)
   add_executable(xmrender ${xmrender_sources})
 else()
   add_executable(xmrender ${xmrender_sources} ${xmrender_dir}/system_wave_elsewhere.cpp)
-  xmrender_wave_device(xmrender_system_wave ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_wave.cpp system_device)
-  target_link_libraries(xmrender_system_wave PRIVATE PkgConfig::SDL2)
   add_executable(xmrender-play ${xmrender_sources} ${xmrender_dir}/system_wave_sdl.cpp
-                 $<TARGET_OBJECTS:xmrender_system_wave>)
+                 ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_wave.cpp)
   target_link_libraries(xmrender-play PRIVATE tools_common music platform_headless_core PkgConfig::SDL2)
   # Whoever builds the renderer gets the player beside it.
   add_dependencies(xmrender xmrender-play)

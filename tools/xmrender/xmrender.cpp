@@ -6,10 +6,9 @@
 //        xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]
 //        xmrender --check IN.xm
 //
-// The song is read from disk into memory and loaded from there, and played
-// through the same output ring, block fill and conversion the intro uses, on the headless wave device: the device plays one block, the player
-// mixes again the block the device has finished, and what the device played
-// goes into the file. Without --seconds the render ends where the song first
+// The song is read from disk into memory and loaded from there, and rendered
+// block by block by the same render (ticks, mix, conversion) that fills the
+// intro's ring, with no wave device: each block goes into the file. Without --seconds the render ends where the song first
 // goes back from its last order to its restart position, at most after 10
 // minutes; the song is rendered once and the header, written first, gets its
 // length afterwards (on a pipe, which cannot go back, the sequencer first runs
@@ -30,8 +29,8 @@
 // --solo and --mute choose the channels mixed; the others play on unheard.
 // --stems writes each channel's own sound beside the mix, in the same pass:
 // the renderer takes each block's stems from the player as it takes the
-// block itself from the device. --play (tools/xmrender/play.cpp) plays on
-// the system's sound device instead of the headless one.
+// block itself. --play (tools/xmrender/play.cpp) plays on the system's sound
+// device through the platform's wave device, as the intro does.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +42,6 @@
 #include <vector>
 
 #include "music/music.h"
-#include "platform/headless/headless.h"
 #include "tools/common/wav_file.h"
 #include "tools/xmrender/output_file.h"
 #include "tools/xmrender/play.h"
@@ -58,10 +56,6 @@ static const int32_t MOST_JOBS = 16;
 // parts are at least AUTOMATIC_PART_SECONDS long.
 static const int32_t SHORTEST_PART_SECONDS = 5;
 static const int32_t AUTOMATIC_PART_SECONDS = 40;
-// The ring the headless device plays: the player needs to be no further
-// ahead of it than a few blocks, and a small ring keeps the memory a render
-// touches small.
-static const int32_t RING_MS = 100;
 // The ring a song plays from on the system's device: enough for the moments
 // the player's loop does not get the processor.
 static const int32_t PLAY_RING_MS = 500;
@@ -147,47 +141,45 @@ struct Stems {
     std::vector<std::string> temp_paths;
 };
 
-// Plays the song from block first_block on (0: its start) on the headless
-// device and writes what the device plays to out, up to limit frames or,
-// with until_loop, to the song's first loop; with stems (one file per
-// channel, the stems open in the player), each channel's stem to its file.
-// Returns the frames played, -1 when playback cannot start; *written is
-// false when a write failed.
+// Renders the song from block first_block on (0: its start) and writes it
+// to out, up to limit frames or, with until_loop, to the song's first loop;
+// with stems (one file per channel, the stems open in the player), each
+// channel's stem to its file. Returns the frames rendered, -1 when the
+// render cannot start; *written is false when a write failed.
 static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until_loop, FILE* out,
                       const std::vector<FILE*>* stems, bool* written) {
     *written = true;
-    if (!song_play_from_block(song, first_block)) return -1;
+    if (!song_render_start(song, first_block)) return -1;
     const int32_t block_length = music_block_length();
-    uint32_t block_bytes = static_cast<uint32_t>(block_length) * WAV_FRAME_BYTES;
     const size_t pending_samples = static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE;
+    std::vector<float> floats(static_cast<size_t>(block_length) * 2);
     std::vector<int16_t> pending(pending_samples);
     std::vector<std::vector<int16_t>> stem_pending(stems ? stems->size() : 0, std::vector<int16_t>(pending_samples));
     size_t pending_frames = 0;
+    auto write_pending = [&]() {
+        *written = write_wav_samples(out, pending.data(), pending_frames);
+        for (size_t c = 0; c < stem_pending.size() && *written; c++)
+            *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
+        pending_frames = 0;
+    };
     int64_t played = 0;
-    for (int64_t block = 0;; block++) {
+    for (int64_t block = 0; played < limit && *written; block++) {
+        song_render_block(floats.data(), pending.data() + 2 * pending_frames);
+        for (size_t c = 0; c < stem_pending.size(); c++)
+            music_stem_block(static_cast<int32_t>(c), block, stem_pending[c].data() + 2 * pending_frames);
+        // The loop is found while the block that holds it is rendered; what
+        // lies beyond the end is not kept.
         int64_t end = limit;
         int64_t loop_frame = music_loop_frame();
         if (until_loop && loop_frame >= 0 && loop_frame < end) end = loop_frame;
-        if (played >= end || !*written) break;
-        // The device plays a whole block; what lies beyond the end is not kept.
-        headless_wave_play(block_bytes, pending.data() + 2 * pending_frames);
-        // The block's stems are still there until it is mixed again.
-        for (size_t c = 0; c < stem_pending.size(); c++)
-            music_stem_block(static_cast<int32_t>(c), block, stem_pending[c].data() + 2 * pending_frames);
+        if (played >= end) break;
         int64_t frames = end - played < block_length ? end - played : block_length;
         pending_frames += static_cast<size_t>(frames);
         played += frames;
-        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2 || played >= end) {
-            *written = write_wav_samples(out, pending.data(), pending_frames);
-            for (size_t c = 0; c < stem_pending.size() && *written; c++)
-                *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
-            pending_frames = 0;
-        }
-        // The ring already holds everything up to the end once that is
-        // mixed (the loop is found while mixing, long before it is played).
-        if (static_cast<int64_t>(music_frames_mixed()) - first_block * block_length < end) mix_pending_blocks();
+        if (played >= end) break;
+        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2) write_pending();
     }
-    song_stop(song);
+    if (pending_frames && *written) write_pending();
     return played;
 }
 
@@ -233,7 +225,6 @@ static int render_part(void* user) {
     if (file && fclose(file) != 0 && !failure) failure = strerror(errno);
     if (failure) fprintf(stderr, "xmrender: %s: %s\n", part->shown_path, failure);
     song_free(part->song);
-    music_output_close();
     return failure ? 1 : 0;
 }
 
@@ -542,16 +533,41 @@ static int parse_options(int argc, char** argv, Options* options) {
     return -1;
 }
 
-// Opens the player's output and loads the song from the file; null after
-// saying why not (the output is then closed again).
+// --play: the system's sound device, through the platform's wave device;
+// false after saying why it cannot be had.
+static bool system_device_held = false;
+
+static bool open_system_device(int32_t rate) {
+    const char* why = "";
+    if (!system_wave_prepare(&why)) {
+        fprintf(stderr, "xmrender: no sound device: %s\n", why);
+        return false;
+    }
+    if (!music_output_open(rate, PLAY_RING_MS)) {
+        fprintf(stderr, "xmrender: no sound device: %s\n", system_wave_open_failure());
+        system_wave_release();
+        return false;
+    }
+    system_device_held = true;
+    return true;
+}
+
+static void close_system_device() {
+    music_output_close();
+    if (system_device_held) system_wave_release();
+    system_device_held = false;
+}
+
+// Opens the player (the render, or with --play the device) and loads the
+// song from the file; null after saying why not (the device is then closed
+// again).
 static Song* open_player(const Options& options) {
     // The output opens only once a stream is installed; the song itself is
     // read from memory.
     use_resource_stream();
-    use_system_wave(options.play);
-    if (!music_output_open(options.rate, options.play ? PLAY_RING_MS : RING_MS)) {
-        if (options.play) fprintf(stderr, "xmrender: no sound device: %s\n", system_wave_failure());
-        else fprintf(stderr, "xmrender: the wave output cannot be opened at %d Hz\n", options.rate);
+    if (options.play && !open_system_device(options.rate)) return nullptr;
+    if (!options.play && !music_render_open(options.rate)) {
+        fprintf(stderr, "xmrender: the render cannot be opened at %d Hz\n", options.rate);
         return nullptr;
     }
     uint8_t* bytes = nullptr;
@@ -562,14 +578,14 @@ static Song* open_player(const Options& options) {
     if (!song) {
         const char* why = read_failure ? strerror(read_failure) : song_load_error();
         fprintf(stderr, "xmrender: %s: %s\n", options.in_path, why);
-        music_output_close();
+        close_system_device();
     }
     return song;
 }
 
 static void close_player(Song* song) {
     song_free(song);
-    music_output_close();
+    close_system_device();
 }
 
 // The line that follows a default-mode list: how to hear all of it.
