@@ -399,16 +399,20 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
-        // L02 puts the envelope at position 2 (value 48); the step of the
-        // same tick moves it on to 40.
-        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // L02 puts the envelope at position 2: its tick plays 48, the next
+        // ones 40 and the sustain's 32.
+        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {48, 40, 32, 32, 32, 32}},
+        // L04 lands on the sustain point itself (4, 32): with the key down
+        // the envelope holds there, as the walk from the start would.
+        {"envelope position on the sustain point holds", {note_cell(C4, 2, 21, 0x04)}, KEY_VOLUME,
+         {32, 32, 32, 32, 32, 32}},
         // L20 with a panning envelope from 0 to 64 over 64 ticks: where the
         // volume envelope's sustain is on (instrument 2) the panning envelope
-        // moves to 32 as well, and the step of the same tick to 33: panning
-        // 100 + (33 - 32) x 100 / 32. Without it (instrument 1) the panning
+        // moves to 32 as well (panning 100 + (32 - 32) x 100 / 32), then 33
+        // and 34 (3 more each). Without it (instrument 1) the panning
         // envelope starts from 0 and moves 100 to 0.
         {"envelope position moves the panning envelope with the volume sustain", {note_cell(C4, 2, 21, 0x20)},
-         VOICE_PANNING, {103, 106, 109}, panning_ramp},
+         VOICE_PANNING, {100, 103, 106}, panning_ramp},
         {"envelope position leaves the panning envelope without it", {note_cell(C4, 1, 21, 0x20)}, VOICE_PANNING,
          {0, 4, 7}, panning_ramp},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
