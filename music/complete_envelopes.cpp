@@ -64,7 +64,9 @@ static void set_walk_position(const Envelope& envelope, const EnvelopeWalk& walk
     *walk.tick = position;
     *walk.done = 0;
     int32_t i = 0;
-    while (i < last && points[i + 1].x <= position) i++;
+    // A point at the position itself is reached by this tick's step: it
+    // holds there at a sustain, as the walk from the start would.
+    while (i < last && points[i + 1].x < position) i++;
     if (i >= last) {
         // Past the last point: the walk takes its value on the next step.
         *walk.point = last;
@@ -72,7 +74,8 @@ static void set_walk_position(const Envelope& envelope, const EnvelopeWalk& walk
     }
     int32_t dx = points[i + 1].x - points[i].x;
     *walk.slope = dx ? (points[i + 1].y - points[i].y) * 65536 / dx : 0;
-    *walk.accumulator = points[i].y * 65536 + *walk.slope * (position - points[i].x);
+    // The value one tick before: the step of the same tick plays the position.
+    *walk.accumulator = points[i].y * 65536 + *walk.slope * (position - 1 - points[i].x);
     *walk.value = *walk.accumulator >> 16;
     *walk.point = i + 1;
 }

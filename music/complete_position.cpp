@@ -48,11 +48,9 @@ void pattern_loop(const Song* song, CompleteChannel* cc, int32_t count) {
 }
 
 void pattern_delay(int32_t rows) {
-    // The first EE of a row counts; the row then plays 1 + rows times.
-    if (!complete_song.delay_set) {
-        complete_song.delay_set = true;
-        complete_song.delay_rows = rows;
-    }
+    // The last EE of a row (in channel order) counts; the row then plays
+    // 1 + rows times.
+    complete_song.delay_rows = rows;
 }
 
 bool repeat_delayed_row() {

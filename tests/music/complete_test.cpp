@@ -165,6 +165,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"tone portamento stops on its target",
          {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x0A), effect_cell(0x3, 0)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4568, 4528, 4488, 4480, 4480, 4480}},
+        // The other way, from D-4 (4480) up to C-4 (4608) at 40 a tick:
+        // 4520, 4560, 4600, then a step larger than the 8 left stops on
+        // 4608, not 4640.
+        {"tone portamento down stops on its target", {note_cell(D4, 1), note_cell(C4, 0, 0x3, 0x0A)}, PERIOD,
+         {4480, 4480, 4480, 4480, 4480, 4480, 4480, 4520, 4560, 4600, 4608, 4608}},
         // X1 and X2: one period unit per step, once, each with its memory.
         {"extra-fine portamento", {note_cell(C4, 1, 33, 0x12), effect_cell(33, 0x10), effect_cell(33, 0x23)}, PERIOD,
          {4606, 4606, 4606, 4606, 4606, 4606, 4604, 4604, 4604, 4604, 4604, 4604, 4607}},
@@ -394,16 +399,20 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // The volume column's Fx is tone portamento at x * 16 (64 period units a tick).
         {"volume column tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0, 0, 0xF1)}, PERIOD,
          {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4480, 4480}},
-        // L02 puts the envelope at position 2 (value 48); the step of the
-        // same tick moves it on to 40.
-        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {40, 32, 32, 32, 32, 32}},
+        // L02 puts the envelope at position 2: its tick plays 48, the next
+        // ones 40 and the sustain's 32.
+        {"envelope position", {note_cell(C4, 2, 21, 0x02)}, KEY_VOLUME, {48, 40, 32, 32, 32, 32}},
+        // L04 lands on the sustain point itself (4, 32): with the key down
+        // the envelope holds there, as the walk from the start would.
+        {"envelope position on the sustain point holds", {note_cell(C4, 2, 21, 0x04)}, KEY_VOLUME,
+         {32, 32, 32, 32, 32, 32}},
         // L20 with a panning envelope from 0 to 64 over 64 ticks: where the
         // volume envelope's sustain is on (instrument 2) the panning envelope
-        // moves to 32 as well, and the step of the same tick to 33: panning
-        // 100 + (33 - 32) x 100 / 32. Without it (instrument 1) the panning
+        // moves to 32 as well (panning 100 + (32 - 32) x 100 / 32), then 33
+        // and 34 (3 more each). Without it (instrument 1) the panning
         // envelope starts from 0 and moves 100 to 0.
         {"envelope position moves the panning envelope with the volume sustain", {note_cell(C4, 2, 21, 0x20)},
-         VOICE_PANNING, {103, 106, 109}, panning_ramp},
+         VOICE_PANNING, {100, 103, 106}, panning_ramp},
         {"envelope position leaves the panning envelope without it", {note_cell(C4, 1, 21, 0x20)}, VOICE_PANNING,
          {0, 4, 7}, panning_ramp},
         // E5x: the note's finetune (x - 8) * 16 in place of the sample's.
@@ -418,6 +427,12 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          }},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
          {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
+        // Fadeout 0xFFF (8190 a tick as loaded) from 65536 after the key-off
+        // on tick 6: eight ticks leave 16, the ninth takes it to 0 (not
+        // -8174), and 0 stays.
+        {"fadeout stops at 0", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
+         {65536, 65536, 65536, 65536, 65536, 65536, 57346, 49156, 40966, 32776, 24586, 16396, 8206, 16, 0, 0},
+         [](XmSong& xm) { xm.instruments[1].fadeout = 0xFFF; }},
         // A note with tone portamento and an instrument: the instrument
         // resets the volume, the sample and the pitch stay.
         {"tone portamento with an instrument resets the volume",
@@ -497,6 +512,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // Sweep 12 (170 a tick) stops growing at the key-off on tick 6.
         {"auto-vibrato sweep stops at the key-off", {note_cell(C4, 1), note_cell(KEY_OFF_NOTE, 0)}, PERIOD_OFFSET,
          {0, 1, 1, 2, 3, 3, 3, 3}, auto_vibrato(1, 12, 8, 0)},
+        // Sweep 3 does not divide depth 8's 2048: 682 a tick gives 682, 1364
+        // and 2046 (offsets 2, 5, 7); the fourth step stops at 2048 (8), not
+        // 2728 (10), and the depth stays there.
+        {"auto-vibrato sweep stops at the depth", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 5, 7, 8, 8, 8},
+         auto_vibrato(1, 3, 8, 0)},
         // Panning law: panning 0 is the left side; each side plays the square
         // root of its share (voice volume 95: 95 x sqrt(1/2) = 67, and
         // panning 255 leaves 95 / 16 on the left).
@@ -643,6 +663,9 @@ TEST(CompleteMode, SongPosition) {
          {0, 1, 2, 3, 3, 2, 3, 3, 4}},
         // EE2: the row plays three times.
         {"pattern delay", {{0, 0, 0xE, 0xE2}}, {0, 0, 0, 1, 2}},
+        // Two on one row: the last in channel order counts (EE1: twice), not
+        // the first (EE3 would play it four times).
+        {"two pattern delays on one row", {{0, 0, 0xE, 0xE3}, {0, 1, 0xE, 0xE1}}, {0, 0, 1, 2}},
     };
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.name);
