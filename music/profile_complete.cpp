@@ -12,7 +12,7 @@
 // The tracker's panning law and envelope formula, and a clock at which the
 // note at period 1712 plays at 8363 Hz; linear periods slid past the table
 // wrap round as its frequency table does.
-static const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712, true};
+static const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712, true, false};
 
 // The tracker starts a song whose header asks for speed 0 at speed 6 and
 // for tempo 0 at 125, and keeps any other tempo of the header within 32 to
@@ -43,4 +43,9 @@ const PlaybackProfile COMPLETE_PROFILE = {
     COLUMN_COMPLETE,
     true,
     true,
+    {}, // as the format's tracker plays the effects
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };

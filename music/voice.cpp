@@ -18,7 +18,7 @@
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 
-const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056, false};
+const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056, false, false};
 
 static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
 
@@ -55,7 +55,10 @@ static uint32_t root_gain(int32_t share) { return root_gains.gain[share]; }
 
 static void split_volume(MixChannel* voice, const MixLaw& law) {
     int32_t p = voice->panning;
-    if (law.root_panning) {
+    if (law.amiga_panning) {
+        voice->left_volume = voice->volume * (256 - p) / 256;
+        voice->right_volume = voice->volume * p / 256;
+    } else if (law.root_panning) {
         voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p)) >> 16);
         voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p)) >> 16);
     } else {

@@ -18,6 +18,9 @@ struct MixLaw {
     // Linear periods past the table's lowest octaves wrap round as the
     // tracker's frequency table does (else they only fall ever lower).
     bool wrapping_linear_periods;
+    // Each side's gain linear in its share of 256, panning 0 the left side
+    // (the Amiga's stereo as openmpt123 plays a MOD); over root_panning.
+    bool amiga_panning;
 };
 
 // The default profile's law: linear panning, the envelope's room in 32ths,
