@@ -11,7 +11,9 @@
 // complete_envelopes.cpp walks the envelopes and the auto-vibrato. Periods
 // are the linear table's (64 units a semitone) or, for other songs, Amiga
 // periods scaled by four; slides move them by four units per parameter step
-// in both.
+// in both. Where the song's profile plays otherwise (its quirks, its own
+// effect functions and period table: playback_profile.h), the channel tick
+// asks the profile, never the song's format.
 #include <cmath>
 
 #include "music/complete_effects.h"

@@ -339,6 +339,10 @@ TEST(ModLoader, AModPlaysInCompleteModeWithNothingLeftOut) {
     int32_t lines = 0;
     EXPECT_EQ(song_check(song.song, count_line, &lines), 0);
     EXPECT_EQ(lines, 0);
+    // The ProTracker profile is chosen when the song starts, from its format.
+    song_rewind(song.song);
+    EXPECT_EQ(song->profile, &PROTRACKER_PROFILE);
+    EXPECT_EQ(song->mode, PLAY_COMPLETE);
     // An XM still takes the mode asked for.
     Loaded xm(load_xm(empty_song()));
     ASSERT_NE(xm.song, nullptr);
