@@ -1,5 +1,5 @@
-// music.h - the music player's public face: an Extended Module (XM) player
-// that mixes in floating point and plays 16-bit stereo through the
+// music.h - the music player's public face: an Extended Module (XM) and MOD
+// player that mixes in floating point and plays 16-bit stereo through the
 // platform's looping wave device, or renders into buffers its caller gives.
 // The intro, the tools and the tests call what is here; each room of the
 // player has a header of its own for its records (music/stream.h,
