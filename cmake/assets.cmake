@@ -34,7 +34,7 @@ function(read_asset_list dir prefix)
   foreach(line IN LISTS lines)
     if(line MATCHES "^music-mode +([a-z]+)")
       set(mode ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^(title|version)([ \t]|$)")
+    elseif(line MATCHES "^(title|version|name|author|description|greetings)([ \t]|$)")
       # settings, no file
     elseif(line MATCHES "^([^ ]+) +([^ ]+) +([^\r]+)")
       list(APPEND files ${dir}/${CMAKE_MATCH_3})

@@ -6,12 +6,13 @@
 # arrow keys steer it; Space shows the counter and hides it again; Alt+Enter
 # makes a window of it, the picture crisp and centred at the window's whole
 # scale, and back; hiding and showing the window keeps it running; Escape
-# opens the circle onto the end picture, assets/herz.bmp exactly, standing
-# still, and exit status 1; a close request ends a second run with status 1;
+# opens the circle onto the end picture (assets/herz.bmp, or for other assets
+# the capture's), exactly, standing still, and exit status 1; a close request ends a second run with status 1;
 # the sound written to disk is xmrender's render of the song (a two-second
 # stretch of it correlates, each side with its own, as loud).
 #   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
-# The end picture is compared with assets/herz.bmp as SDL decodes it.
+# The project's end picture is compared with assets/herz.bmp as SDL decodes
+# it; the window's title is the capture's.
 # A missing tool or a display that does not come up fails the test; only
 # ALLOW_TEST_SKIPS=1 turns that into a skip (exit 77).
 SETUP_TARGET=test
@@ -61,7 +62,7 @@ start_intro() {
     wait_for_window 30
     first_picture() {
         "$PROBE" shot "$WORK/first.ppm" 2>/dev/null && at_least "$("$PROBE" lit "$WORK/first.ppm" 0 0 320 240)" 0.5 &&
-            WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null) &&
+            WINDOW=$(xdotool search --name "$(title_pattern)" 2>/dev/null) &&
             [ "$(echo "$WINDOW" | wc -l)" = 1 ]
     }
     wait_for 30 first_picture || { echo "FAIL: no picture on the screen 30 s after the window appeared"; exit 1; }

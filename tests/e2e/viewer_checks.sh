@@ -27,11 +27,13 @@ fail() { echo "FAIL: $* [at $(awk -v a="$SCRIPT_START" -v b="$(date +%s.%N)" 'BE
 pass() { echo "ok: $*"; }
 # at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
 at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
+# The intro and the capture carry the same assets: the project's, or a
+# maker's (make test-dist ASSETS=DIR). The window's title, the song's mode
+# and, for a maker's assets, the end picture are the capture's (set by
+# make_effects_reference); the project's end picture is assets/herz.bmp.
 END_PICTURE="$(cd "$(dirname "$0")/../.." && pwd)/assets/herz.bmp"
-# The intro plays its song in the mode the assets' list names; the reference
-# render is made in the same one.
+INTRO_TITLE=""
 SONG_MODE=""
-grep -q '^music-mode  *complete' "$(dirname "$END_PICTURE")/resources.list" && SONG_MODE=--full
 
 # cannot_run REASON: fails, or skips when the skips are allowed.
 cannot_run() {
@@ -43,18 +45,34 @@ cannot_run() {
 # The reference for the effects, from the headless backend: what every frame
 # of them shows (the pixels alike in the capture's first 560 frames, more than
 # a lap of the flares' path), as steady.ppm and its mask steady.pgm.
+# The title the intro gives its window (INTRO_TITLE) and its song's mode
+# (SONG_MODE, xmrender's option for the reference render) come with it.
+# With a title other than the project's, the end picture (END_PICTURE) is
+# the last frame of a capture that presses Escape at once.
 make_effects_reference() {
     "$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
         "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
+        INTRO_TITLE=$(cat "$WORK/effects/title.txt") && [ -n "$INTRO_TITLE" ] &&
+        mode=$(cat "$WORK/effects/music-mode.txt") &&
         rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
+    [ "$mode" = complete ] && SONG_MODE=--full
+    if [ "$INTRO_TITLE" != "Brontavel / Quorimanth" ]; then
+        "$CAPTURE" --out "$WORK/end-run" --key 1:escape --ppm >/dev/null &&
+            last=$(ls "$WORK/end-run"/frame-*.ppm | tail -n 1) && mv "$last" "$WORK/end-picture.ppm" &&
+            rm -rf "$WORK/end-run" || { echo "FAIL: the reference capture of the end picture"; exit 1; }
+        END_PICTURE="$WORK/end-picture.ppm"
+    fi
 }
+
+# The intro's window: xdotool's pattern for exactly INTRO_TITLE.
+title_pattern() { printf '^%s$' "$(printf '%s' "$INTRO_TITLE" | sed 's/[][\\.^$*+?(){}|]/\\&/g')"; }
 
 # wait_for_window SECONDS: waits for the intro's window; WINDOW holds its id.
 # The intro ending first, or no window in time, ends the test with its log.
 wait_for_window() {
     WINDOW=""
     window_shown() {
-        WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | head -n 1)
+        WINDOW=$(xdotool search --name "$(title_pattern)" 2>/dev/null | head -n 1)
         [ -n "$WINDOW" ] || ! running
     }
     wait_for "$1" window_shown
@@ -117,7 +135,7 @@ exact() {
 
 # After Escape: the circle opens onto the end picture (a shot shows it in the
 # middle and the effects still around it), which then fills the screen:
-# assets/herz.bmp exactly, standing still for half a second and more.
+# END_PICTURE exactly, standing still for half a second and more.
 watch_end_picture() {
     opening=""
     shown=""

@@ -228,6 +228,8 @@ static bool read_list(const std::string& list_path, const std::string& folder, s
             }
             continue;
         }
+        // The release's words (scripts/assets-info reads them); nothing to embed.
+        if (first == "name" || first == "author" || first == "description" || first == "greetings") continue;
         fields.clear();
         fields.seekg(0);
         if (!(fields >> entry.name >> entry.kind >> entry.file)) {

@@ -1,7 +1,7 @@
 // intro-capture - records the real intro, frame by frame, on the headless backend.
 //
 //   intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm]
-//                 [--escape-after-text] [--escape-after SECONDS] [--progress]
+//                 [--escape-after-text] [--escape-after SECONDS] [--progress] [--count]
 //                 [--video FILE.mp4 [--scale K] [--pad WxH] [--still FILE.png]
 //                  [--gif FILE.gif]]
 //
@@ -19,14 +19,16 @@
 // give the same bytes. A build without
 // libpng (Windows) writes PPM frames only, and one that cannot run other
 // programs makes no video. The title the intro gave its window goes to
-// DIR/title.txt (UTF-8, one line).
+// DIR/title.txt (UTF-8, one line), the mode it plays its song in (default or
+// complete) to DIR/music-mode.txt.
 //
 // --escape-after-text presses Escape once every pair of the scroller's text
 // has been shown and wiped; --escape-after S presses it S seconds in. Either
 // way the capture ends with the intro, after the end picture. Then a first,
 // quick run without frames or sound finds where the run ends (and where each
 // pair stands whole), so that --progress can say every few seconds how many
-// of the frames are done, in the capture and in ffmpeg's encoding. --still
+// of the frames are done, in the capture and in ffmpeg's encoding; --count
+// runs only that first run and says how many frames the run flips. --still
 // writes a frame of the video as a PNG at its scale, without the padding:
 // the first pair standing whole a third of the way to the Escape; --gif a
 // looping GIF of the three seconds from there, 20 frames a second, at most
@@ -69,6 +71,7 @@ struct Options {
     bool escape_after_text = false;
     uint32_t escape_after_seconds = 0; // 0: none
     bool progress = false;
+    bool count = false; // only the first run: say how many frames the run flips
     std::string still; // a PNG of one frame of the video
     std::string gif;   // a short looping GIF
 };
@@ -84,7 +87,7 @@ const uint32_t SOUND_RATE = 44100;
 void usage() {
     std::fprintf(stderr,
                  "usage: intro-capture --out DIR [--frames N] [--fps F] [--key FRAME:KEY]... [--ppm] "
-                 "[--escape-after-text] [--escape-after SECONDS] [--progress] "
+                 "[--escape-after-text] [--escape-after SECONDS] [--progress] [--count] "
                  "[--video FILE.mp4 [--scale K] [--pad WxH] [--still FILE.png] [--gif FILE.gif]]\n"
                  "  KEY is one of escape, space, left, right, up, down; the key is pressed before FRAME.\n"
                  "  Without --frames the capture runs until the intro ends, which needs an escape key.\n"
@@ -92,6 +95,7 @@ void usage() {
                  "  --pad WxH centres the scaled picture in a W x H video (even sides), black around it.\n"
                  "  --escape-after-text presses Escape once every text pair has shown; --escape-after S, S seconds in.\n"
                  "  --progress says every few seconds how many frames are done.\n"
+                 "  --count writes nothing: it says how many frames the run flips and where its Escape falls.\n"
                  "  --still and --gif (with --video) write a PNG still and a short looping GIF of the run.\n");
 }
 
@@ -137,8 +141,11 @@ bool parse_size(const char* text, uint32_t* width, uint32_t* height) {
 bool parse_options(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--ppm" || arg == "--escape-after-text" || arg == "--progress") {
-            (arg == "--ppm" ? options->ppm : arg == "--progress" ? options->progress : options->escape_after_text) = true;
+        if (arg == "--ppm" || arg == "--escape-after-text" || arg == "--progress" || arg == "--count") {
+            (arg == "--ppm"        ? options->ppm
+             : arg == "--progress" ? options->progress
+             : arg == "--count"    ? options->count
+                                   : options->escape_after_text) = true;
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -167,7 +174,7 @@ bool parse_options(int argc, char** argv, Options* options) {
         }
         i++;
     }
-    if (options->out_dir.empty()) {
+    if (options->out_dir.empty() && !options->count) {
         std::fprintf(stderr, "intro-capture: --out DIR is required\n");
         return false;
     }
@@ -297,7 +304,7 @@ void on_flip(const uint32_t* pixels, int32_t row_bytes, uint32_t flip_index, voi
     }
 }
 
-// The window's title as a line of text, written whole or not at all.
+// A line of text (the window's title, the song's mode), written whole or not at all.
 bool write_title(const std::string& path, const std::string& title, std::string* error) {
     std::string temp = path + ".tmp";
     FILE* file = std::fopen(temp.c_str(), "wb");
@@ -439,11 +446,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string why;
-    if (!make_folder(options.out_dir, false, &why)) {
+    if (!options.count && !make_folder(options.out_dir, false, &why)) {
         std::fprintf(stderr, "intro-capture: cannot make folder %s: %s\n", options.out_dir.c_str(), why.c_str());
         return 1;
     }
-    if (!capture_folder_writable(options.out_dir)) {
+    if (!options.count && !capture_folder_writable(options.out_dir)) {
         std::fprintf(stderr, "intro-capture: folder %s is not writable\n", options.out_dir.c_str());
         return 1;
     }
@@ -453,7 +460,7 @@ int main(int argc, char** argv) {
     Capture capture;
     capture.options = &options;
     uint32_t escape_after = options.escape_after_seconds * flip_pacing_rate(options.fps);
-    if (options.escape_after_text || (options.progress && !options.frames)) {
+    if (options.escape_after_text || options.count || (options.progress && !options.frames)) {
         Capture dry;
         dry.options = &options;
         dry.dry = true;
@@ -474,9 +481,13 @@ int main(int argc, char** argv) {
         capture.escape_at = dry.escape_at;
         capture.total = dry.total;
         capture.holds = dry.holds;
-        if (options.progress)
+        if (options.progress || options.count)
             std::printf("intro-capture: the run is %u frames (%.1f s)\n", capture.total,
                         double(capture.total) / flip_pacing_rate(options.fps));
+        if (options.count) {
+            if (dry.escape_at) std::printf("intro-capture: the text's Escape at frame %u\n", dry.escape_at);
+            return 0;
+        }
     }
     script_run(options, escape_after, capture.escape_at);
     capture.said = std::chrono::steady_clock::now();
@@ -500,6 +511,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!write_title(options.out_dir + "/title.txt", headless_window_title(), &error)) {
+        std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
+        return 1;
+    }
+    // The mode the intro plays its song in, as its resources name it.
+    const uint8_t* mode_data = nullptr;
+    size_t mode_size = 0;
+    std::string mode = "default";
+    if (platform_resource_find("MUSIC_MODE", &mode_data, &mode_size))
+        mode.assign(reinterpret_cast<const char*>(mode_data), mode_size);
+    if (!write_title(options.out_dir + "/music-mode.txt", mode, &error)) {
         std::fprintf(stderr, "intro-capture: %s\n", error.c_str());
         return 1;
     }
