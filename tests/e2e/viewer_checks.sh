@@ -64,8 +64,13 @@ make_effects_reference() {
     fi
 }
 
-# The intro's window: xdotool's pattern for exactly INTRO_TITLE.
-title_pattern() { printf '^%s$' "$(printf '%s' "$INTRO_TITLE" | sed 's/[][\\.^$*+?(){}|]/\\&/g')"; }
+# The intro's window: xdotool's pattern for INTRO_TITLE. xdotool matches the
+# window's WM_NAME, which holds a title beyond ASCII in an encoding of its
+# own (SDL's and Wine's differ), so each run of other characters matches
+# anything; the rest is matched as it stands.
+title_pattern() {
+    printf '^%s$' "$(printf '%s' "$INTRO_TITLE" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | LC_ALL=C sed 's/[^ -~]\{1,\}/.*/g')"
+}
 
 # wait_for_window SECONDS: waits for the intro's window; WINDOW holds its id.
 # The intro ending first, or no window in time, ends the test with its log.
