@@ -133,9 +133,11 @@ frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries strea
 # whole 1920x1080 frame (the black around included). H.264 at CRF 18 with
 # the picture's 4x4 blocks aligned to its 2x2 colour planes loses little:
 # the right frame scores above 40 dB; the frame before it, where the tunnel
-# and the text have moved, scores far below 35, so 35 dB tells the right
-# frame from a neighbour, a shifted picture or a wrong scale. The run
-# presses no Space: the capture shows no counter, nor may the video.
+# and the text have moved, scores far below 35 with the project's pictures
+# (a maker's black tunnel leaves only the text to move: 9 dB below there),
+# so 35 dB and 3 dB above the neighbour tell the right frame from a
+# neighbour, a shifted picture or a wrong scale. The run presses no Space:
+# the capture shows no counter, nor may the video.
 # shellcheck disable=SC2086
 "$BUILD/intro-capture" --out "$WORK/frames" --frames 601 $VIDEO_RUN >/dev/null 2>&1 ||
     fail "the reference capture of the scripted run"
@@ -154,9 +156,9 @@ psnr() {
 }
 right=$(psnr 'eq(n\,600)' "$WORK/frames/frame-000600.png")
 before=$(psnr 'eq(n\,600)' "$WORK/frames/frame-000599.png")
-awk -v r="$right" -v b="$before" 'BEGIN { exit !((r == "inf" || r + 0 >= 35) && b + 0 < 35) }' &&
+awk -v r="$right" -v b="$before" 'BEGIN { exit !(r == "inf" || (r + 0 >= 35 && r - b >= 3)) }' &&
     pass "frame 600 (10 s) is the capture's at 4x, centred, black around, no counter: PSNR $right dB (frame 599: $before dB)" ||
-    fail "frame 600 against the capture's: PSNR $right dB (against frame 599: $before dB; 35 needed)"
+    fail "frame 600 against the capture's: PSNR $right dB (against frame 599: $before dB; 35 and 3 more needed)"
 last=$(psnr "eq(n\\,$((expected - 1)))" "$END_FRAME")
 awk -v r="$last" 'BEGIN { exit !(r == "inf" || r + 0 >= 35) }' &&
     pass "the last frame is the end picture: PSNR $last dB" || fail "the last frame against the end picture: PSNR $last dB"
