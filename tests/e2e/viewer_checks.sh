@@ -65,15 +65,18 @@ make_effects_reference() {
     [ "$mode" = complete ] && SONG_MODE=--full
     # Over a black border nothing repaints the counter's corner once it is
     # hidden: a capture showing it and hiding it again keeps its last picture
-    # there (COUNTER_STAYS=1). The corner is then left out of the steady mask.
+    # there (COUNTER_STAYS=1). The corner (180 x 16) is then left out of the
+    # steady mask.
     COUNTER_STAYS=""
     "$CAPTURE" --out "$WORK/counter" --frames 460 --key 300:space --key 400:space --ppm >/dev/null ||
         { echo "FAIL: the reference capture of the counter"; exit 1; }
     if ! "$MATCH" same "$WORK/counter/frame-000459.ppm" "$WORK/steady.ppm" --mask "$WORK/steady.pgm" \
         --rect 0 0 170 8 >/dev/null 2>&1; then
         COUNTER_STAYS=1
-        for row in 0 1 2 3 4 5 6 7; do
-            head -c 170 /dev/zero | dd of="$WORK/steady.pgm" bs=1 seek=$((15 + row * 320)) conv=notrunc 2>/dev/null
+        # The counter's figures and their outline reach a little below and
+        # beyond the 170 x 8 it is counted in.
+        for row in $(seq 0 15); do
+            head -c 180 /dev/zero | dd of="$WORK/steady.pgm" bs=1 seek=$((15 + row * 320)) conv=notrunc 2>/dev/null
         done
     fi
     rm -rf "$WORK/counter"

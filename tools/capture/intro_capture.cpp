@@ -530,7 +530,9 @@ int main(int argc, char** argv) {
     }
     // The still and the GIF from the first pair standing whole a third of
     // the way to the Escape (or the end), or from a third of the way.
-    uint32_t ends = escape_after ? escape_after : capture.escape_at ? capture.escape_at : capture.frames_written;
+    uint32_t ends = capture.frames_written;
+    if (escape_after && escape_after < ends) ends = escape_after;
+    if (capture.escape_at && capture.escape_at < ends) ends = capture.escape_at;
     for (const KeyPress& press : options.keys)
         if (press.key == KEY_ESCAPE && press.frame < ends) ends = press.frame;
     uint32_t first = ends / 3;
