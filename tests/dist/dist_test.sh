@@ -58,7 +58,9 @@ listed=$(awk -v base="$BASE" 'index($2, base) == 1 { print $2 }' "$DIST/SHA256SU
 words=ok
 for key in author description; do
     value=$("$SOURCE/scripts/assets-info" "$ASSETS" $key)
-    [ -z "$value" ] || grep -qF -- "$value" "$DIST/$BASE.txt" 2>/dev/null || words="no $key \"$value\""
+    # The .txt folds a long description: its lines are read as one.
+    [ -z "$value" ] || tr '\n' ' ' <"$DIST/$BASE.txt" 2>/dev/null | tr -s ' ' | grep -qF -- "$value" ||
+        words="no $key \"$value\""
 done
 [ -s "$DIST/$BASE.txt" ] && grep -q "sha256sum -c" "$DIST/$BASE.txt" && [ "$words" = ok ] &&
     pass "$BASE.txt is there, with the maker's words" ||
