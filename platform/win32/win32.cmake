@@ -25,6 +25,14 @@ function(windows_program_resources target description icon_file)
   # resource script's string is written twice.
   string(REPLACE "\"" "\"\"" PRODUCT "${ASSETS_TITLE}")
   string(REPLACE "\"" "\"\"" DESCRIPTION "${DESCRIPTION}")
+  # The maker (the list's author line) as the company and the copyright's
+  # holder; neither without one.
+  assets_info(author ${ASSETS_FOLDER} author)
+  set(CREDIT_LINES "")
+  if(author)
+    string(REPLACE "\"" "\"\"" author "${author}")
+    set(CREDIT_LINES "VALUE \"CompanyName\", \"${author}\"\n      VALUE \"LegalCopyright\", \"Copyright © ${author}\"")
+  endif()
   set(VERSION ${ASSETS_VERSION}.0)
   string(REPLACE "." "," VERSION_COMMAS ${VERSION})
   set(ICON_LINE "")
