@@ -267,7 +267,7 @@ DIST := dist
 DIST_LINUX_BUILD := build-dist-linux
 dist:
 	@scripts/setup dist
-	@MAKE="$(MAKE) --no-print-directory" CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/dist $(ASSETS) $(DIST) $(DIST_LINUX_BUILD) \
+	@MAKE="$(MAKE) --no-print-directory" CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/dist '$(ASSETS)' $(DIST) $(DIST_LINUX_BUILD) \
 	  $(WINDOWS_BUILD)/$(WINDOWS_ZIP) $(WEB_BUILD)
 
 # What make dist made, checked as a downloader meets it (tests/dist): the
