@@ -23,16 +23,16 @@ xmrender_wave_device(xmrender_headless_wave ${CMAKE_SOURCE_DIR}/platform/headles
 
 set(xmrender_sources ${xmrender_dir}/xmrender.cpp ${xmrender_dir}/play.cpp ${xmrender_dir}/wave_switch.cpp
     $<TARGET_OBJECTS:xmrender_headless_wave>)
+# The output file, the rendering in parts and the terminal: the backend's
+# system_xmrender_sources.
+set(xmrender_system_sources ${system_xmrender_sources})
+list(TRANSFORM xmrender_system_sources PREPEND ${xmrender_dir}/)
+list(APPEND xmrender_sources ${xmrender_system_sources})
 if(WIN32)
   xmrender_wave_device(xmrender_system_wave ${CMAKE_SOURCE_DIR}/platform/win32/win32_wave.cpp system_device)
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_win32.cpp ${xmrender_dir}/render_parts_single.cpp
-       ${xmrender_dir}/terminal_win32.cpp ${xmrender_dir}/system_wave_win32.cpp $<TARGET_OBJECTS:xmrender_system_wave>)
+  list(APPEND xmrender_sources ${xmrender_dir}/system_wave_win32.cpp $<TARGET_OBJECTS:xmrender_system_wave>)
 elseif(EMSCRIPTEN)
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_posix.cpp ${xmrender_dir}/render_parts_single.cpp
-       ${xmrender_dir}/terminal_posix.cpp ${xmrender_dir}/system_wave_none.cpp)
-else()
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_posix.cpp ${xmrender_dir}/render_parts_posix.cpp
-       ${xmrender_dir}/terminal_posix.cpp)
+  list(APPEND xmrender_sources ${xmrender_dir}/system_wave_none.cpp)
 endif()
 
 if(WIN32 OR EMSCRIPTEN)
