@@ -41,7 +41,7 @@ function(windows_program_resources target description icon_file)
   string(REPLACE "\"" "\"\"" DESCRIPTION "${DESCRIPTION}")
   # The maker (the list's author line) as the company and the copyright's
   # holder; neither without one.
-  assets_info(author ${ASSETS_FOLDER} author)
+  assets_info(author ${ASSETS_FOLDER} author "")
   set(CREDIT_LINES "")
   if(author)
     string(REPLACE "\"" "\"\"" author "${author}")
