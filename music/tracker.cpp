@@ -22,15 +22,16 @@
 
 namespace {
 
-// Reads the file as if zeros followed its end.
+// Reads the file as if zeros followed its end. Positions are 64-bit, so a
+// walk by the sizes a file declares cannot wrap on a 32-bit system.
 struct Bytes {
     const uint8_t* data;
-    size_t size;
+    uint64_t size;
 
-    uint8_t u8(size_t at) const { return at < size ? data[at] : 0; }
-    uint32_t u16(size_t at) const { return u8(at) | static_cast<uint32_t>(u8(at + 1)) << 8; }
-    uint32_t u32(size_t at) const { return u16(at) | u16(at + 2) << 16; }
-    bool has(size_t at, const char* id) const {
+    uint8_t u8(uint64_t at) const { return at < size ? data[at] : 0; }
+    uint32_t u16(uint64_t at) const { return u8(at) | static_cast<uint32_t>(u8(at + 1)) << 8; }
+    uint32_t u32(uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
+    bool has(uint64_t at, const char* id) const {
         for (size_t i = 0; i < 4; i++)
             if (u8(at + i) != static_cast<uint8_t>(id[i])) return false;
         return at + 4 <= size;
@@ -158,10 +159,10 @@ struct Habits {
 // OpenMPT's chunks: "XTPM", then per property a code, a size and that many
 // bytes for each instrument, up to "STPM"; then per property a code, a size
 // and the value. Returns the version stored as "LSWV" (written in reverse).
-uint32_t openmpt_chunks(const Bytes& file, size_t at, uint32_t instruments) {
+uint32_t openmpt_chunks(const Bytes& file, uint64_t at, uint32_t instruments) {
     if (file.has(at, "XTPM")) {
         at += 4;
-        while (at + 6 <= file.size && !file.has(at, "STPM")) at += 6 + static_cast<size_t>(file.u16(at + 4)) * instruments;
+        while (at + 6 <= file.size && !file.has(at, "STPM")) at += 6 + static_cast<uint64_t>(file.u16(at + 4)) * instruments;
     }
     if (!file.has(at, "STPM")) return 0;
     for (at += 4; at + 6 <= file.size; at += 6 + file.u16(at + 4))
@@ -171,9 +172,9 @@ uint32_t openmpt_chunks(const Bytes& file, size_t at, uint32_t instruments) {
 
 Habits habits_of(const Bytes& file) {
     Habits habits;
-    size_t at = HEADER_SIZE_AT + file.u32(HEADER_SIZE_AT);
+    uint64_t at = HEADER_SIZE_AT + file.u32(HEADER_SIZE_AT);
     for (uint32_t i = 0, count = file.u16(PATTERN_COUNT_AT); i < count && at < file.size; i++)
-        at += file.u32(at) + file.u16(at + 7);
+        at += static_cast<uint64_t>(file.u32(at)) + file.u16(at + 7);
 
     uint32_t instruments = file.u16(INSTRUMENT_COUNT_AT);
     int first_type = -1;
@@ -184,7 +185,7 @@ Habits habits_of(const Bytes& file) {
         }
         // The header holds what its size covers; beyond that it reads as zeros.
         uint32_t header_size = file.u32(at);
-        auto field = [&](size_t offset, size_t width) {
+        auto field = [&](uint64_t offset, uint64_t width) {
             return offset + width <= header_size ? (width == 1 ? file.u8(at + offset)
                                                     : width == 2 ? file.u16(at + offset)
                                                                  : file.u32(at + offset))
@@ -197,7 +198,7 @@ Habits habits_of(const Bytes& file) {
             if (header_size == MODPLUG_EMPTY_INSTRUMENT && sample_header_size == 0) habits.empty_in_modplug_size = true;
             else if (header_size != FASTTRACKER2_EMPTY_INSTRUMENT) habits.empty_in_other_size = true;
         }
-        for (size_t offset : {241, 242, 243, 244, 247})
+        for (uint64_t offset : {241, 242, 243, 244, 247})
             if (samples > 0 && field(offset, 1)) habits.stale_bytes = true;
         at += header_size;
         if (at > file.size) break;
@@ -212,12 +213,12 @@ Habits habits_of(const Bytes& file) {
             at = file.size;
             break;
         }
-        at += static_cast<size_t>(data_size);
+        at += data_size;
     }
 
     while (file.has(at, "text") || file.has(at, "MIDI") || file.has(at, "PNAM") || file.has(at, "CNAM")) {
         habits.modplug_chunk = true;
-        at += 8 + static_cast<size_t>(file.u32(at + 4));
+        at += 8 + static_cast<uint64_t>(file.u32(at + 4));
     }
     if (file.has(at, "XTPM") || file.has(at, "STPM")) {
         habits.openmpt_chunk = true;
