@@ -38,6 +38,7 @@ struct Bytes {
     }
 };
 
+const char* const XM_SIGNATURE = "Extended Module: ";
 const size_t TITLE_AT = 17, TITLE_SIZE = 20;
 const size_t TRACKER_AT = 38, TRACKER_SIZE = 20;
 const size_t VERSION_AT = 58, HEADER_SIZE_AT = 60;
@@ -259,6 +260,7 @@ Tracker by_habits(const Bytes& file, const Habits& habits) {
 
 Tracker tracker_of(const uint8_t* data, size_t size) {
     Bytes file = {data, size};
+    if (size < TITLE_AT || std::memcmp(data, XM_SIGNATURE, TITLE_AT) != 0) return named(TRACKER_UNKNOWN, "Unknown");
     Habits habits = habits_of(file);
     if (habits.openmpt_chunk) return openmpt(habits.openmpt_version);
     if (field_is(file, FASTTRACKER2_FIELD)) return by_habits(file, habits);

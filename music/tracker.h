@@ -37,7 +37,8 @@ struct Tracker {
 };
 
 // The tracker that saved the XM file of size bytes at data (the whole file).
-// Reads only inside it: a file cut short reads as if zeros followed.
+// Reads only inside it: a file cut short reads as if zeros followed. A file
+// that is no XM file (another format) is TRACKER_UNKNOWN, "Unknown".
 Tracker tracker_of(const uint8_t* data, size_t size);
 
 // A short lower-case word for the kind ("fasttracker2", "openmpt", ...), for

@@ -392,6 +392,10 @@ TEST(Tracker, FilesCutAnywhereAreReadSafely) {
         EXPECT_FALSE(tracker.name.empty()) << size;
     }
     EXPECT_EQ(tracker_of(nullptr, 0).name, "Unknown");
+    // Another format is no song of any XM tracker.
+    std::vector<uint8_t> other = bytes_of(song_of("MilkyTracker        "));
+    other[0] = 'e';
+    EXPECT_EQ(tracker_of(other.data(), other.size()).kind, TRACKER_UNKNOWN);
 }
 
 } // namespace
