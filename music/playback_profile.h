@@ -23,12 +23,13 @@ enum TrackerKind {
     TRACKER_UNKNOWN = 0,        // no tracker named
     TRACKER_FT2_COMPATIBLE = 1, // FastTracker 2, and the clones that play as it does
     TRACKER_MODPLUG = 2,        // ModPlug Tracker 1.x, saving as "FastTracker v2.00"
-    TRACKER_OPENMPT = 3,        // OpenMPT, saving under its own name
+    TRACKER_OPENMPT = 3,        // OpenMPT 1.23 on, saving under its own name
     TRACKER_MILKYTRACKER = 4,   // MilkyTracker, saving under its name without a version
     TRACKER_MADTRACKER = 5,     // MadTracker 2
     TRACKER_CONVERTER = 6,      // a converter from another format (MOD2XM and the like)
     TRACKER_OTHER = 7,          // any other tracker named
-    TRACKER_KINDS = 8,
+    TRACKER_OLD_OPENMPT = 8,    // OpenMPT before 1.23, saving under its own name
+    TRACKER_KINDS = 9,
 };
 
 // A command table's columns: one per way of playing the format's commands.

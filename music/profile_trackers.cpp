@@ -3,12 +3,12 @@
 //
 // The laws differ in their panning and their master level. Measured from
 // openmpt123's renders of one voice of a square wave, at full volume:
-// - FastTracker 2 and its clones, OpenMPT under its own name, and a
-//   MilkyTracker that saves its version: the square-root panning, and 3/8
+// - FastTracker 2 and its clones, OpenMPT 1.23 on under its own name, and
+//   a MilkyTracker that saves its version: the square-root panning, and 3/8
 //   of the sample's level on a side panned fully there, whatever the
 //   channel count (so 0.265 in the middle);
-// - MilkyTracker without a version, MadTracker 2, the converters, the other
-//   trackers and the songs that name none: the linear panning, at the same
+// - OpenMPT before 1.23, MilkyTracker without a version, MadTracker 2, the
+//   converters, the other trackers and the songs that name none: the linear panning, at the same
 //   3/8 (0.1875 in the middle);
 // - ModPlug Tracker 1.x: the linear panning at a master level set by the
 //   song's channel count, 1/4 of the sample's level up to 5 channels and
@@ -35,6 +35,19 @@ static bool starts_with(const uint8_t* field, const char* text) {
     return memcmp(field, text, strlen(text)) == 0;
 }
 
+// OpenMPT names its version after its name: "1.23.03.00", or "1.23". At
+// most three digits are read on each side of the point, all within the field.
+static int32_t openmpt_kind(const uint8_t* version) {
+    int32_t major = 0, minor = 0;
+    const uint8_t* c = version;
+    while (*c >= '0' && *c <= '9' && major < 100) major = major * 10 + (*c++ - '0');
+    if (*c == '.') {
+        c++;
+        while (*c >= '0' && *c <= '9' && minor < 100) minor = minor * 10 + (*c++ - '0');
+    }
+    return major > 1 || (major == 1 && minor >= 23) ? TRACKER_OPENMPT : TRACKER_OLD_OPENMPT;
+}
+
 int32_t tracker_kind_of(const uint8_t* bytes, size_t count) {
     uint8_t head[NAME_BYTES] = {};
     if (bytes) memcpy(head, bytes, count < NAME_BYTES ? count : NAME_BYTES);
@@ -45,7 +58,7 @@ int32_t tracker_kind_of(const uint8_t* bytes, size_t count) {
         const uint8_t* title = head + TITLE_AT;
         return memchr(title, 0, TITLE_BYTES) ? TRACKER_MODPLUG : TRACKER_FT2_COMPATIBLE;
     }
-    if (starts_with(tracker, "OpenMPT ")) return TRACKER_OPENMPT;
+    if (starts_with(tracker, "OpenMPT ")) return openmpt_kind(tracker + strlen("OpenMPT "));
     if (starts_with(tracker, "MilkyTracker")) {
         // A version after the name ("MilkyTracker 1.00.00"): it saves as
         // FastTracker 2 plays.
@@ -91,6 +104,7 @@ static const MixLaw* const LAWS[TRACKER_KINDS] = {
     &LINEAR_LAW,  // TRACKER_MADTRACKER
     &LINEAR_LAW,  // TRACKER_CONVERTER
     &LINEAR_LAW,  // TRACKER_OTHER
+    &LINEAR_LAW,  // TRACKER_OLD_OPENMPT
 };
 
 const MixLaw* tracker_mix_law(int32_t kind) {

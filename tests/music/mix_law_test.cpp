@@ -40,6 +40,9 @@ TEST(TrackerKind, FromTheTitleAndTheTrackersName) {
         {"a song", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG},
         {"", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG},
         {"a song", '\0', "OpenMPT 1.26.12.00", ' ', TRACKER_OPENMPT},
+        {"a song", '\0', "OpenMPT 1.23", ' ', TRACKER_OPENMPT},
+        {"a song", '\0', "OpenMPT 1.22.07.00", ' ', TRACKER_OLD_OPENMPT},
+        {"a song", '\0', "OpenMPT 1.17.02.48", ' ', TRACKER_OLD_OPENMPT},
         {"a song", ' ', "MilkyTracker", ' ', TRACKER_MILKYTRACKER},
         {"a song", ' ', "MilkyTracker 1.00.00", ' ', TRACKER_FT2_COMPATIBLE},
         {"a song", '\0', "MadTracker 2.0", '\0', TRACKER_MADTRACKER},
@@ -124,6 +127,7 @@ TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
         {nullptr, "MilkyTracker", 8, 0, 6168, 0},
         {nullptr, "MilkyTracker", 8, 128, 3084, 3084}, // 16384 x 48 / 255
         {"song", "MadTracker 2.0", 8, 128, 3084, 3084},
+        {"song", "OpenMPT 1.20.04.00", 8, 128, 3084, 3084},
         {"song", "MOD2XM 1.0", 4, 128, 3084, 3084},
         {"song", nullptr, 4, 128, 3084, 3084},
         // ModPlug Tracker: by the channel count. 4: 1/4, 255 / 4 = 63.75 ->
