@@ -56,11 +56,11 @@ static uint32_t root_gain(int32_t share) { return root_gains.gain[share]; }
 static void split_volume(MixChannel* voice, const MixLaw& law) {
     int32_t p = voice->panning;
     if (law.panning == PANNING_ROOT) {
-        int64_t half = law.rounded_volumes ? 1 << 15 : 0;
+        int64_t half = law.rounded_sides ? 1 << 15 : 0;
         voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p) + half) >> 16);
         voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p) + half) >> 16);
     } else if (law.panning == PANNING_LINEAR) {
-        int32_t half = law.rounded_volumes ? 128 : 0;
+        int32_t half = law.rounded_sides ? 128 : 0;
         voice->left_volume = (voice->volume * (256 - p) + half) / 256;
         voice->right_volume = (voice->volume * p + half) / 256;
     } else {
@@ -111,15 +111,14 @@ int32_t mix_law_amplification(const MixLaw& law, int32_t channels) {
 // own level: the product of the channel's volume (0 to 64), the key volume
 // (0 to 64), the fadeout (0 to 65536) and the global volume (0 to 64) is
 // 255 x 2^34 at the full of each, and the amplification in 16.16 scales
-// that, rounded down or to the nearest as the law says: 32768 makes it
-// 127 at the full of each, rounded down.
+// that, rounded down (32768 makes it 127 at the full of each): a voice never
+// plays above the law's level, so it clips only where the tracker does.
 static void set_volume(const ChannelState* channel, const Song* song, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int64_t product = static_cast<int64_t>(channel->volume) * channel->key_volume * channel->fadeout_volume *
                       song->global_volume * 255;
     int64_t amplified = product * mix_law_amplification(law, song->channel_count);
-    int64_t half = law.rounded_volumes ? static_cast<int64_t>(1) << 49 : 0;
-    int32_t volume = static_cast<int32_t>((amplified + half) / (static_cast<int64_t>(1) << 50));
+    int32_t volume = static_cast<int32_t>(amplified / (static_cast<int64_t>(1) << 50));
     voice->volume = volume;
     split_volume(voice, law);
 }

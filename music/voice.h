@@ -37,9 +37,9 @@ struct MixLaw {
     // the share for each count (AMPLIFIED_CHANNEL_COUNTS entries), in place
     // of amplification. Null where the count does not matter.
     const int32_t* amplification_by_channels;
-    // The voice's volume and each side's share of it rounded to the nearest
-    // step of the mixer's (else rounded down).
-    bool rounded_volumes;
+    // Each side's share of the voice's volume rounded to the nearest step of
+    // the mixer's (else rounded down).
+    bool rounded_sides;
 };
 
 // The amplification a law plays a song of so many channels at.

@@ -105,10 +105,10 @@ std::pair<int32_t, int32_t> steady_frame(const XmSong& xm, int32_t mode) {
 }
 
 // The law's level by hand: the voice's volume is 255 x the amplification
-// (16.16) rounded to the nearest; each side's share of it is rounded to the
-// nearest too, root_gain(256 - p) and root_gain(p) / 65536 for the square
-// root (46340 at 128), (256 - p) / 256 and p / 256 for the linear; the mix
-// plays 16384 x the side's volume / 255, rounded.
+// (16.16) rounded down; each side's share of it is rounded to the nearest,
+// root_gain(256 - p) and root_gain(p) / 65536 for the square root (46340 at
+// 128), (256 - p) / 256 and p / 256 for the linear; the mix plays 16384 x the
+// side's volume / 255, rounded.
 TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
     struct Case {
         const char* title;
@@ -117,25 +117,26 @@ TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
         uint8_t panning;
         int32_t left, right;
     } cases[] = {
-        // FastTracker 2: 3/8, 255 x 24576 / 65536 = 95.6 -> 96, the square
-        // root panning: 96 x 46340 / 65536 = 67.9 -> 68 in the middle.
-        {nullptr, "FastTracker v2.00", 8, 0, 6168, 0},    // 16384 x 96 / 255
-        {nullptr, "FastTracker v2.00", 8, 128, 4369, 4369}, // 16384 x 68 / 255
-        {nullptr, "FastTracker v2.00", 32, 128, 4369, 4369}, // whatever the count
-        {"song", "OpenMPT 1.26.12.00", 8, 128, 4369, 4369},
-        // The linear panning at 3/8: (96 x 128 + 128) / 256 = 48 in the middle.
-        {nullptr, "MilkyTracker", 8, 0, 6168, 0},
+        // FastTracker 2: 3/8, 255 x 24576 / 65536 = 95.6 -> 95, the square
+        // root panning: 95 x 46340 / 65536 = 67.2 -> 67 in the middle.
+        {nullptr, "FastTracker v2.00", 8, 0, 6104, 0},      // 16384 x 95 / 255
+        {nullptr, "FastTracker v2.00", 8, 128, 4305, 4305}, // 16384 x 67 / 255
+        {nullptr, "FastTracker v2.00", 32, 128, 4305, 4305}, // whatever the count
+        {"song", "OpenMPT 1.26.12.00", 8, 128, 4305, 4305},
+        // The linear panning at 3/8: (95 x 128 + 128) / 256 = 48 in the middle.
+        {nullptr, "MilkyTracker", 8, 0, 6104, 0},
         {nullptr, "MilkyTracker", 8, 128, 3084, 3084}, // 16384 x 48 / 255
         {"song", "MadTracker 2.0", 8, 128, 3084, 3084},
         {"song", "OpenMPT 1.20.04.00", 8, 128, 3084, 3084},
         {"song", "MOD2XM 1.0", 4, 128, 3084, 3084},
         {"song", nullptr, 4, 128, 3084, 3084},
         // ModPlug Tracker: by the channel count. 4: 1/4, 255 / 4 = 63.75 ->
-        // 64; 8: 12288, 47.8 -> 48, 24 in the middle; 32: 8320, 32.4 -> 32.
-        {"song", "FastTracker v2.00", 4, 0, 4112, 0},    // 16384 x 64 / 255
-        {"song", "FastTracker v2.00", 8, 0, 3084, 0},    // 16384 x 48 / 255
+        // 63; 8: 12288, 47.8 -> 47, (47 x 128 + 128) / 256 = 24 in the
+        // middle; 32: 8320, 32.4 -> 32.
+        {"song", "FastTracker v2.00", 4, 0, 4048, 0},      // 16384 x 63 / 255
+        {"song", "FastTracker v2.00", 8, 0, 3020, 0},      // 16384 x 47 / 255
         {"song", "FastTracker v2.00", 8, 128, 1542, 1542}, // 16384 x 24 / 255
-        {"song", "FastTracker v2.00", 32, 0, 2056, 0},   // 16384 x 32 / 255
+        {"song", "FastTracker v2.00", 32, 0, 2056, 0},     // 16384 x 32 / 255
     };
     for (const Case& c : cases) {
         auto frame = steady_frame(one_voice(c.title, c.tracker, c.channels, c.panning), PLAY_COMPLETE);
