@@ -188,8 +188,9 @@ struct Song {
     int32_t play_mode;
     int32_t mode;
     // Chosen with the mode when the song starts: its playback profile (the
-    // tick that song_tick runs), and the profile's mix law, how the voices
-    // sound (none: the default mode's).
+    // tick that song_tick runs), and the mix law, how the voices sound (the
+    // profile's; in complete mode the one of the tracker that saved the
+    // song; none: the default mode's).
     const PlaybackProfile* profile;
     const MixLaw* mix_law;
     // The kind of tracker that saved the song (a TrackerKind,
