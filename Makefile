@@ -129,19 +129,26 @@ record-passes: configure
 	@cmake --build $(BUILD) --target record_passes
 	@$(BUILD)/tests/record_passes --gtest_brief=1 --gtest_filter='PassesExact.EveryFrameMatchesTheRecordedHashes'
 
-# A scripted run (steered both ways, the counter on, Escape near the end)
-# recorded as intro.mp4, three times the size, with its sound (from ASSETS).
-# VIDEO_FILE and VIDEO_VIEW (intro-capture's --scale and --pad) make another
-# (make dist's).
+# A scripted run recorded as intro.mp4 with its sound (from ASSETS): steered
+# both ways, no counter, until every pair of the scroller's text has shown,
+# then Escape and the end picture. VIDEO_SECONDS=S presses Escape S seconds
+# in instead; VIDEO_KEYS, FRAME:KEY words (KEY escape, space, left, right,
+# up or down, pressed before that frame, 60 a second), are the keys;
+# VIDEO_SCALE the size of each pixel (3: 960x720). VIDEO_FILE and VIDEO_VIEW
+# (intro-capture's --scale and --pad) make another (make dist's); the step
+# says every few seconds how many frames are done.
 VIDEO_FILE ?= intro.mp4
-VIDEO_VIEW ?= --scale 3
-VIDEO_KEYS := --key 90:left --key 91:left --key 92:left --key 300:up --key 301:up --key 302:up \
-	--key 480:space --key 600:right --key 601:right --key 602:right --key 603:right --key 604:right \
-	--key 760:down --key 761:down --key 762:down --key 763:down --key 764:down --key 1080:escape
+VIDEO_SCALE ?= 3
+VIDEO_VIEW ?= --scale $(VIDEO_SCALE)
+VIDEO_SECONDS ?=
+VIDEO_KEYS ?= 90:left 91:left 92:left 300:up 301:up 302:up 600:right 601:right 602:right 603:right 604:right \
+	760:down 761:down 762:down 763:down 764:down
+VIDEO_RUN = $(addprefix --key ,$(VIDEO_KEYS)) $(if $(VIDEO_SECONDS),--escape-after $(VIDEO_SECONDS),--escape-after-text)
 video: build
 	@scripts/setup video
 	@rm -rf $(BUILD)/video-frames
-	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_KEYS) --video $(VIDEO_FILE) $(VIDEO_VIEW)
+	@$(BUILD)/intro-capture --out $(BUILD)/video-frames $(VIDEO_RUN) --progress --video '$(VIDEO_FILE)' $(VIDEO_VIEW)
+	@rm -rf $(BUILD)/video-frames
 	@echo "$(VIDEO_FILE) written"
 
 # The song loader and player fuzzer, then the picture decoder's (clang's
@@ -180,10 +187,10 @@ windows:
 	@cmake --build $(WINDOWS_BUILD) --target intro xmrender intro-capture
 	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_ZIP) && mkdir $(WINDOWS_BUILD)/package
 	@cp $(WINDOWS_BUILD)/intro.exe $(WINDOWS_BUILD)/xmrender.exe $(WINDOWS_BUILD)/package/
-	@{ title=$$(scripts/assets-info '$(ASSETS)' title); heading="$$title for Windows (64-bit)"; \
-	  printf '%s\n' "$$heading"; printf '%s\n' "$$heading" | LC_ALL=C.UTF-8 sed 's/./=/g'; tail -n +3 cmake/windows-readme.txt; } | \
-	  sed 's/$$/\r/' >$(WINDOWS_BUILD)/package/README.txt
-	@cd $(WINDOWS_BUILD)/package && zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
+	@{ scripts/release-heading '$(ASSETS)' "$$(scripts/assets-info '$(ASSETS)' title) for Windows (64-bit)"; \
+	  tail -n +4 cmake/windows-readme.txt; } | sed 's/$$/\r/' >$(WINDOWS_BUILD)/package/README.txt
+	@cd $(WINDOWS_BUILD)/package && touch -d @$$(../../scripts/source-date '$(ASSETS_ABS)') intro.exe xmrender.exe README.txt && \
+	  TZ=UTC zip -q -X ../$(WINDOWS_ZIP) intro.exe xmrender.exe README.txt
 	@echo "make windows: $(WINDOWS_BUILD)/intro.exe, $(WINDOWS_BUILD)/xmrender.exe and $(WINDOWS_BUILD)/$(WINDOWS_ZIP)"
 
 # At the end of the Windows and browser runs (in their build folder): every
@@ -252,22 +259,26 @@ bench-web: web web-driver
 # The release, into dist/ (NAME and VERSION from ASSETS's resources.list,
 # scripts/assets-info): the Windows zip, the Linux programs as a tarball
 # (built in build-dist-linux/ with SDL2 and the C++ runtime linked in), the
-# web site's zip, the one-file page, the video at 1080p, SHA256SUMS and a
-# text on them all. scripts/dist says what each step makes.
+# web site's zip, the one-file page, the video at 1080p (VIDEO_SECONDS and
+# VIDEO_KEYS as for make video) with a PNG still and a looping GIF,
+# SHA256SUMS and a text on them all. The same inputs give the same bytes;
+# other releases' files in dist/ stay. scripts/dist says what each step makes.
 DIST := dist
 DIST_LINUX_BUILD := build-dist-linux
 dist:
 	@scripts/setup dist
-	@MAKE="$(MAKE) --no-print-directory" CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/dist $(ASSETS) $(DIST) $(DIST_LINUX_BUILD) \
+	@MAKE="$(MAKE) --no-print-directory" CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/dist '$(ASSETS)' $(DIST) $(DIST_LINUX_BUILD) \
 	  $(WINDOWS_BUILD)/$(WINDOWS_ZIP) $(WEB_BUILD)
 
 # What make dist made, checked as a downloader meets it (tests/dist): the
 # checksums, the Linux programs unpacked alone and run under Xvfb, the exe
-# under Wine, the one file from disk, the video's size, rate and a frame.
+# under Wine, the one file from disk, the video's size, rate, length and
+# frames, the still and the GIF; for ASSETS's release, its title and pictures.
 test-dist: web-driver
 	@scripts/setup dist-test
+	$(call configure_for_assets,$(BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(BUILD) --target xmrender intro-capture x_probe e2e_match
-	@VIDEO_KEYS="$(VIDEO_KEYS)" tests/dist/dist_test.sh $(ASSETS) $(DIST) $(BUILD)
+	@VIDEO_RUN="$(VIDEO_RUN)" tests/dist/dist_test.sh '$(ASSETS)' $(DIST) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(DIST_LINUX_BUILD) $(DIST)

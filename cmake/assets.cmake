@@ -30,13 +30,7 @@ assets_info(ASSETS_NAME ${ASSETS_FOLDER} name intro)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSETS_FOLDER}/resources.list)
 
 # The platform whose intro carries the song (the largest song differs).
-if(WIN32)
-  set(ASSETS_PLATFORM windows)
-elseif(EMSCRIPTEN)
-  set(ASSETS_PLATFORM web)
-else()
-  set(ASSETS_PLATFORM linux)
-endif()
+set(ASSETS_PLATFORM ${INTRO_SYSTEM})
 # The embedder's options for DIR's list: what the list leaves out comes from
 # assets/, the platform bounds the song, and a depfile names every file read
 # (so the build embeds again when one changes).

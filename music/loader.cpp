@@ -22,6 +22,7 @@
 #include "music/output.h"
 #include "music/profile.h"
 #include "music/profile_default.h"
+#include "music/profile_trackers.h"
 #include "music/render.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
@@ -401,6 +402,10 @@ static bool read_module(Song* song, SongStream* stream) {
         if (mod_format_found(stream)) return read_mod(song, stream);
         return fail("neither an Extended Module nor a MOD song");
     }
+    uint8_t names[HEADER_AT];
+    stream_seek(stream, 0, SEEK_FROM_START);
+    read_bytes(stream, names, HEADER_AT);
+    song->tracker_kind = tracker_kind_of(names, sizeof names);
     song->tick_callback = song_tick;
     // The default profile's until a playback starts in the mode asked for.
     song->profile = &DEFAULT_PROFILE;

@@ -27,6 +27,8 @@
 //                  profiles: mix law, start timing, tick and the command
 //                  table's column (ProTracker's: a MOD song's own table, its
 //                  quirks and effects)
+//   profile_trackers.cpp  the kind of tracker that saved a song, and the mix
+//                  law (panning, master level) complete mode plays each by
 //   xm_commands.cpp  the format's commands, and what each profile plays of
 //                  them, side by side
 //   sequencer.cpp  the default profile's rows and ticks (default_tick)
@@ -191,10 +193,14 @@ struct Song {
     int32_t play_mode;
     int32_t mode;
     // Chosen with the mode when the song starts: its playback profile (the
-    // tick that song_tick runs), and the profile's mix law, how the voices
-    // sound (none: the default mode's).
+    // tick that song_tick runs), and the mix law, how the voices sound (the
+    // profile's; in complete mode the one of the tracker that saved the
+    // song; none: the default mode's).
     const PlaybackProfile* profile;
     const MixLaw* mix_law;
+    // The kind of tracker that saved the song (a TrackerKind,
+    // playback_profile.h), recognised when it loads.
+    int32_t tracker_kind;
     // Bytes the song's own fields (pattern and instrument headers, sample
     // lengths) give that the file does not hold: a file cut short, whose
     // missing parts read as empty and its samples cut to what it holds. 0

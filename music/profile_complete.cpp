@@ -1,18 +1,16 @@
 // profile_complete.cpp - complete mode: the whole format (the complete
 // column of the command table), the volume envelope and the auto-vibrato,
-// played as the tracker that defined the format plays them: its panning law
-// and envelope formula, its Amiga clock and frequency table, and its start
-// from a header's speed and tempo.
+// played as the tracker that defined the format plays them: its envelope
+// formula, its Amiga clock and frequency table, and its start from a
+// header's speed and tempo; each song's panning law and master level those
+// of the tracker that saved it (profile_trackers.cpp).
 #include "music/profile_complete.h"
 #include "music/cell.h"
 #include "music/complete.h"
+#include "music/profile_trackers.h"
 #include "music/voice.h"
 #include "music/xm_commands.h"
 
-// The tracker's panning law and envelope formula, and a clock at which the
-// note at period 1712 plays at 8363 Hz; linear periods slid past the table
-// wrap round as its frequency table does.
-static const MixLaw COMPLETE_MIX_LAW = {true, true, 8363 * 1712, true, false};
 
 // The tracker starts a song whose header asks for speed 0 at speed 6 and
 // for tempo 0 at 125, and keeps any other tempo of the header within 32 to
@@ -23,6 +21,9 @@ static const int32_t START_TEMPO = 125;
 static const int32_t HIGHEST_HEADER_TEMPO = 1000;
 
 static void complete_start(Song* song) {
+    // The mix law of the tracker that saved the song (its panning law and
+    // master level; the profile's own is FastTracker 2's).
+    song->mix_law = tracker_mix_law(song->tracker_kind);
     complete_reset(song);
     if (song->default_speed == 0) song->speed = START_SPEED;
     int32_t bpm = song->default_bpm;
@@ -35,7 +36,7 @@ static void complete_start(Song* song) {
 const PlaybackProfile COMPLETE_PROFILE = {
     "complete",
     PLAY_COMPLETE,
-    &COMPLETE_MIX_LAW,
+    &FT2_MIX_LAW,
     complete_start,
     complete_tick,
     XM_EFFECTS,

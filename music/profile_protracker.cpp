@@ -20,9 +20,11 @@
 
 // openmpt123 plays a MOD at the PAL Amiga's clock, 3546895 Hz per period
 // unit (the song model's periods are four times the Amiga's), each side's
-// gain linear in its share of the panning, and the channels at a quarter
+// gain linear in its share of the panning (rounded down), at half the
+// sample's level whatever the channel count, and the channels at a quarter
 // and three quarters: left, right, right, left, and so on for every four.
-static const MixLaw PROTRACKER_MIX_LAW = {false, true, 3546895 * 4, false, true};
+static const int32_t HALF_LEVEL = 32768;
+static const MixLaw PROTRACKER_MIX_LAW = {PANNING_LINEAR, true, 3546895 * 4, false, HALF_LEVEL, nullptr, false};
 static const int32_t LEFT_SIDE = 64;
 static const int32_t RIGHT_SIDE = 192;
 

@@ -18,7 +18,7 @@
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 
-const MixLaw DEFAULT_MIX_LAW = {false, false, 14317056, false, false};
+const MixLaw DEFAULT_MIX_LAW = {PANNING_PLAIN, false, 14317056, false, 32768, nullptr, false};
 
 static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
 
@@ -55,12 +55,14 @@ static uint32_t root_gain(int32_t share) { return root_gains.gain[share]; }
 
 static void split_volume(MixChannel* voice, const MixLaw& law) {
     int32_t p = voice->panning;
-    if (law.amiga_panning) {
-        voice->left_volume = voice->volume * (256 - p) / 256;
-        voice->right_volume = voice->volume * p / 256;
-    } else if (law.root_panning) {
-        voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p)) >> 16);
-        voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p)) >> 16);
+    if (law.panning == PANNING_ROOT) {
+        int64_t half = law.rounded_sides ? 1 << 15 : 0;
+        voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p) + half) >> 16);
+        voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p) + half) >> 16);
+    } else if (law.panning == PANNING_LINEAR) {
+        int32_t half = law.rounded_sides ? 128 : 0;
+        voice->left_volume = (voice->volume * (256 - p) + half) / 256;
+        voice->right_volume = (voice->volume * p + half) / 256;
     } else {
         voice->left_volume = voice->volume * p / 255;
         voice->right_volume = voice->volume * (255 - p) / 255;
@@ -98,11 +100,25 @@ static void trigger(ChannelState* channel, Sample* sample) {
     voice->ramp_remaining = 0;
 }
 
+int32_t mix_law_amplification(const MixLaw& law, int32_t channels) {
+    if (!law.amplification_by_channels) return law.amplification;
+    if (channels < 0) channels = 0;
+    if (channels >= AMPLIFIED_CHANNEL_COUNTS) channels = AMPLIFIED_CHANNEL_COUNTS - 1;
+    return law.amplification_by_channels[channels];
+}
+
+// The voice's volume on the mixer's scale, where 255 plays the sample at its
+// own level: the product of the channel's volume (0 to 64), the key volume
+// (0 to 64), the fadeout (0 to 65536) and the global volume (0 to 64) is
+// 255 x 2^34 at the full of each, and the amplification in 16.16 scales
+// that, rounded down (32768 makes it 127 at the full of each): a voice never
+// plays above the law's level, so it clips only where the tracker does.
 static void set_volume(const ChannelState* channel, const Song* song, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int64_t product = static_cast<int64_t>(channel->volume) * channel->key_volume * channel->fadeout_volume *
                       song->global_volume * 255;
-    int32_t volume = static_cast<int32_t>(product / (static_cast<int64_t>(1) << 35));
+    int64_t amplified = product * mix_law_amplification(law, song->channel_count);
+    int32_t volume = static_cast<int32_t>(amplified / (static_cast<int64_t>(1) << 50));
     voice->volume = volume;
     split_volume(voice, law);
 }

@@ -4,12 +4,21 @@
 
 #include "music/channel.h"
 
+// How the volume splits between the sides: the default profile's own split
+// (volume x p / 255 on the left, x (255 - p) / 255 on the right), each
+// side's gain the square root of its share of the panning, or each side's
+// gain its share itself ((256 - p) / 256 on the left, p / 256 on the right).
+enum { PANNING_PLAIN = 0, PANNING_ROOT = 1, PANNING_LINEAR = 2 };
+
+// The amplification a law sets by the song's channel count has one entry
+// per count up to this; songs of more channels take the last one.
+enum { AMPLIFIED_CHANNEL_COUNTS = 33 };
+
 // How a song's voices sound, fixed when it starts: the panning law, how far
-// the panning envelope moves the panning, and the Amiga clock.
+// the panning envelope moves the panning, the Amiga clock and the
+// amplification.
 struct MixLaw {
-    // Each side's gain the square root of its share of the panning (else
-    // linear in it).
-    bool root_panning;
+    int32_t panning; // PANNING_PLAIN, PANNING_ROOT or PANNING_LINEAR
     // The envelope moves the panning by its full (value - 32) x room / 32
     // (else with the room rounded down to 32ths first).
     bool full_envelope_room;
@@ -18,13 +27,27 @@ struct MixLaw {
     // Linear periods past the table's lowest octaves wrap round as the
     // tracker's frequency table does (else they only fall ever lower).
     bool wrapping_linear_periods;
-    // Each side's gain linear in its share of 256, panning 0 the left side
-    // (the Amiga's stereo as openmpt123 plays a MOD); over root_panning.
-    bool amiga_panning;
+    // The master level: the level a voice at full volume, full global
+    // volume and panned fully to one side plays that side at, as a share of
+    // the sample's own in 16.16 (32768: half the sample's level). The 16-bit
+    // output clips what the mix takes past full scale: this is all the
+    // headroom there is.
+    int32_t amplification;
+    // Where the tracker sets its master level by the song's channel count:
+    // the share for each count (AMPLIFIED_CHANNEL_COUNTS entries), in place
+    // of amplification. Null where the count does not matter.
+    const int32_t* amplification_by_channels;
+    // Each side's share of the voice's volume rounded to the nearest step of
+    // the mixer's (else rounded down).
+    bool rounded_sides;
 };
 
-// The default profile's law: linear panning, the envelope's room in 32ths,
-// and the Amiga clock 14317056; a song not yet started plays it too.
+// The amplification a law plays a song of so many channels at.
+int32_t mix_law_amplification(const MixLaw& law, int32_t channels);
+
+// The default profile's law: its plain panning, the envelope's room in
+// 32ths, the Amiga clock 14317056 and half the sample's level; a song not
+// yet started plays it too.
 extern const MixLaw DEFAULT_MIX_LAW;
 
 // Reads the song's mix law (the default one while the song has none).

@@ -1,5 +1,6 @@
 # The headless backend, for the tests and the tools. It needs no video, but
-# decodes the pictures with the system's own decoder (SDL on Linux, GDI on
+# decodes the pictures with the system's own decoder (the backend's
+# system_decode_sources and system_decode_libraries: SDL on Linux, GDI on
 # Windows, the browser build's own reader under emscripten), which is kept
 # apart: what needs no pictures (xmrender) links platform_headless_core alone.
 add_library(platform_headless_core STATIC
@@ -16,13 +17,5 @@ add_library(platform_headless_core STATIC
   platform/common/memory_surface.cpp
   platform/common/posix_thread.cpp)
 target_link_libraries(platform_headless_core PUBLIC embedded_resources Threads::Threads)
-if(WIN32)
-  add_library(platform_headless STATIC platform/win32/win32_decode.cpp platform/common/memory_surface_load.cpp)
-  target_link_libraries(platform_headless PUBLIC platform_headless_core gdi32)
-elseif(EMSCRIPTEN)
-  add_library(platform_headless STATIC platform/web/web_decode.cpp platform/common/memory_surface_load.cpp)
-  target_link_libraries(platform_headless PUBLIC platform_headless_core)
-else()
-  add_library(platform_headless STATIC platform/sdl/sdl_decode.cpp platform/common/memory_surface_load.cpp)
-  target_link_libraries(platform_headless PUBLIC platform_headless_core PkgConfig::SDL2)
-endif()
+add_library(platform_headless STATIC ${system_decode_sources} platform/common/memory_surface_load.cpp)
+target_link_libraries(platform_headless PUBLIC platform_headless_core ${system_decode_libraries})

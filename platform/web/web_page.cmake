@@ -14,10 +14,28 @@ set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platf
 # index.html carries the asset folder's title (its <title> and the cover's
 # heading), written in at configure time; the list and the page are read
 # again whenever they change.
-string(REPLACE "&" "&amp;" page_title "${ASSETS_TITLE}")
-string(REPLACE "<" "&lt;" page_title "${page_title}")
-string(REPLACE ">" "&gt;" page_title "${page_title}")
+# The cover's words under it are the list's description and author, where
+# it has them.
+function(html_text out_var text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+html_text(page_title "${ASSETS_TITLE}")
 file(READ ${CMAKE_SOURCE_DIR}/platform/web/index.html page_text)
+assets_info(page_description ${ASSETS_FOLDER} description "")
+assets_info(page_author ${ASSETS_FOLDER} author "")
+set(cover_words "<p>A tunnel, a logo, a scroller and a tracker song.</p>")
+if(page_description)
+  html_text(page_description "${page_description}")
+  set(cover_words "<p>${page_description}</p>")
+endif()
+if(page_author)
+  html_text(page_author "${page_author}")
+  string(APPEND cover_words "<p>by ${page_author}</p>")
+endif()
+string(REPLACE "<p>A tunnel, a logo, a scroller and a tracker song.</p>" "${cover_words}" page_text "${page_text}")
 string(REPLACE "<title>Brontavel / Quorimanth</title>" "<title>${page_title}</title>" page_text "${page_text}")
 string(REPLACE "<h1>Brontavel / Quorimanth</h1>" "<h1>${page_title}</h1>" page_text "${page_text}")
 file(WRITE ${CMAKE_BINARY_DIR}/generated/index.html "${page_text}")

@@ -1,6 +1,9 @@
 #!/bin/sh
-# What make dist made, checked as someone who downloads it meets it:
-# - SHA256SUMS names the five artefacts and sha256sum -c verifies them;
+# What make dist made, checked as someone who downloads it meets it, for the
+# release of ASSETS (the project's or a maker's kit):
+# - SHA256SUMS names the seven artefacts and sha256sum -c verifies them; the
+#   .txt is there, with the maker's author and description where the list
+#   has them;
 # - the Linux tarball, unpacked alone into an empty folder: ldd finds every
 #   library the programs need and none of them is SDL; the intro, run from
 #   there with LD_LIBRARY_PATH unset, passes the Linux end-to-end test
@@ -11,13 +14,16 @@
 # - the one file, alone in a folder, plays from file:// in headless Chromium
 #   (tests/web/one_file_e2e.mjs);
 # - the video is H.264 at 1920x1080 and 60 frames a second with AAC sound,
-#   and its frame 600 (10 s in: steered, the counter on) is the headless
-#   capture's frame 600 of the same scripted run, each pixel 4x4, centred,
-#   black around.
+#   as many frames as the scripted run flips (to the end picture, after the
+#   whole text by default), its frame 600 (10 s in: steered, no counter) is
+#   the headless capture's frame 600 of the same run, each pixel 4x4,
+#   centred, black around, and its last frame is the end picture; the still
+#   is a 1280x960 PNG, the GIF 640x480 and looping.
 #   dist_test.sh ASSETS DIST BUILD
-# BUILD is the Linux build whose intro-capture, xmrender, x_probe and
-# e2e_match make the references; VIDEO_KEYS (from the Makefile) are the
-# scripted run's keys. KEEP_WORK=1 keeps the scratch folder.
+# BUILD is the Linux build (carrying ASSETS) whose intro-capture, xmrender,
+# x_probe and e2e_match make the references; VIDEO_RUN (from the Makefile)
+# is the scripted run's intro-capture options. KEEP_WORK=1 keeps the
+# scratch folder.
 set -u
 [ $# -eq 3 ] || { echo "usage: dist_test.sh ASSETS DIST BUILD" >&2; exit 2; }
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,11 +32,12 @@ ASSETS=$(absolute "$1") || exit 1
 DIST=$(absolute "$2") || { echo "FAIL: no $2 folder (make dist makes it)"; exit 1; }
 BUILD=$(absolute "$3") || exit 1
 BASE=$("$SOURCE/scripts/assets-info" "$ASSETS" name)-$("$SOURCE/scripts/assets-info" "$ASSETS" version)
-SONG="$ASSETS/$(sed -n 's/^MUSIC  *RCDATA  *//p' "$ASSETS/resources.list")"
-[ -n "${VIDEO_KEYS:-}" ] || { echo "FAIL: VIDEO_KEYS is not set (make test-dist sets it)"; exit 1; }
+SONG="$ASSETS/$(sed -n 's/^MUSIC  *RCDATA  *//p' "$ASSETS/resources.list" | tr -d '\r')"
+[ -n "${VIDEO_RUN:-}" ] || { echo "FAIL: VIDEO_RUN is not set (make test-dist sets it)"; exit 1; }
 for tool in ffmpeg ffprobe node unzip; do
     command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed (make test-dist installs it through scripts/setup)"; exit 1; }
 done
+echo "--- the release $BASE of $ASSETS"
 
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
@@ -42,13 +49,22 @@ trap 'exit 1' INT TERM HUP
 E2E_ARGS="$BUILD/tests/x_probe $BUILD/tests/e2e_match $BUILD/intro-capture $BUILD/xmrender $SONG"
 
 echo "--- the checksums"
-listed=$(awk '{ print $2 }' "$DIST/SHA256SUMS" 2>/dev/null | tr '\n' ' ')
-[ "$listed" = "$BASE-win64.zip $BASE-linux-x86_64.tar.gz $BASE-web.zip $BASE.html $BASE.mp4 " ] &&
+# This release's seven, among other releases' files kept in DIST.
+listed=$(awk -v base="$BASE" 'index($2, base) == 1 { print $2 }' "$DIST/SHA256SUMS" 2>/dev/null | tr '\n' ' ')
+[ "$listed" = "$BASE-linux-x86_64.tar.gz $BASE-web.zip $BASE-win64.zip $BASE.gif $BASE.html $BASE.mp4 $BASE.png " ] &&
     result=$(cd "$DIST" && sha256sum -c SHA256SUMS 2>&1) &&
-    pass "SHA256SUMS verifies the five artefacts: $(echo "$result" | tr '\n' ' ')" ||
+    pass "SHA256SUMS verifies the seven artefacts: $(echo "$result" | grep "^$BASE" | tr '\n' ' ')" ||
     fail "SHA256SUMS lists \"$listed\": ${result:-}"
-[ -s "$DIST/$BASE.txt" ] && grep -q "sha256sum -c" "$DIST/$BASE.txt" && pass "$BASE.txt is there" ||
-    fail "no $BASE.txt, or it says nothing of the checksums"
+words=ok
+for key in author description; do
+    value=$("$SOURCE/scripts/assets-info" "$ASSETS" $key)
+    # The .txt folds a long description: its lines are read as one.
+    [ -z "$value" ] || tr '\n' ' ' <"$DIST/$BASE.txt" 2>/dev/null | tr -s ' ' | grep -qF -- "$value" ||
+        words="no $key \"$value\""
+done
+[ -s "$DIST/$BASE.txt" ] && grep -q "sha256sum -c" "$DIST/$BASE.txt" && [ "$words" = ok ] &&
+    pass "$BASE.txt is there, with the maker's words" ||
+    fail "no $BASE.txt, or it says nothing of the checksums, or of the maker: $words"
 
 echo "--- the Linux tarball, unpacked alone"
 mkdir "$WORK/linux"
@@ -100,33 +116,60 @@ node "$SOURCE/tests/web/one_file_e2e.mjs" "$DIST/$BASE.html" "$BUILD/tests/e2e_m
     >"$WORK/web.log" 2>&1 && pass "$BASE.html plays from file://: $(grep -c '^ok:' "$WORK/web.log") checks" ||
     { fail "$BASE.html from file://:"; cat "$WORK/web.log"; }
 
-echo "--- the video"
+echo "--- the video, the still and the GIF"
 VIDEO="$DIST/$BASE.mp4"
 streams=$(ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate,pix_fmt \
     -of compact=p=0:nk=1 "$VIDEO" 2>&1 | tr '\n' ' ')
 [ "$streams" = "h264|video|1920|1080|yuv420p|60/1 aac|audio|0/0 " ] &&
     pass "H.264 at 1920x1080, 60 frames a second, with AAC sound" || fail "the video's streams: $streams"
+# As many frames as the scripted run flips, to the end of the end picture.
+# shellcheck disable=SC2086
+run=$("$BUILD/intro-capture" --count $VIDEO_RUN 2>&1)
+expected=$(echo "$run" | sed -n 's/.*the run is \([0-9]*\) frames.*/\1/p')
+frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$VIDEO" 2>&1)
+[ -n "$expected" ] && [ "$frames" = "$expected" ] &&
+    pass "$frames frames, the whole run ($(echo "$run" | sed -n 's/^intro-capture: //p' | tr '\n' ' '))" ||
+    fail "the video has $frames frames, the run $expected: $run"
 # Frame 600 of the video against the capture's frame 600 of the same run,
 # scaled 4x nearest-neighbour and padded as the video is: PSNR over the
 # whole 1920x1080 frame (the black around included). H.264 at CRF 18 with
 # the picture's 4x4 blocks aligned to its 2x2 colour planes loses little:
 # the right frame scores above 40 dB; the frame before it, where the tunnel
-# and the text have moved, scores far below 35, so 35 dB tells the right
-# frame from a neighbour, a shifted picture or a wrong scale.
+# and the text have moved, scores far below 35 with the project's pictures
+# (a maker's black tunnel leaves only the text to move: 9 dB below there),
+# so 35 dB and 3 dB above the neighbour tell the right frame from a
+# neighbour, a shifted picture or a wrong scale. The run presses no Space:
+# the capture shows no counter, nor may the video.
 # shellcheck disable=SC2086
-"$BUILD/intro-capture" --out "$WORK/frames" --frames 601 $VIDEO_KEYS >/dev/null 2>&1 ||
+"$BUILD/intro-capture" --out "$WORK/frames" --frames 601 $VIDEO_RUN >/dev/null 2>&1 ||
     fail "the reference capture of the scripted run"
+# The end picture: the last frame of a run that presses Escape at once.
+"$BUILD/intro-capture" --out "$WORK/end" --key 1:escape >/dev/null 2>&1 ||
+    fail "the reference capture of the end picture"
+END_FRAME=$(ls "$WORK/end"/frame-*.png 2>/dev/null | tail -n 1)
+# psnr VIDEO_FRAME REFERENCE: PSNR of the video's frame (a select
+# expression's n) against the reference picture scaled and padded as the video.
 psnr() {
-    ffmpeg -v error -i "$VIDEO" -i "$WORK/frames/frame-$(printf %06d "$1").png" -filter_complex \
-        "[0:v]select=eq(n\,600),format=rgb24[video];[1:v]scale=1280:960:flags=neighbor,pad=1920:1080:(ow-iw)/2:(oh-ih)/2:black,format=rgb24[capture];[video][capture]psnr=stats_file=$WORK/psnr-$1.log" \
+    rm -f "$WORK/psnr.log"
+    ffmpeg -v error -i "$VIDEO" -i "$2" -filter_complex \
+        "[0:v]select=$1,format=rgb24[video];[1:v]scale=1280:960:flags=neighbor,pad=1920:1080:(ow-iw)/2:(oh-ih)/2:black,format=rgb24[capture];[video][capture]psnr=stats_file=$WORK/psnr.log" \
         -frames:v 1 -f null - 2>&1 &&
-        sed -n 's/.*psnr_avg:\([0-9.inf]*\).*/\1/p' "$WORK/psnr-$1.log" | head -n 1
+        sed -n 's/.*psnr_avg:\([0-9.inf]*\).*/\1/p' "$WORK/psnr.log" | head -n 1
 }
-right=$(psnr 600)
-before=$(psnr 599)
-awk -v r="$right" -v b="$before" 'BEGIN { exit !((r == "inf" || r + 0 >= 35) && b + 0 < 35) }' &&
-    pass "frame 600 (10 s) is the capture's at 4x, centred, black around: PSNR $right dB (frame 599: $before dB)" ||
-    fail "frame 600 against the capture's: PSNR $right dB (against frame 599: $before dB; 35 needed)"
+right=$(psnr 'eq(n\,600)' "$WORK/frames/frame-000600.png")
+before=$(psnr 'eq(n\,600)' "$WORK/frames/frame-000599.png")
+awk -v r="$right" -v b="$before" 'BEGIN { exit !(r == "inf" || (r + 0 >= 35 && r - b >= 3)) }' &&
+    pass "frame 600 (10 s) is the capture's at 4x, centred, black around, no counter: PSNR $right dB (frame 599: $before dB)" ||
+    fail "frame 600 against the capture's: PSNR $right dB (against frame 599: $before dB; 35 and 3 more needed)"
+last=$(psnr "eq(n\\,$((expected - 1)))" "$END_FRAME")
+awk -v r="$last" 'BEGIN { exit !(r == "inf" || r + 0 >= 35) }' &&
+    pass "the last frame is the end picture: PSNR $last dB" || fail "the last frame against the end picture: PSNR $last dB"
+shares=$(for file in "$DIST/$BASE.png" "$DIST/$BASE.gif"; do
+    ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames -of compact=p=0:nk=1 "$file" 2>&1
+done | tr '\n' ' ')
+[ "$shares" = "png|1280|960|1 gif|640|480|60 " ] && grep -q NETSCAPE2.0 "$DIST/$BASE.gif" &&
+    pass "the still is a 1280x960 PNG, the GIF 60 frames at 640x480, looping" ||
+    fail "the still and the GIF: $shares"
 
 [ "$FAILED" -eq 0 ] || exit 1
 echo "make dist's artefacts: all checks passed"

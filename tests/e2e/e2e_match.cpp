@@ -399,7 +399,8 @@ struct Verdict {
     double left_swapped = 0, right_swapped = 0; // each side against the other side
     double left_db = 0, right_db = 0;           // loudness against the reference's
     double correlation() const { return std::min(left, right); }
-    bool sides_kept() const { return correlation() - std::max(left_swapped, right_swapped) >= SIDES_APART; }
+    bool mono = false; // the reference's sides are one: no swap to tell
+    bool sides_kept() const { return mono || correlation() - std::max(left_swapped, right_swapped) >= SIDES_APART; }
     bool as_loud() const { return std::fabs(left_db) <= LOUDNESS_DB && std::fabs(right_db) <= LOUDNESS_DB; }
     bool passes(double least) const { return correlation() >= least && sides_kept() && as_loud(); }
 };
@@ -442,6 +443,7 @@ int sound(int argc, char** argv) {
     const int MOST_TRIED = 8;
     const size_t STEP = RATE / 4;
     Verdict best;
+    best.mono = reference.left == reference.right;
     int tried = 0;
     std::vector<double> left, right, raw_left, raw_right, raw_swapped;
     std::vector<size_t> starts, with_dropouts;
@@ -459,6 +461,7 @@ int sound(int argc, char** argv) {
         correlate(&c, 0, left.data(), WINDOW, &raw_left);
         correlate(&c, 1, right.data(), WINDOW, &raw_right);
         Verdict v;
+        v.mono = best.mono;
         v.start = start;
         double most = -1;
         for (size_t k = 0; k < offsets; k++) {
@@ -491,7 +494,9 @@ int sound(int argc, char** argv) {
                 "%d windows tried\n",
                 clean_windows, starts.size(), best.start / double(RATE), best.offset / double(RATE), best.left,
                 best.right, least, best.correlation() >= least ? "" : " (TOO LOW)", best.left_swapped,
-                best.right_swapped, SIDES_APART, best.sides_kept() ? "" : " (LEFT AND RIGHT NOT TOLD APART)",
+                best.right_swapped, SIDES_APART,
+                best.mono ? " (the reference is mono: no swap to tell)"
+                : best.sides_kept() ? "" : " (LEFT AND RIGHT NOT TOLD APART)",
                 best.left_db, best.right_db, LOUDNESS_DB, best.as_loud() ? "" : " (LOUDNESS DIFFERS)", tried);
     return best.passes(least) ? 0 : 1;
 }

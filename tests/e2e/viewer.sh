@@ -6,12 +6,13 @@
 # arrow keys steer it; Space shows the counter and hides it again; Alt+Enter
 # makes a window of it, the picture crisp and centred at the window's whole
 # scale, and back; hiding and showing the window keeps it running; Escape
-# opens the circle onto the end picture, assets/herz.bmp exactly, standing
-# still, and exit status 1; a close request ends a second run with status 1;
+# opens the circle onto the end picture (assets/herz.bmp, or for other assets
+# the capture's), exactly, standing still, and exit status 1; a close request ends a second run with status 1;
 # the sound written to disk is xmrender's render of the song (a two-second
 # stretch of it correlates, each side with its own, as loud).
 #   viewer.sh INTRO X_PROBE E2E_MATCH INTRO_CAPTURE XMRENDER SONG
-# The end picture is compared with assets/herz.bmp as SDL decodes it.
+# The project's end picture is compared with assets/herz.bmp as SDL decodes
+# it; the window's title is the capture's.
 # A missing tool or a display that does not come up fails the test; only
 # ALLOW_TEST_SKIPS=1 turns that into a skip (exit 77).
 SETUP_TARGET=test
@@ -48,6 +49,7 @@ fi
 export DISPLAY=":$(cat "$WORK/display")"
 
 make_effects_reference
+FIRST_LIT=$(wanted 0.5 0 0 320 240)
 
 # Starts the intro and waits for its window; WINDOW holds its id.
 # SDL makes the window anew when the renderer starts (the first one has no
@@ -60,8 +62,8 @@ start_intro() {
     INTRO_PID=$!
     wait_for_window 30
     first_picture() {
-        "$PROBE" shot "$WORK/first.ppm" 2>/dev/null && at_least "$("$PROBE" lit "$WORK/first.ppm" 0 0 320 240)" 0.5 &&
-            WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null) &&
+        "$PROBE" shot "$WORK/first.ppm" 2>/dev/null && at_least "$("$PROBE" lit "$WORK/first.ppm" 0 0 320 240)" "$FIRST_LIT" &&
+            WINDOW=$(xdotool search --name "$(title_pattern)" 2>/dev/null) &&
             [ "$(echo "$WINDOW" | wc -l)" = 1 ]
     }
     wait_for 30 first_picture || { echo "FAIL: no picture on the screen 30 s after the window appeared"; exit 1; }
@@ -92,10 +94,11 @@ wait_for 10 covers && pass "the window covers the 1024x768 screen" || fail "wind
 # Every part of the screen is drawn, and where the capture's frames are all
 # alike (the border, the logo band away from the flares) the screen shows
 # exactly those pixels. The first frames may take a while on a loaded machine.
+# Each part is wanted as lit as the capture shows it (0.9 of the project's).
 drawn() {
     shot a
     for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text area:30 43 260 55"; do
-        at_least "$(lit a "${part#*:}")" 0.9 || return 1
+        at_least "$(lit a "${part#*:}")" "$(wanted 0.9 ${part#*:})" || return 1
     done
     exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" >/dev/null 2>&1
 }
@@ -103,7 +106,8 @@ wait_for 30 drawn
 for part in "tunnel:$TUNNEL" "border:0 0 320 5" "logo band:0 140 320 100" "text area:30 43 260 55"; do
     name=${part%%:*}
     share=$(lit a "${part#*:}")
-    at_least "$share" 0.9 && pass "$name drawn ($share lit)" || fail "$name only $share lit"
+    want=$(wanted 0.9 ${part#*:})
+    at_least "$share" "$want" && pass "$name drawn ($share lit, $want wanted)" || fail "$name only $share lit ($want wanted)"
 done
 result=$(exact a "$WORK/steady.ppm" --mask "$WORK/steady.pgm" 2>&1) &&
     pass "the effects show the capture's picture: $result" || fail "the effects differ from the capture: $result"
@@ -146,7 +150,7 @@ xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 xdotool windowunmap --sync "$WINDOW"
 sleep 1
 xdotool windowmap --sync "$WINDOW"
-runs_on() { running && tunnel_change h i 0.5 && at_least "$MOVED" 0.3; }
+runs_on() { running && tunnel_change h i 0.5 && at_least "$MOVED" "$(moves_wanted 0.3)"; }
 wait_for 20 runs_on && pass "hidden and shown, it runs on ($MOVED changed)" || fail "after restoring: $MOVED changed"
 
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null

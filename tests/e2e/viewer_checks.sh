@@ -27,11 +27,13 @@ fail() { echo "FAIL: $* [at $(awk -v a="$SCRIPT_START" -v b="$(date +%s.%N)" 'BE
 pass() { echo "ok: $*"; }
 # at_least VALUE LIMIT: VALUE >= LIMIT (decimals)
 at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
+# The intro and the capture carry the same assets: the project's, or a
+# maker's (make test-dist ASSETS=DIR). The window's title, the song's mode
+# and, for a maker's assets, the end picture are the capture's (set by
+# make_effects_reference); the project's end picture is assets/herz.bmp.
 END_PICTURE="$(cd "$(dirname "$0")/../.." && pwd)/assets/herz.bmp"
-# The intro plays its song in the mode the assets' list names; the reference
-# render is made in the same one.
+INTRO_TITLE=""
 SONG_MODE=""
-grep -q '^music-mode  *complete' "$(dirname "$END_PICTURE")/resources.list" && SONG_MODE=--full
 
 # cannot_run REASON: fails, or skips when the skips are allowed.
 cannot_run() {
@@ -43,10 +45,65 @@ cannot_run() {
 # The reference for the effects, from the headless backend: what every frame
 # of them shows (the pixels alike in the capture's first 560 frames, more than
 # a lap of the flares' path), as steady.ppm and its mask steady.pgm.
+# The title the intro gives its window (INTRO_TITLE) and its song's mode
+# (SONG_MODE, xmrender's option for the reference render) come with it.
+# With a title other than the project's, the end picture (END_PICTURE) is
+# the last frame of a capture that presses Escape at once.
+# What the assets' pictures let the screen show comes from the capture too:
+# a frame of it (sample.ppm) for how much of each part is lit, and how much
+# of the tunnel changes in a second (CAPTURE_MOVES). A maker's tunnel may be
+# black: the checks then want of the screen what the capture shows.
 make_effects_reference() {
     "$CAPTURE" --out "$WORK/effects" --frames 560 --ppm >/dev/null &&
         "$MATCH" steady "$WORK/effects" "$WORK/steady.ppm" "$WORK/steady.pgm" >/dev/null &&
+        INTRO_TITLE=$(cat "$WORK/effects/title.txt") && [ -n "$INTRO_TITLE" ] &&
+        mode=$(cat "$WORK/effects/music-mode.txt") &&
+        cp "$WORK/effects/frame-000300.ppm" "$WORK/sample.ppm" &&
+        CAPTURE_MOVES=$("$PROBE" --at 0 0 --scale 1 diff "$WORK/effects/frame-000300.ppm" \
+            "$WORK/effects/frame-000360.ppm" $TUNNEL) &&
         rm -rf "$WORK/effects" || { echo "FAIL: the reference capture of the effects"; exit 1; }
+    [ "$mode" = complete ] && SONG_MODE=--full
+    # Over a black border nothing repaints the counter's corner once it is
+    # hidden: a capture showing it and hiding it again keeps its last picture
+    # there (COUNTER_STAYS=1). The corner (180 x 16) is then left out of the
+    # steady mask.
+    COUNTER_STAYS=""
+    "$CAPTURE" --out "$WORK/counter" --frames 460 --key 300:space --key 400:space --ppm >/dev/null ||
+        { echo "FAIL: the reference capture of the counter"; exit 1; }
+    if ! "$MATCH" same "$WORK/counter/frame-000459.ppm" "$WORK/steady.ppm" --mask "$WORK/steady.pgm" \
+        --rect 0 0 170 8 >/dev/null 2>&1; then
+        COUNTER_STAYS=1
+        # The counter's figures and their outline reach a little below and
+        # beyond the 170 x 8 it is counted in.
+        for row in $(seq 0 15); do
+            head -c 180 /dev/zero | dd of="$WORK/steady.pgm" bs=1 seek=$((15 + row * 320)) conv=notrunc 2>/dev/null
+        done
+    fi
+    rm -rf "$WORK/counter"
+    if [ "$INTRO_TITLE" != "Brontavel / Quorimanth" ]; then
+        "$CAPTURE" --out "$WORK/end-run" --key 1:escape --ppm >/dev/null &&
+            last=$(ls "$WORK/end-run"/frame-*.ppm | tail -n 1) && mv "$last" "$WORK/end-picture.ppm" &&
+            rm -rf "$WORK/end-run" || { echo "FAIL: the reference capture of the end picture"; exit 1; }
+        END_PICTURE="$WORK/end-picture.ppm"
+    fi
+}
+
+# wanted LIMIT X Y W H: the share of the rectangle the screen must show lit:
+# LIMIT, or nine tenths of what the capture's frame shows lit there if less.
+wanted() {
+    awk -v l="$1" -v c="$("$PROBE" --at 0 0 --scale 1 lit "$WORK/sample.ppm" $2 $3 $4 $5)" \
+        'BEGIN { w = 0.9 * c; printf "%.4f", w < l ? w : l }'
+}
+# moves_wanted LIMIT: the share of the tunnel that must change in a second:
+# LIMIT, or half what changes in the capture if less.
+moves_wanted() { awk -v l="$1" -v c="$CAPTURE_MOVES" 'BEGIN { w = 0.5 * c; printf "%.4f", w < l ? w : l }'; }
+
+# The intro's window: xdotool's pattern for INTRO_TITLE. xdotool matches the
+# window's WM_NAME, which holds a title beyond ASCII in an encoding of its
+# own (SDL's and Wine's differ), so each run of other characters matches
+# anything; the rest is matched as it stands.
+title_pattern() {
+    printf '^%s$' "$(printf '%s' "$INTRO_TITLE" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | LC_ALL=C sed 's/[^ -~]\{1,\}/.*/g')"
 }
 
 # wait_for_window SECONDS: waits for the intro's window; WINDOW holds its id.
@@ -54,7 +111,7 @@ make_effects_reference() {
 wait_for_window() {
     WINDOW=""
     window_shown() {
-        WINDOW=$(xdotool search --name "^Brontavel / Quorimanth\$" 2>/dev/null | head -n 1)
+        WINDOW=$(xdotool search --name "$(title_pattern)" 2>/dev/null | head -n 1)
         [ -n "$WINDOW" ] || ! running
     }
     wait_for "$1" window_shown
@@ -117,7 +174,7 @@ exact() {
 
 # After Escape: the circle opens onto the end picture (a shot shows it in the
 # middle and the effects still around it), which then fills the screen:
-# assets/herz.bmp exactly, standing still for half a second and more.
+# END_PICTURE exactly, standing still for half a second and more.
 watch_end_picture() {
     opening=""
     shown=""
@@ -147,9 +204,10 @@ watch_end_picture() {
 
 # The tunnel has moved a second later.
 check_moving() {
-    moves() { tunnel_change a2 b 1; at_least "$MOVED" 0.5; }
-    wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second)" ||
-        fail "the tunnel barely changed: $MOVED"
+    want=$(moves_wanted 0.5)
+    moves() { tunnel_change a2 b 1; at_least "$MOVED" "$want"; }
+    wait_for 20 moves && pass "the tunnel moves ($MOVED of it changed in a second, $want wanted)" ||
+        fail "the tunnel barely changed: $MOVED ($want wanted)"
 }
 
 # The arrows steer: both speeds brought to 0 freeze the tunnel (only the text
@@ -158,6 +216,11 @@ check_moving() {
 # between the two is what tells.
 check_steering() {
     keys Left Left Left Left Left Left Right Right Right Up Up Up Up Up Up Down Down Down
+    if ! at_least "$CAPTURE_MOVES" 0.5; then
+        keys Down
+        pass "arrows pressed; the assets' tunnel shows too little ($CAPTURE_MOVES changes in a second) to see them steer it"
+        return
+    fi
     frozen() { tunnel_change c d 0.5; frozen=$MOVED; at_least 0.5 "$frozen"; }
     wait_for 20 frozen
     keys Down
@@ -181,6 +244,10 @@ check_counter() {
     [ "$after" -gt $((before + 20)) ] && pass "Space shows the counter ($before -> $after outline pixels)" ||
         fail "Space: outline pixels $before -> $after"
     keys space
+    if [ -n "$COUNTER_STAYS" ]; then
+        pass "Space again: as in the capture, nothing repaints the counter's corner over these assets' black border"
+        return
+    fi
     counter_hidden() {
         probe shot "$WORK/g2.ppm" &&
             exact g2 "$WORK/steady.ppm" --mask "$WORK/steady.pgm" --rect 0 0 170 8 >"$WORK/hidden.log" 2>&1

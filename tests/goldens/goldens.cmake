@@ -6,7 +6,7 @@
 # render must give the golden hash; its capture (PPM frames, its only format)
 # must give the frames of the Linux build's capture of the same run and the
 # golden sound (capture_matches_linux.sh).
-if(WIN32 OR EMSCRIPTEN)
+if(CMAKE_CROSSCOMPILING)
   add_test(NAME golden_render
            COMMAND ${CMAKE_COMMAND} -E env RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
                    ${CMAKE_CURRENT_SOURCE_DIR}/goldens/golden_render.sh $<TARGET_FILE:xmrender>

@@ -55,12 +55,16 @@ int32_t field_of(const ChannelState& channel, Field field) {
     return 0;
 }
 
+// Saved as FastTracker 2 saves its songs, so complete mode plays it by that
+// tracker's mix law: the square-root panning at 3/8 of the sample's level, a
+// voice at full volume at 95 (of the mixer's 255).
 // Instrument 1: a looped sample of volume 48 and panning 100, fadeout 1000
 // (2000 per tick as loaded). Instrument 2: the same with a volume envelope
 // (0, 64), (4, 32), (8, 0), sustain at point 1. Instrument 3: an envelope
 // (0, 64), (2, 32), (4, 0) looping from point 2 back to point 0.
 XmSong fixture_song() {
     XmSong xm = empty_song(2);
+    xm.tracker = "FastTracker v2.00";
     xm.orders = {0, 1};
     xm.song_length = 2;
     xm.patterns.resize(2);
@@ -220,35 +224,36 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          PERIOD_OFFSET, {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
         // 7: sine of depth 8 at speed 8: the volume played rises by 0, 22,
         // 31, 22 (wave x 8 / 64) and falls again; the channel's volume stays.
-        // The voice plays (32 + delta) x 255 / 128, truncated; the next
+        // The voice plays (32 + delta) x 765 / 512 (3/8 of 255 at volume
+        // 64), truncated; the next
         // row's first tick plays the position reached (160: 32 - 22).
         {"tremolo moves the volume played", {note_cell(C4, 1, 0x7, 0x88, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME,
-         {63, 63, 107, 125, 107, 63, 19, 19, 1, 19, 63, 107}},
+         {47, 47, 80, 94, 80, 47, 14, 14, 1, 14, 47, 80}},
         // Speed 4, depth 8: the next row's first tick plays the wave at
         // position 80 (32 + 29), not the channel's 32 nor the last tick's.
         {"tremolo on the next row's first tick",
-         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {63, 63, 87, 107, 121, 125, 121, 121}},
+         {note_cell(C4, 1, 0x7, 0x48, 0x30), effect_cell(0x7, 0)}, VOICE_VOLUME, {47, 47, 65, 80, 91, 94, 91, 91}},
         // E71, the ramp, depth 8 at speed 8: the volume rises by index x 8 x
         // 8 / 64 (0, 8, 16, 24) and after the half falls by the same, since
         // the ramp mirrors by the vibrato's position (still 0 here), not the
-        // tremolo's: (32 + d) x 255 / 128 for d = 0, 8, 16, 24, -0, -8, -8.
+        // tremolo's: (32 + d) x 765 / 512 for d = 0, 8, 16, 24, -0, -8, -8.
         {"tremolo ramp follows the vibrato's position",
          {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
-         {63, 63, 63, 63, 63, 63, 63, 63, 79, 95, 111, 63, 47, 47}},
+         {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
         // T11: two ticks on, two off, counted on the later ticks.
-        {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {63, 63, 63, 0, 0, 63}},
+        {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {47, 47, 47, 0, 0, 47}},
         // T00 keeps T11 and its counter runs on across rows; a row's first
         // tick plays what the last tick left, and after the tremor the
         // channel stays silent until its volume is set again.
         {"tremor's memory and its silence after it",
          {note_cell(C4, 1, 29, 0x11, 0x30), effect_cell(29, 0), effect_cell(29, 0), note_cell(0, 0),
           note_cell(0, 0, 0, 0, 0x30)},
-         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 63, 0, 0, 63, 63, 0, 0, 0, 0, 0, 0, 0, 63, 63}},
+         VOICE_VOLUME, {47, 47, 47, 0, 0, 47, 47, 47, 0, 0, 47, 47, 47, 0, 0, 47, 47, 0, 0, 0, 0, 0, 0, 0, 47, 47}},
         // An instrument number starts the tremor's cycle afresh (carried on,
         // the second row's tick 2 would be silent).
         {"an instrument starts the tremor again", {note_cell(C4, 1, 29, 0x11, 0x30), note_cell(0, 1, 29, 0x11, 0x30)},
-         VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 63, 0, 0, 63}},
+         VOICE_VOLUME, {47, 47, 47, 0, 0, 47, 47, 47, 47, 0, 0, 47}},
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
         {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
@@ -352,7 +357,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"instrument alone after an invalid instrument's note", {note_cell(C4, 9), note_cell(0, 1)}, VOLUME,
          {0, 0, 0, 0, 0, 0, 48}},
         {"invalid instrument alone plays on", {note_cell(C4, 1, 0, 0, 0x30), note_cell(0, 9)}, VOICE_VOLUME,
-         {63, 63, 63, 63, 63, 63, 95, 95}},
+         {47, 47, 47, 47, 47, 47, 71, 71}},
         // The volume envelope walks from tick 0, holds at the sustain point
         // while the key is down, and goes on after the key-off.
         {"volume envelope with sustain and release", {note_cell(C4, 2), note_cell(0, 0), note_cell(KEY_OFF_NOTE, 0)},
@@ -369,9 +374,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
              xm.instruments[2].volume.sustain = 2;
          }},
         // G20 halves the global volume; H01 slides it down on the later ticks:
-        // the voice plays 48 x global x 255 / 8192.
+        // the voice plays 48 x global x 765 / 32768.
         {"global volume and its slide", {note_cell(C4, 1, 16, 0x20), effect_cell(17, 0x01)}, VOICE_VOLUME,
-         {47, 47, 47, 47, 47, 47, 47, 46, 44}},
+         {35, 35, 35, 35, 35, 35, 35, 34, 33}},
         // 5: the tone portamento goes on at 302's speed (8 units a tick) while
         // the volume slides by 502 (2 a tick).
         {"tone portamento with volume slide, the pitch",
@@ -391,7 +396,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"global volume set by a later channel",
          {note_cell(C4, 1)},
          VOICE_VOLUME,
-         {95, 95, 95, 95, 95, 95, 23, 23, 23, 23, 23, 23, 95, 95},
+         {71, 71, 71, 71, 71, 71, 17, 17, 17, 17, 17, 17, 71, 71},
          [](XmSong& xm) {
              cell_at(xm, 0, 1, 1) = effect_cell(16, 0x10);
              cell_at(xm, 0, 2, 1) = effect_cell(16, 0x50);
@@ -518,12 +523,13 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"auto-vibrato sweep stops at the depth", {note_cell(C4, 1)}, PERIOD_OFFSET, {2, 5, 7, 8, 8, 8},
          auto_vibrato(1, 3, 8, 0)},
         // Panning law: panning 0 is the left side; each side plays the square
-        // root of its share (voice volume 95: 95 x sqrt(1/2) = 67, and
-        // panning 255 leaves 95 / 16 on the left).
+        // root of its share, rounded (voice volume 48 x 765 / 512 = 71:
+        // 71 x sqrt(1/2) = 50.2, and panning 255 leaves 71 / 16 = 4.4 on the
+        // left and 70.9 on the right).
         {"panning law, left", {note_cell(C4, 1, 0x8, 0x00), effect_cell(0x8, 0x80), effect_cell(0x8, 0xFF)},
-         LEFT_VOLUME, {95, 95, 95, 95, 95, 95, 67, 67, 67, 67, 67, 67, 5}},
+         LEFT_VOLUME, {71, 71, 71, 71, 71, 71, 50, 50, 50, 50, 50, 50, 4}},
         {"panning law, right", {note_cell(C4, 1, 0x8, 0x00), effect_cell(0x8, 0x80), effect_cell(0x8, 0xFF)},
-         RIGHT_VOLUME, {0, 0, 0, 0, 0, 0, 67, 67, 67, 67, 67, 67, 94}},
+         RIGHT_VOLUME, {0, 0, 0, 0, 0, 0, 50, 50, 50, 50, 50, 50, 71}},
         // The panning envelope at 64 moves panning 100 by (64 - 32) x 100 / 32.
         {"panning envelope", {note_cell(C4, 4)}, VOICE_PANNING, {200, 200},
          [](XmSong& xm) {

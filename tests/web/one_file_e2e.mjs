@@ -44,7 +44,9 @@ const TUNNEL = [10, 5, 300, 135];
 
 const work = workFolder('web-one-file-');
 const {file, finish} = work;
-makeEffectsReference(CAPTURE, MATCH, work);
+const sample = makeEffectsReference(CAPTURE, MATCH, work);
+// The tunnel wanted as lit as the capture shows it (0.9 of the project's).
+const TUNNEL_WANTED = Math.min(0.9, 0.9 * litShare(sample, TUNNEL));
 
 // The page alone in a folder of its own: anything it fetched from beside it
 // would fail as well as show among the requests.
@@ -94,7 +96,8 @@ try {
     writePpm(shot, pixels);
     const lit = litShare(pixels, TUNNEL);
     const same = run(MATCH, 'same', shot, file('steady.ppm'), '--mask', file('steady.pgm'));
-    check(lit >= 0.9 && same.ok, `${name}: the tunnel drawn (${lit.toFixed(3)} lit), the capture's picture: ${same.text}`,
+    check(lit >= TUNNEL_WANTED && same.ok,
+          `${name}: the tunnel drawn (${lit.toFixed(3)} lit, ${TUNNEL_WANTED.toFixed(3)} wanted), the capture's picture: ${same.text}`,
           `${name}: tunnel ${lit.toFixed(3)} lit; ${same.text}`);
 
     // A second of sound.

@@ -3,7 +3,7 @@
 // files the Linux build's host programs read (PPM, PGM, float WAV), and
 // running those programs.
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {inflateSync} from 'node:zlib';
@@ -89,6 +89,8 @@ export function workFolder(prefix) {
 // of them shows (the pixels alike in the capture's first 560 frames, more than
 // a lap of the flares' path), as steady.ppm and its mask steady.pgm in the
 // work folder; the test fails when it cannot be made.
+// Returns a frame of the capture (its 300th) as RGBA pixels, for what the
+// assets' pictures let a part show lit (a maker's tunnel may be black).
 export function makeEffectsReference(capture, match, {file, finish}) {
   const captured = run(capture, '--out', file('effects'), '--frames', '560', '--ppm');
   const steady = captured.ok && run(match, 'steady', file('effects'), file('steady.ppm'), file('steady.pgm'));
@@ -96,7 +98,17 @@ export function makeEffectsReference(capture, match, {file, finish}) {
     console.log('FAIL: the reference capture of the effects: ' + (captured.ok ? steady.text : captured.text));
     finish(1);
   }
+  const ppm = readFileSync(file('effects/frame-000300.ppm'));
+  const rgb = ppm.subarray(ppm.length - 320 * 240 * 3);
+  const sample = new Uint8Array(320 * 240 * 4);
+  for (let i = 0; i < 320 * 240; i++) {
+    sample[i * 4] = rgb[i * 3];
+    sample[i * 4 + 1] = rgb[i * 3 + 1];
+    sample[i * 4 + 2] = rgb[i * 3 + 2];
+    sample[i * 4 + 3] = 255;
+  }
   rmSync(file('effects'), {recursive: true});
+  return sample;
 }
 
 // The canvas's pixels in a puppeteer page, fetched as base64 (far quicker

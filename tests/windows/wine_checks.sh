@@ -89,10 +89,11 @@ parts_lit() {
         all=0
         while IFS= read -r part; do
             share=$(lit "$1" "${part#*:}")
-            if at_least "$share" 0.9; then
-                [ -n "$2" ] && pass "${part%%:*} drawn ($share lit)"
+            want=$(wanted 0.9 ${part#*:})
+            if at_least "$share" "$want"; then
+                [ -n "$2" ] && pass "${part%%:*} drawn ($share lit, $want wanted)"
             else
-                [ -n "$2" ] && echo "FAIL: ${part%%:*} only $share lit"
+                [ -n "$2" ] && echo "FAIL: ${part%%:*} only $share lit ($want wanted)"
                 all=1
             fi
         done

@@ -20,3 +20,8 @@ bool capture_program_found(const char* name);
 // it. Returns its exit status; -1 when it could not be started, -2 when it
 // did not end by itself.
 int capture_run_program(const std::vector<std::string>& args);
+
+// The same, with the program's standard output read line by line (without
+// the line end), each line passed to ON_LINE with USER.
+typedef void (*CaptureLineHook)(const std::string& line, void* user);
+int capture_run_program_lines(const std::vector<std::string>& args, CaptureLineHook on_line, void* user);

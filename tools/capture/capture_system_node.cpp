@@ -12,3 +12,5 @@ bool capture_folder_writable(const std::string& folder) { return access(folder.c
 bool capture_program_found(const char*) { return false; }
 
 int capture_run_program(const std::vector<std::string>&) { return -1; }
+
+int capture_run_program_lines(const std::vector<std::string>&, CaptureLineHook, void*) { return -1; }

@@ -11,36 +11,30 @@
 # same folder. Its files and its parts in processes of their own are the
 # system's: on Windows and under node one process renders the whole file.
 set(xmrender_dir ${CMAKE_CURRENT_LIST_DIR})
+set(xmrender_dir ${CMAKE_CURRENT_LIST_DIR})
 
+# The output file, the rendering in parts and the terminal (the backend's
+# system_xmrender_sources, in this folder) serve both programs; the sound
+# device xmrender plays to is the backend's system_xmrender_wave_sources.
 set(xmrender_sources ${xmrender_dir}/xmrender.cpp ${xmrender_dir}/play.cpp)
-if(WIN32)
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_win32.cpp ${xmrender_dir}/render_parts_single.cpp
-       ${xmrender_dir}/terminal_win32.cpp ${xmrender_dir}/system_wave_win32.cpp
-       ${CMAKE_SOURCE_DIR}/platform/win32/win32_wave.cpp)
-elseif(EMSCRIPTEN)
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_posix.cpp ${xmrender_dir}/render_parts_single.cpp
-       ${xmrender_dir}/terminal_posix.cpp ${xmrender_dir}/system_wave_none.cpp)
-else()
-  list(APPEND xmrender_sources ${xmrender_dir}/output_file_posix.cpp ${xmrender_dir}/render_parts_posix.cpp
-       ${xmrender_dir}/terminal_posix.cpp)
-endif()
+set(xmrender_system_sources ${system_xmrender_sources})
+list(TRANSFORM xmrender_system_sources PREPEND ${xmrender_dir}/)
+list(APPEND xmrender_sources ${xmrender_system_sources})
 
-if(WIN32 OR EMSCRIPTEN)
-  add_executable(xmrender ${xmrender_sources})
-else()
-  add_executable(xmrender ${xmrender_sources} ${xmrender_dir}/system_wave_elsewhere.cpp)
-  add_executable(xmrender-play ${xmrender_sources} ${xmrender_dir}/system_wave_sdl.cpp
-                 ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_wave.cpp)
+add_executable(xmrender ${xmrender_sources} ${system_xmrender_wave_sources})
+target_link_libraries(xmrender PRIVATE tools_common music platform_headless_core ${system_xmrender_wave_libraries})
+# Where the backend names a separate player (Linux), it is built beside the
+# renderer, with the same sources and the backend's wave device.
+if(system_xmrender_player_sources)
+  add_executable(xmrender-play ${xmrender_sources} ${system_xmrender_player_sources})
   target_link_libraries(xmrender-play PRIVATE tools_common music platform_headless_core PkgConfig::SDL2)
   # Whoever builds the renderer gets the player beside it.
   add_dependencies(xmrender xmrender-play)
 endif()
-target_link_libraries(xmrender PRIVATE tools_common music platform_headless_core)
-if(WIN32)
-  target_link_libraries(xmrender PRIVATE winmm)
+if(INTRO_SYSTEM STREQUAL "windows")
   windows_program_resources(xmrender "${ASSETS_TITLE}'s XM player: a song to a WAV file, or to the speakers"
                             ${CMAKE_BINARY_DIR}/generated/main_icon.ico)
 endif()
-if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize" AND NOT EMSCRIPTEN)
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize" AND NOT INTRO_SYSTEM STREQUAL "web")
   target_link_options(xmrender PRIVATE -static)
 endif()
