@@ -248,7 +248,8 @@ static const int32_t EIGHT_ORDER[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // low 32 bits of each frame's 64-bit lane). Larger steps read the eight
 // pairs one by one.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline __m512d interpolate8(
-    const int16_t* data, uint64_t* position, uint64_t step, __m512i* lanes, __m512i lanes_step, bool window) {
+    const int16_t* data, uint64_t* position, uint64_t step, __m512i* lanes, __m512i lanes_step, bool window,
+    int32_t count = 8) {
     const __m512i minus_one_one = _mm512_set1_epi32(0x0001FFFF);
     // The bytes of the low 16 bits of each lane's integer position, twice.
     const __m512i position_words =
@@ -259,11 +260,11 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static i
     __m512i pairs;
     uint64_t p = *position;
     if (window) {
-        uint64_t last = p + 7 * step;
+        uint64_t last = p + static_cast<uint64_t>(count - 1) * step;
         int32_t first_index = static_cast<int32_t>(static_cast<int64_t>(p) >> 32);
         int32_t last_index = static_cast<int32_t>(static_cast<int64_t>(last) >> 32);
         int32_t base = first_index < last_index ? first_index : last_index;
-        p += 8 * step;
+        p += static_cast<uint64_t>(count) * step;
         // The permutation reads the low 5 bits of each word: the low 16 bits
         // of each integer position, put in the lane's first two words, less
         // the base in the first and less the base and plus one in the second
@@ -273,8 +274,8 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static i
                                          _mm512_set1_epi64(static_cast<long long>(less_base * 0x10001u + 0x10000u)));
         pairs = _mm512_permutexvar_epi16(words, _mm512_loadu_si512(data + base));
     } else {
-        int64_t q[8];
-        for (int32_t k = 0; k < 8; k++) {
+        int64_t q[8] = {};
+        for (int32_t k = 0; k < count; k++) {
             memcpy(&q[EIGHT_ORDER[k]], data + static_cast<int32_t>(static_cast<int64_t>(p) >> 32), 8);
             p += step;
         }
@@ -326,13 +327,28 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static i
     _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(sum1));
 }
 
+// add_eight_frames for the first count (1 to 7) frames alone: nothing
+// beyond them is read or written.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline void add_first_frames(
+    float* out, __m512d x, __m512d left, __m512d right, int32_t count) {
+    __mmask8 first = static_cast<__mmask8>((1u << (2 * (count < 4 ? count : 4))) - 1);
+    __mmask8 second = static_cast<__mmask8>((1u << (2 * (count > 4 ? count - 4 : 0))) - 1);
+    __m512d products_left = _mm512_mul_pd(x, left);
+    __m512d products_right = _mm512_mul_pd(x, right);
+    __m512d products0 = _mm512_unpacklo_pd(products_left, products_right);
+    __m512d products1 = _mm512_unpackhi_pd(products_left, products_right);
+    __m512d sum0 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(first, out)), products0);
+    __m512d sum1 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(second, out + 8)), products1);
+    _mm256_mask_storeu_ps(out, first, _mm512_cvtpd_ps(sum0));
+    _mm256_mask_storeu_ps(out + 8, second, _mm512_cvtpd_ps(sum1));
+}
+
 static inline bool window_reads(uint64_t step) {
     uint64_t magnitude = static_cast<int64_t>(step) < 0 ? 0 - step : step;
     return magnitude < (static_cast<uint64_t>(4) << 32);
 }
 
-// The frames of mix_plain eight at a time with 512-bit vectors, the same way;
-// the last few go through the 256-bit loop.
+// The frames of mix_plain eight at a time with 512-bit vectors, the same way.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static uint64_t mix_plain_widest(
     const int16_t* data, uint64_t position, uint64_t step, Double2 factors, float* out, int32_t frames) {
     const __m512d left = _mm512_set1_pd(factors[0]);
@@ -346,14 +362,18 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static u
         add_eight_frames(out, x, left, right);
         out += 16;
     }
-    return mix_plain_wide(data, position, step, factors, out, frames & 7);
+    // The last few frames the same way, in one pass of their own.
+    if (frames & 7) {
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window, frames & 7);
+        add_first_frames(out, x, left, right, frames & 7);
+    }
+    return position;
 }
 
 // The frames of mix_ramp eight at a time with 512-bit vectors, where the
 // factors of frame i are the ramp's start plus i steps exactly
 // (steps_add_exactly): each lane then steps by eight steps at once and
-// lands on the same value the frame-by-frame additions reach. The last few
-// go through mix_ramp.
+// lands on the same value the frame-by-frame additions reach.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static uint64_t mix_ramp_widest(
     const int16_t* data, uint64_t position, uint64_t step, Double2* factors, Double2 steps, float* out,
     int32_t frames) {
@@ -377,10 +397,14 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static u
         right = _mm512_add_pd(right, eight_right);
         out += 16;
     }
-    // The first lane holds the start plus 8 * eights steps: where the
-    // frame-by-frame additions are after those frames.
-    *factors = Double2{_mm512_cvtsd_f64(left), _mm512_cvtsd_f64(right)};
-    return mix_ramp(data, position, step, factors, steps, out, frames & 7);
+    if (frames & 7) {
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window, frames & 7);
+        add_first_frames(out, x, left, right, frames & 7);
+    }
+    // Where the frame-by-frame additions are after all the frames: the start
+    // plus frames steps, exactly.
+    *factors = f + steps * static_cast<double>(frames);
+    return position;
 }
 
 #else
