@@ -16,8 +16,10 @@
 // reads (two frames at a time, or a 64-byte window of them) may reach into.
 //
 // The frame loops come in the baseline instruction set and, chosen at run
-// time where the processor has them, with 256- and 512-bit vectors; all do
-// the same operations in the same order and give the same bits.
+// time where the processor has them, with 256- and 512-bit vectors; all give
+// the same bits. They do the same operations in the same order, but for the
+// 512-bit ramps, which step eight frames at once where every sum of the
+// frame-by-frame additions is exact and so the same.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
