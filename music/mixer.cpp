@@ -16,8 +16,11 @@
 // reads (two frames at a time, or a 64-byte window of them) may reach into.
 //
 // The frame loops come in the baseline instruction set and, chosen at run
-// time where the processor has them, with 256- and 512-bit vectors; all do
-// the same operations in the same order and give the same bits.
+// time where the processor has them, with 256- and 512-bit vectors; all give
+// the same bits. They do the same operations in the same order, but for the
+// 512-bit ramps, which step eight frames at once where every sum of the
+// frame-by-frame additions is exact and so the same.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -233,75 +236,177 @@ __attribute__((target("avx2,bmi2"))) static uint64_t mix_ramp_wide(const int16_t
     return mix_ramp(data, position, step, factors, steps, out, frames & 3);
 }
 
-// The frames of mix_plain eight at a time with 512-bit vectors, the same way
-// (the numerator turned into a double by the conversion these processors
-// have for 64-bit integers, exact below 2^53); the last few go through the
-// 256-bit loop.
+// The lane in the order of eight_positions that frame k is in.
+static const int32_t EIGHT_ORDER[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+
+// Eight frames' interpolated values as doubles with 512-bit vectors, in
+// the order of eight_positions, exact as in interpolate4 (the numerator turned into a double
+// by the conversion these processors have for 64-bit integers, exact below
+// 2^53); the position moves on by eight steps. lanes holds the positions of
+// the eight frames, lanes_step eight steps in each lane. With window (a step
+// below four frames) the eight frames lie within 30 frames of each other:
+// one 64-byte read from the lowest of their integer positions holds all
+// their pairs, which one word permutation puts in place (s0 and s1 in the
+// low 32 bits of each frame's 64-bit lane). Larger steps read the eight
+// pairs one by one.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline __m512d interpolate8(
+    const int16_t* data, uint64_t* position, uint64_t step, __m512i* lanes, __m512i lanes_step, bool window,
+    int32_t count = 8) {
+    const __m512i minus_one_one = _mm512_set1_epi32(0x0001FFFF);
+    // The bytes of the low 16 bits of each lane's integer position, twice.
+    const __m512i position_words =
+        _mm512_setr_epi64(static_cast<long long>(0x8080808005040504ULL), static_cast<long long>(0x808080800D0C0D0CULL),
+                          static_cast<long long>(0x8080808005040504ULL), static_cast<long long>(0x808080800D0C0D0CULL),
+                          static_cast<long long>(0x8080808005040504ULL), static_cast<long long>(0x808080800D0C0D0CULL),
+                          static_cast<long long>(0x8080808005040504ULL), static_cast<long long>(0x808080800D0C0D0CULL));
+    __m512i pairs;
+    uint64_t p = *position;
+    if (window) {
+        uint64_t last = p + static_cast<uint64_t>(count - 1) * step;
+        int32_t first_index = static_cast<int32_t>(static_cast<int64_t>(p) >> 32);
+        int32_t last_index = static_cast<int32_t>(static_cast<int64_t>(last) >> 32);
+        int32_t base = first_index < last_index ? first_index : last_index;
+        p += static_cast<uint64_t>(count) * step;
+        // The permutation reads the low 5 bits of each word: the low 16 bits
+        // of each integer position, put in the lane's first two words, less
+        // the base in the first and less the base and plus one in the second
+        // are the words of s0 and s1 in the window.
+        uint32_t less_base = static_cast<uint16_t>(0 - static_cast<uint32_t>(base));
+        __m512i words = _mm512_add_epi16(_mm512_shuffle_epi8(*lanes, position_words),
+                                         _mm512_set1_epi64(static_cast<long long>(less_base * 0x10001u + 0x10000u)));
+        pairs = _mm512_permutexvar_epi16(words, _mm512_loadu_si512(data + base));
+    } else {
+        int64_t q[8] = {};
+        for (int32_t k = 0; k < count; k++) {
+            memcpy(&q[EIGHT_ORDER[k]], data + static_cast<int32_t>(static_cast<int64_t>(p) >> 32), 8);
+            p += step;
+        }
+        __m256i low = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[0]), q[1], 1)),
+            _mm_insert_epi64(_mm_cvtsi64_si128(q[2]), q[3], 1), 1);
+        __m256i high = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[4]), q[5], 1)),
+            _mm_insert_epi64(_mm_cvtsi64_si128(q[6]), q[7], 1), 1);
+        pairs = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+    }
+    *position = p;
+    __m512i weight = _mm512_srli_epi32(*lanes, 1);
+    *lanes = _mm512_add_epi64(*lanes, lanes_step);
+    // s1 - s0 from the pair's two words at once (-1 times the first plus 1
+    // times the second, in the low 32 bits), and s0 * 2^31 as the pair
+    // shifted up to the top of the lane and back down, signed.
+    __m512i difference = _mm512_madd_epi16(pairs, minus_one_one);
+    __m512i s0_high = _mm512_srai_epi64(_mm512_slli_epi64(pairs, 48), 17);
+    __m512i numerator = _mm512_add_epi64(_mm512_mul_epi32(difference, weight), s0_high);
+    return _mm512_cvtepi64_pd(numerator);
+}
+
+// The positions of eight frames in a row, one per 64-bit lane, in the order
+// frame 0, 4, 1, 5, 2, 6, 3, 7: the even lanes then hold frames 0 to 3 and
+// the odd ones frames 4 to 7, so that interleaving the left and the right
+// products within each 128-bit lane (add_eight_frames) puts the frames in
+// their order without a shuffle across lanes.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline __m512i eight_positions(
+    uint64_t position, uint64_t step) {
+    return _mm512_setr_epi64(static_cast<long long>(position), static_cast<long long>(position + 4 * step),
+                             static_cast<long long>(position + step), static_cast<long long>(position + 5 * step),
+                             static_cast<long long>(position + 2 * step), static_cast<long long>(position + 6 * step),
+                             static_cast<long long>(position + 3 * step),
+                             static_cast<long long>(position + 7 * step));
+}
+
+// Adds eight frames' values (in the order of eight_positions), each times
+// its frame's left and right factors (in the same order), into the output.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline void add_eight_frames(
+    float* out, __m512d x, __m512d left, __m512d right) {
+    __m512d products_left = _mm512_mul_pd(x, left);
+    __m512d products_right = _mm512_mul_pd(x, right);
+    __m512d products0 = _mm512_unpacklo_pd(products_left, products_right);
+    __m512d products1 = _mm512_unpackhi_pd(products_left, products_right);
+    __m512d sum0 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out)), products0);
+    __m512d sum1 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out + 8)), products1);
+    _mm256_storeu_ps(out, _mm512_cvtpd_ps(sum0));
+    _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(sum1));
+}
+
+// add_eight_frames for the first count (1 to 7) frames alone: nothing
+// beyond them is read or written.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static inline void add_first_frames(
+    float* out, __m512d x, __m512d left, __m512d right, int32_t count) {
+    __mmask8 first = static_cast<__mmask8>((1u << (2 * (count < 4 ? count : 4))) - 1);
+    __mmask8 second = static_cast<__mmask8>((1u << (2 * (count > 4 ? count - 4 : 0))) - 1);
+    __m512d products_left = _mm512_mul_pd(x, left);
+    __m512d products_right = _mm512_mul_pd(x, right);
+    __m512d products0 = _mm512_unpacklo_pd(products_left, products_right);
+    __m512d products1 = _mm512_unpackhi_pd(products_left, products_right);
+    __m512d sum0 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(first, out)), products0);
+    __m512d sum1 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(second, out + 8)), products1);
+    _mm256_mask_storeu_ps(out, first, _mm512_cvtpd_ps(sum0));
+    _mm256_mask_storeu_ps(out + 8, second, _mm512_cvtpd_ps(sum1));
+}
+
+static inline bool window_reads(uint64_t step) {
+    uint64_t magnitude = static_cast<int64_t>(step) < 0 ? 0 - step : step;
+    return magnitude < (static_cast<uint64_t>(4) << 32);
+}
+
+// The frames of mix_plain eight at a time with 512-bit vectors, the same way.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static uint64_t mix_plain_widest(
     const int16_t* data, uint64_t position, uint64_t step, Double2 factors, float* out, int32_t frames) {
-    const __m512d both = _mm512_setr_pd(factors[0], factors[1], factors[0], factors[1], factors[0], factors[1],
-                                        factors[0], factors[1]);
-    const __m512i minus_2_31 = _mm512_set1_epi64(INT32_MIN);
-    const __m512i first_four = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m512i last_four = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
-    __m512i lanes = _mm512_setr_epi64(static_cast<long long>(position), static_cast<long long>(position + step),
-                                      static_cast<long long>(position + 2 * step),
-                                      static_cast<long long>(position + 3 * step),
-                                      static_cast<long long>(position + 4 * step),
-                                      static_cast<long long>(position + 5 * step),
-                                      static_cast<long long>(position + 6 * step),
-                                      static_cast<long long>(position + 7 * step));
+    const __m512d left = _mm512_set1_pd(factors[0]);
+    const __m512d right = _mm512_set1_pd(factors[1]);
+    __m512i lanes = eight_positions(position, step);
     const __m512i lanes_step = _mm512_set1_epi64(static_cast<long long>(8 * step));
     int32_t eights = frames >> 3;
-    // Eight frames lie within 30 frames of each other while the step is below
-    // four frames: one 64-byte read from the lowest of their integer
-    // positions holds all their pairs, which one word permutation puts in
-    // place (s0 and s1 in the low 32 bits of each frame's 64-bit lane).
-    // Larger steps read the eight pairs one by one.
-    uint64_t magnitude = static_cast<int64_t>(step) < 0 ? 0 - step : step;
-    bool window = magnitude < (static_cast<uint64_t>(4) << 32);
-    const __m512i next_word = _mm512_set1_epi64(0x10000);
+    bool window = window_reads(step);
     for (int32_t i = 0; i < eights; i++) {
-        __m512i pairs;
-        if (window) {
-            uint64_t last = position + 7 * step;
-            int32_t first_index = static_cast<int32_t>(static_cast<int64_t>(position) >> 32);
-            int32_t last_index = static_cast<int32_t>(static_cast<int64_t>(last) >> 32);
-            int32_t base = first_index < last_index ? first_index : last_index;
-            position += 8 * step;
-            __m512i offset = _mm512_sub_epi64(_mm512_srai_epi64(lanes, 32), _mm512_set1_epi64(base));
-            __m512i words = _mm512_add_epi64(_mm512_add_epi64(offset, _mm512_slli_epi64(offset, 16)), next_word);
-            pairs = _mm512_permutexvar_epi16(words, _mm512_loadu_si512(data + base));
-        } else {
-            int64_t q[8];
-            for (int32_t k = 0; k < 8; k++) {
-                memcpy(&q[k], data + static_cast<int32_t>(static_cast<int64_t>(position) >> 32), 8);
-                position += step;
-            }
-            __m256i low = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[0]), q[1], 1)),
-                _mm_insert_epi64(_mm_cvtsi64_si128(q[2]), q[3], 1), 1);
-            __m256i high = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_insert_epi64(_mm_cvtsi64_si128(q[4]), q[5], 1)),
-                _mm_insert_epi64(_mm_cvtsi64_si128(q[6]), q[7], 1), 1);
-            pairs = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
-        }
-        __m512i weight = _mm512_srli_epi32(lanes, 1);
-        lanes = _mm512_add_epi64(lanes, lanes_step);
-        __m512i s0 = _mm512_srai_epi32(_mm512_slli_epi32(pairs, 16), 16);
-        __m512i s1 = _mm512_srai_epi32(pairs, 16);
-        __m512i numerator = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_sub_epi32(s1, s0), weight),
-                                             _mm512_mul_epi32(s0, minus_2_31));
-        __m512d x = _mm512_cvtepi64_pd(numerator);
-        __m512d products0 = _mm512_mul_pd(_mm512_permutexvar_pd(first_four, x), both);
-        __m512d products1 = _mm512_mul_pd(_mm512_permutexvar_pd(last_four, x), both);
-        __m512d sum0 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out)), products0);
-        __m512d sum1 = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(out + 8)), products1);
-        _mm256_storeu_ps(out, _mm512_cvtpd_ps(sum0));
-        _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(sum1));
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window);
+        add_eight_frames(out, x, left, right);
         out += 16;
     }
-    return mix_plain_wide(data, position, step, factors, out, frames & 7);
+    // The last few frames the same way, in one pass of their own.
+    if (frames & 7) {
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window, frames & 7);
+        add_first_frames(out, x, left, right, frames & 7);
+    }
+    return position;
+}
+
+// The frames of mix_ramp eight at a time with 512-bit vectors, where the
+// factors of frame i are the ramp's start plus i steps exactly
+// (steps_add_exactly): each lane then steps by eight steps at once and
+// lands on the same value the frame-by-frame additions reach.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,bmi2"))) static uint64_t mix_ramp_widest(
+    const int16_t* data, uint64_t position, uint64_t step, Double2* factors, Double2 steps, float* out,
+    int32_t frames) {
+    const Double2 f = *factors;
+    // Frame k's count of steps, in the order of eight_positions.
+    const __m512d counts = _mm512_setr_pd(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m512d step_left = _mm512_set1_pd(steps[0]);
+    const __m512d step_right = _mm512_set1_pd(steps[1]);
+    const __m512d eight_left = _mm512_set1_pd(steps[0] * 8.0);
+    const __m512d eight_right = _mm512_set1_pd(steps[1] * 8.0);
+    __m512d left = _mm512_add_pd(_mm512_set1_pd(f[0]), _mm512_mul_pd(step_left, counts));
+    __m512d right = _mm512_add_pd(_mm512_set1_pd(f[1]), _mm512_mul_pd(step_right, counts));
+    __m512i lanes = eight_positions(position, step);
+    const __m512i lanes_step = _mm512_set1_epi64(static_cast<long long>(8 * step));
+    int32_t eights = frames >> 3;
+    bool window = window_reads(step);
+    for (int32_t i = 0; i < eights; i++) {
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window);
+        add_eight_frames(out, x, left, right);
+        left = _mm512_add_pd(left, eight_left);
+        right = _mm512_add_pd(right, eight_right);
+        out += 16;
+    }
+    if (frames & 7) {
+        __m512d x = interpolate8(data, &position, step, &lanes, lanes_step, window, frames & 7);
+        add_first_frames(out, x, left, right, frames & 7);
+    }
+    // Where the frame-by-frame additions are after all the frames: the start
+    // plus frames steps, exactly.
+    *factors = f + steps * static_cast<double>(frames);
+    return position;
 }
 
 #else
@@ -312,6 +417,9 @@ static uint64_t mix_plain_widest(const int16_t*, uint64_t position, uint64_t, Do
     return position;
 }
 static uint64_t mix_ramp_wide(const int16_t*, uint64_t position, uint64_t, Double2*, Double2, float*, int32_t) {
+    return position;
+}
+static uint64_t mix_ramp_widest(const int16_t*, uint64_t position, uint64_t, Double2*, Double2, float*, int32_t) {
     return position;
 }
 #endif
@@ -427,6 +535,37 @@ static Double2 ramp_factors_after(Double2 factors, Double2 steps, int32_t frames
     return factors;
 }
 
+// The lowest set bit of a finite, nonzero double, as a power of two.
+static int32_t lowest_bit(double x) {
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    int32_t exponent = static_cast<int32_t>(bits >> 52 & 0x7FF);
+    uint64_t mantissa = bits & ((static_cast<uint64_t>(1) << 52) - 1);
+    if (exponent == 0) return -1074 + __builtin_ctzll(mantissa);
+    return exponent - 1075 + __builtin_ctzll(mantissa | static_cast<uint64_t>(1) << 52);
+}
+
+// True when a ramp's factors after i of its frame-by-frame additions are
+// exactly its start plus i steps, for every i up to frames + 8 (the vector
+// loops step eight frames past the last whole eight): every such sum is a
+// multiple of the lowest bit of the start and of the step, and it is exact
+// when it lies below 2^53 of those bits (half that here, for the rounding
+// of the bound itself). The factors are floats scaled by powers of two, so
+// this holds for any volume below some thousand times the highest there is.
+static bool steps_add_exactly(Double2 factors, Double2 steps, int32_t frames) {
+    for (int32_t side = 0; side < 2; side++) {
+        double start = factors[side];
+        double step = steps[side];
+        if (step == 0) continue;
+        if (!std::isfinite(start) || !std::isfinite(step)) return false;
+        int32_t low = lowest_bit(step);
+        if (start != 0) low = std::min(low, lowest_bit(start));
+        double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * std::fabs(step);
+        if (std::ilogb(bound) > low + 51) return false;
+    }
+    return true;
+}
+
 // Mixes one voice playing sample over frames frames into out; with no out,
 // the voice moves on exactly as if it had been mixed (position, loop turns,
 // stop, ramps) and nothing is added anywhere.
@@ -466,8 +605,10 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
                 position += step * static_cast<uint64_t>(length);
                 factors = ramp_factors_after(factors, steps, length);
             } else {
-                position = vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
-                                             : mix_ramp(data, position, step, &factors, steps, out, length);
+                position = vector_bits == 512 && steps_add_exactly(factors, steps, length)
+                               ? mix_ramp_widest(data, position, step, &factors, steps, out, length)
+                           : vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
+                                               : mix_ramp(data, position, step, &factors, steps, out, length);
             }
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;

@@ -131,8 +131,9 @@ static int read_song_file(const char* path, uint8_t** data, size_t* size) {
 // ---------------------------------------------------------------------------
 // Rendering
 
-// Blocks gathered before one write.
-static const int32_t BLOCKS_PER_WRITE = 32;
+// Blocks gathered before one write (about 2.6 s, 450 KB at 44100 Hz): fewer
+// calls into the system, and still within the processor's caches.
+static const int32_t BLOCKS_PER_WRITE = 128;
 
 // The stems' files: one per channel, each written under a temporary name and
 // renamed once complete, as the mix is.
