@@ -13,7 +13,7 @@ const PlaybackProfile* profile_for_mode(int32_t mode);
 const PlaybackProfile* profile_for_song(const Song* song, int32_t mode);
 
 // The song back at its start, its channels and the voices silent, its
-// profile chosen from the mode asked for.
+// profile chosen from its format and the mode asked for.
 void song_rewind(Song* song);
 // The song's tick: its profile's.
 void song_tick(Song* song);
