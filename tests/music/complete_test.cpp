@@ -16,6 +16,8 @@ namespace {
 const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
+// The voice a channel 0 moves to while its old note still sounds.
+const int32_t PARTNER = MAX_CHANNELS;
 
 enum Field {
     PERIOD,
@@ -251,7 +253,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          VOICE_VOLUME, {63, 63, 63, 0, 0, 63, 63, 63, 63, 0, 0, 63}},
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
-        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
+        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, PARTNER, PARTNER, 0, 0}},
         // E93 starts the volume envelope again with the note.
         {"retrigger restarts the volume envelope", {note_cell(C4, 2, 0xE, 0x93)}, KEY_VOLUME, {64, 56, 48, 64, 56, 48}},
         // R73: every third tick counted from tick 0 (the instrument starts
@@ -269,7 +271,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // A note without an instrument leaves R's count running: R04 strikes
         // on tick 3, then on the next row's tick 1 and 5.
         {"multi-retrigger counts on through a note", {note_cell(C4, 1, 27, 0x04), note_cell(D4, 0, 27, 0x04)},
-         VOICE_INDEX, {0, 0, 0, 32, 32, 32, 0, 32, 32, 32, 32, 0}},
+         VOICE_INDEX, {0, 0, 0, PARTNER, PARTNER, PARTNER, 0, PARTNER, PARTNER, PARTNER, PARTNER, 0}},
         // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
         // the sample's 4000 frames the note plays nothing.
         {"sample offset, its memory and past the end",
