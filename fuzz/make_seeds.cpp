@@ -2,10 +2,11 @@
 // with the tests' XM writer: each one reaches a part of the loader and player
 // that the intro's song does not (ping-pong and 16-bit samples, envelopes with
 // sustain and loop, every effect and volume-column command the player knows,
-// plain cells, missing patterns, a sample read past the end of the file),
-// and small MOD songs written by the MOD writer (the four-channel M.K.
-// layout with every effect, FLT8's halves, many channels, a 15-sample
-// Soundtracker file, a file cut inside its samples).
+// plain cells, missing patterns, a sample read past the end of the file,
+// more channels, instruments and samples than the default mode plays, and
+// compressed samples), and small MOD songs written by the MOD writer (the
+// four-channel M.K. layout with every effect, FLT8's halves, many channels,
+// a 15-sample Soundtracker file, a file cut inside its samples).
 //
 // Usage: make_seeds FOLDER   (cmake --build BUILD --target fuzz_seeds)
 #include <cstdio>
@@ -167,6 +168,43 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
+// 40 channels and 130 instruments, notes on channels 1, 33 and 40 naming
+// instruments 1, 129 and 130; instrument 1 holds 20 samples, compressed and
+// plain, its note map reaching past the 16th.
+XmSong wide_song() {
+    XmSong song;
+    song.channels = 40;
+    song.patterns.resize(1);
+    song.patterns[0].rows = 16;
+    song.patterns[0].cells.resize(16 * 40);
+    XmCell* c = song.patterns[0].cells.data();
+    c[0] = cell(49, 1, 0x40);
+    c[32] = cell(52, 129, 0, 0xA, 0x02);
+    c[4 * 40 + 39] = cell(56, 130, 0x30, 0x4, 0x44);
+    c[8 * 40] = cell(60, 1, 0, 0xE, 0x93);
+    c[12 * 40 + 32] = cell(61, 255);
+    song.instruments.resize(130);
+    for (size_t i = 1; i < 128; i++) song.instruments[i].header_size = 29; // the empty ones stored short
+    XmInstrument& many = song.instruments[0];
+    for (int32_t k = 0; k < 20; k++) {
+        XmSample sample;
+        sample.stored = wave(24 + k, 7 + k);
+        if (k % 2) {
+            sample.adpcm = true;
+            for (int32_t d = 0; d < 16; d++) sample.adpcm_table[d] = static_cast<int8_t>(d * 9 - 70);
+            for (int32_t& nibble : sample.stored) nibble &= 15;
+        }
+        sample.type = static_cast<uint8_t>(k % 3);
+        sample.loop_start = 4;
+        sample.loop_length = 12;
+        many.samples.push_back(sample);
+    }
+    for (int32_t n = 0; n < 96; n++) many.keymap[n] = static_cast<uint8_t>(n % 20);
+    song.instruments[128] = xm_simple_instrument(wave(40, 11), 1, 0, 40);
+    song.instruments[129] = xm_simple_instrument(wave(30, 13), 2, 5, 20);
+    return song;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds FOLDER\n");
@@ -179,7 +217,8 @@ int main(int argc, char** argv) {
               write(folder + "/flt8.mod", mod_bytes(mod_effects_song("FLT8", 8))) &&
               write(folder + "/channels.mod", mod_bytes(mod_effects_song("12CH", 12))) &&
               write(folder + "/soundtracker.mod", mod_bytes(soundtracker_song())) &&
-              write(folder + "/cut.mod", cut_mod());
+              write(folder + "/cut.mod", cut_mod()) &&
+              write(folder + "/wide.xm", xm_bytes(wide_song()));
     if (!ok) {
         std::fprintf(stderr, "make_seeds: cannot write to %s\n", folder.c_str());
         return 1;

@@ -101,8 +101,11 @@ void resolve_channel(const Song* song, const ChannelState* channel, const Instru
         return;
     }
     *instrument = &song->instruments[channel->instrument];
-    int32_t slot = channel->note < 96 ? (*instrument)->keymap[channel->note] : static_cast<int32_t>(MAX_SAMPLES);
-    *sample = slot < MAX_SAMPLES ? (*instrument)->samples[slot] : &silent_sample;
+    // The default mode plays an instrument's first DEFAULT_MODE_SAMPLES
+    // samples, complete mode all there are.
+    int32_t slots = song->mode == PLAY_DEFAULT ? static_cast<int32_t>(DEFAULT_MODE_SAMPLES) : MAX_SAMPLES;
+    int32_t slot = channel->note < 96 ? (*instrument)->keymap[channel->note] : slots;
+    *sample = slot < slots ? (*instrument)->samples[slot] : &silent_sample;
 }
 
 const PatternCell* current_row(const Song* song) {

@@ -14,8 +14,11 @@ ChannelState channel_states[MAX_CHANNELS];
 void channel_states_reset(const Song* song) {
     int32_t count = song->channel_count;
     if (count > MAX_CHANNELS) count = MAX_CHANNELS;
+    if (count < 0) count = 0;
     for (int32_t i = 0; i < count; i++) {
         memset(&channel_states[i], 0, sizeof(ChannelState));
         channel_states[i].mix_channel = &mix_channels[i];
     }
+    // Only the song's channels drive voices: the mix walks theirs alone.
+    voice_channels = count;
 }

@@ -8,7 +8,7 @@
 #include "music/pcm.h"
 #include "music/render.h"
 
-void music_mix_channels(uint32_t mask) { mixed_channels = mask; }
+void music_mix_channels(const ChannelSet& mixed) { mixed_channels = mixed; }
 
 bool music_stems_open(int32_t channels) {
     if (!render_is_open()) return false;
@@ -30,7 +30,7 @@ int32_t music_voices_sounding() {
     int32_t sounding = 0;
     for (int32_t v = 0; v < MIXED_VOICES; v++) {
         const MixChannel& voice = mix_channels[v];
-        if (!(mixed_channels >> (v % MAX_CHANNELS) & 1) || !voice.sample) continue;
+        if (!channel_set_has(mixed_channels, v % MAX_CHANNELS) || !voice.sample) continue;
         if (voice.left_volume || voice.right_volume || voice.current_left || voice.current_right) sounding++;
     }
     return sounding;

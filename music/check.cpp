@@ -7,8 +7,9 @@
 // in play order (each pattern once) and its instruments, and names every
 // other thing it uses, with how often and where it first occurs, so a
 // musician knows why the song sounds as it does here. The default profile
-// leaves out much of the format; complete mode (the mode asked for with
-// song_set_mode) only effect letters the format does not have.
+// leaves out much of the format, and the channels, instrument numbers and
+// samples past its own limits (music.h); complete mode (the mode asked for
+// with song_set_mode) only effect letters the format does not have.
 #include <cstdio>
 
 #include "music/profile.h"
@@ -37,6 +38,19 @@ void report_use(const char* kind, char code, const char* name, const Use& use, S
     report(line, user);
 }
 
+// "what: n cells, first in ..." for what the default mode leaves out of
+// the patterns.
+void report_cells(const char* what, const Use& use, SongCheckReport report, void* user) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s: %d cell%s, first in pattern %d, row %d, channel %d", what, use.count,
+                  use.count == 1 ? "" : "s", use.pattern, use.row, use.channel + 1);
+    report(line, user);
+}
+
+bool cell_is_empty(const PatternCell& cell) {
+    return !cell.note && !cell.instrument && !cell.volume && !cell.effect && !cell.param;
+}
+
 } // namespace
 
 int32_t song_check(const Song* song, SongCheckReport report, void* user) {
@@ -45,7 +59,9 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     const CommandRule* effect_rules = profile->effects;
     const CommandRule* volume_rules = profile->volume_commands;
     const int32_t column = profile->column;
-    Use effects[EFFECT_KINDS], volumes[VOLUME_KINDS], other_effects;
+    // The default mode's own limits: channels, instrument numbers, samples.
+    const bool limited = profile->mode == PLAY_DEFAULT;
+    Use effects[EFFECT_KINDS], volumes[VOLUME_KINDS], other_effects, far_channels, far_instruments;
     bool seen[MAX_PATTERNS] = {};
     for (int32_t order = 0; order < song->song_length; order++) {
         int32_t number = song->order_table[order];
@@ -56,6 +72,11 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         for (int32_t row = 0; row < pattern.rows; row++) {
             for (int32_t channel = 0; channel < song->channel_count; channel++) {
                 const PatternCell& cell = pattern.cells[row * song->channel_count + channel];
+                if (limited && channel >= DEFAULT_MODE_CHANNELS) {
+                    if (!cell_is_empty(cell)) note_use(&far_channels, number, row, channel);
+                    continue;
+                }
+                if (limited && cell.instrument > DEFAULT_MODE_INSTRUMENTS) note_use(&far_instruments, number, row, channel);
                 if (cell.effect < EFFECT_KINDS) {
                     if (effect_rules[cell.effect].plays[column] == LEFT_OUT) note_use(&effects[cell.effect], number, row, channel);
                 } else {
@@ -82,6 +103,21 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
         found++;
     }
 
+    if (far_channels.count) {
+        char what[100];
+        std::snprintf(what, sizeof what, "channels %d to %d (the default mode plays %d)", DEFAULT_MODE_CHANNELS + 1,
+                      song->channel_count, DEFAULT_MODE_CHANNELS);
+        report_cells(what, far_channels, report, user);
+        found++;
+    }
+    if (far_instruments.count) {
+        char what[100];
+        std::snprintf(what, sizeof what, "instrument numbers above %d (the default mode plays %d)",
+                      DEFAULT_MODE_INSTRUMENTS, DEFAULT_MODE_INSTRUMENTS);
+        report_cells(what, far_instruments, report, user);
+        found++;
+    }
+
     // A file cut short plays silence where its data ends, in either mode.
     if (song->bytes_missing > 0) {
         char line[200];
@@ -95,6 +131,17 @@ int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     for (int32_t i = 0; i < song->instrument_count; i++) {
         const Instrument& instrument = song->instruments[i];
         char line[200];
+        // Samples past the default mode's that the note map selects.
+        int32_t far_samples = 0;
+        for (uint8_t slot : instrument.keymap)
+            if (slot >= DEFAULT_MODE_SAMPLES && slot < instrument.sample_count) far_samples++;
+        if (limited && far_samples) {
+            std::snprintf(line, sizeof line, "instrument %d: samples %d to %d, for %d note%s (the default mode plays %d)",
+                          i + 1, DEFAULT_MODE_SAMPLES + 1, instrument.sample_count, far_samples,
+                          far_samples == 1 ? "" : "s", DEFAULT_MODE_SAMPLES);
+            report(line, user);
+            found++;
+        }
         if (!profile->plays_volume_envelope && (instrument.volume_envelope_flags & ENVELOPE_ON)) {
             // Without the envelope a key-off silences the note at once, so the
             // fadeout that would follow it is lost too.

@@ -5,11 +5,14 @@
 // Only what playback needs is read: the header, the order table, the
 // patterns (unpacked into five-byte cells), the instruments with their note
 // map, envelopes and fadeout, and the samples, converted to 16-bit frames
-// with a zero frame before them and a guard frame at the loop end.
+// with a zero frame before them and a guard frame at the loop end. Samples
+// are stored as 8- or 16-bit deltas, or (ModPlug Tracker's) 8-bit frames
+// compressed to four bits each.
 //
 // A damaged file never reads or writes out of bounds and never allocates
 // more than its limits allow: files beyond the limits in music.h are refused
-// with a one-line reason, reads past the end of the stream deliver zeros, and
+// with a one-line reason (or, for instruments and samples, read as far as
+// they go), reads past the end of the stream deliver zeros, and
 // a sample longer than the bytes the file still holds is cut to what it holds.
 // Pattern and instrument headers are read by their own length fields, and a
 // pattern's cells come from its declared packed bytes only, as trackers do.
@@ -33,6 +36,14 @@ static const int32_t PATTERN_HEADER_BYTES = 9;
 static const uint32_t INSTRUMENT_REST_AT = 29;    // the note map and what follows start here
 static const uint32_t INSTRUMENT_FIELD_BYTES = 241; // instrument offsets 0 to 240
 static const int32_t SAMPLE_HEADER_BYTES = 40;
+// A sample header's reserved byte (offset 17) with this value: the 8-bit
+// sample is stored as ADPCM_TABLE_BYTES signed deltas and then two frames a
+// byte, low nibble first, each nibble choosing the delta added to the frame
+// before it.
+static const uint8_t ADPCM_SAMPLE = 0xAD;
+static const int32_t ADPCM_TABLE_BYTES = 16;
+// The instrument number a cell stores for none beside 0.
+static const uint8_t NO_INSTRUMENT = 255;
 static const int32_t MISSING_PATTERN_ROWS = 64;
 static const uint16_t ENVELOPE_MAX_VALUE = 64;
 
@@ -127,7 +138,7 @@ static bool read_cell(const uint8_t* data, int32_t size, int32_t* at, PatternCel
         cell->param = next();
     }
     if (cell->note == 97) cell->note = NOTE_KEY_OFF;
-    if (cell->instrument > 128) cell->instrument = 0;
+    if (cell->instrument == NO_INSTRUMENT) cell->instrument = 0;
     return true;
 }
 
@@ -280,13 +291,26 @@ static void read_sample_header(Sample* sample, const uint8_t* bytes) {
     sample->relative_note = static_cast<int8_t>(bytes[16]);
 }
 
+// The bytes a sample's data takes in the file: its frames of 8 or 16 bits,
+// or, compressed, the table and a nibble a frame (none without frames).
+static int64_t stored_bytes(const Sample* sample, bool compressed) {
+    if (sample->length == 0) return 0;
+    if (compressed) return ADPCM_TABLE_BYTES + (static_cast<int64_t>(sample->length) + 1) / 2;
+    return static_cast<int64_t>(sample->length) * (sample->bits / 8);
+}
+
+// The frames of a sample that bytes bytes of the file hold.
+static int64_t frames_held(const Sample* sample, bool compressed, int64_t bytes) {
+    if (bytes <= 0) return 0;
+    if (compressed) return bytes <= ADPCM_TABLE_BYTES ? 0 : (bytes - ADPCM_TABLE_BYTES) * 2;
+    return bytes / (sample->bits / 8);
+}
+
 // Cuts a sample to the frames the stream still holds and keeps its loop
 // inside what is left.
-static void fit_sample(Sample* sample, int64_t bytes_left) {
-    int64_t frame_bytes = sample->bits / 8;
-    if (static_cast<int64_t>(sample->length) * frame_bytes > bytes_left) {
-        sample->length = static_cast<uint32_t>(bytes_left / frame_bytes);
-    }
+static void fit_sample(Sample* sample, bool compressed, int64_t bytes_left) {
+    int64_t held = frames_held(sample, compressed, bytes_left);
+    if (static_cast<int64_t>(sample->length) > held) sample->length = static_cast<uint32_t>(held);
     uint64_t loop_end = static_cast<uint64_t>(sample->loop_start) + sample->loop_length;
     if (sample->loop_mode == LOOP_NONE || sample->loop_start >= sample->length) {
         sample->loop_mode = LOOP_NONE;
@@ -297,40 +321,69 @@ static void fit_sample(Sample* sample, int64_t bytes_left) {
     }
 }
 
-static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, int64_t size,
+// The frames of a compressed sample from its stored bytes (table first):
+// each nibble's delta added to the frame before, in 8 bits.
+static void decode_compressed(const uint8_t* stored, size_t length, int16_t* data) {
+    const uint8_t* nibbles = stored + ADPCM_TABLE_BYTES;
+    uint8_t value = 0;
+    for (size_t k = 0; k < length; k++) {
+        uint8_t nibble = k & 1 ? nibbles[k / 2] >> 4 : nibbles[k / 2] & 15;
+        value = static_cast<uint8_t>(value + stored[nibble]);
+        data[k] = static_cast<int16_t>(static_cast<uint16_t>(value << 8));
+    }
+}
+
+static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, bool compressed, int64_t size,
                              int32_t instrument_index, int32_t sample_index) {
     int64_t bytes_left = size - stream_tell(stream);
-    int64_t wanted = static_cast<int64_t>(sample->length) * (sample->bits / 8);
+    int64_t wanted = stored_bytes(sample, compressed);
     if (wanted > bytes_left) bytes_past_end += wanted - (bytes_left > 0 ? bytes_left : 0);
-    fit_sample(sample, bytes_left);
-    if (sample->length == 0) return true;
+    fit_sample(sample, compressed, bytes_left);
+    if (sample->length == 0) {
+        // A sample cut short takes the rest of the file, even bytes too few
+        // for a frame.
+        if (wanted > bytes_left) seek_within(stream, size, size);
+        return true;
+    }
     size_t length = sample->length;
-    int32_t byte_count = static_cast<int32_t>(length * (sample->bits / 8));
+    // The bytes the file holds for these frames, and the frames' own
+    // bytes (a compressed sample's frames are 8-bit).
+    int32_t byte_count = static_cast<int32_t>(stored_bytes(sample, compressed));
+    int32_t frame_bytes = static_cast<int32_t>(length * (sample->bits / 8));
 
     // One zero frame before the data for the mixer's read just below the
     // start, and SAMPLE_SPARE_FRAMES zeroed frames after it for the guard and
     // the mixer's wide reads.
     int16_t* block = static_cast<int16_t*>(calloc(length + 1 + SAMPLE_SPARE_FRAMES, sizeof(int16_t)));
-    uint8_t* raw = static_cast<uint8_t*>(calloc(length * 2 + 16, 1));
+    uint8_t* raw = static_cast<uint8_t*>(calloc(length * 2 + 16 + ADPCM_TABLE_BYTES, 1));
     if (!block || !raw) {
         free(block);
         free(raw);
         return fail("out of memory");
     }
     int16_t* data = block + 1;
+    bool deltas = !song->sample_read_callback;
     if (song->sample_read_callback) {
-        song->sample_read_callback(raw, byte_count, sample->bits, instrument_index, sample_index);
+        // The callback gives the frames themselves, whatever the file stores.
+        song->sample_read_callback(raw, frame_bytes, sample->bits, instrument_index, sample_index);
         stream_seek(stream, byte_count, SEEK_FROM_HERE);
+    } else if (compressed) {
+        stream_read(raw, byte_count, stream);
+        decode_compressed(raw, length, data);
+        deltas = false;
     } else {
         stream_read(raw, byte_count, stream);
     }
-    for (size_t k = 0; k < length; k++) {
-        uint16_t frame = sample->bits == 16 ? get_u16(raw + 2 * k) : static_cast<uint16_t>(raw[k] << 8);
-        data[k] = static_cast<int16_t>(frame);
+    if (wanted > bytes_left) seek_within(stream, size, size);
+    if (!compressed || song->sample_read_callback) {
+        for (size_t k = 0; k < length; k++) {
+            uint16_t frame = sample->bits == 16 ? get_u16(raw + 2 * k) : static_cast<uint16_t>(raw[k] << 8);
+            data[k] = static_cast<int16_t>(frame);
+        }
     }
     free(raw);
     sample->bits = 16;
-    if (!song->sample_read_callback) {
+    if (deltas) {
         uint16_t sum = 0;
         for (size_t k = 0; k < length; k++) {
             sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(data[k]));
@@ -367,24 +420,45 @@ static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
         memset(fields, 0, sizeof fields);
         read_bytes(stream, fields + 4, stored - 4);
         int32_t count = get_u16(fields + 27);
-        if (count > MAX_SAMPLES) return fail("instrument %d has %d samples (at most 16)", i + 1, count);
         if (count > 0) read_instrument_rest(instrument, fields + INSTRUMENT_REST_AT);
         // A header size past the end of the file stops there; what follows reads as zeros.
         seek_within(stream, start + header_size, size);
+        // The first MAX_SAMPLES samples are kept; of the others (a count no
+        // tracker writes, which players read so) only the bytes their data
+        // takes, to be stepped over. Headers past the end of the file read as
+        // zeros: samples without data.
+        int32_t kept = count < MAX_SAMPLES ? count : static_cast<int32_t>(MAX_SAMPLES);
+        bool compressed[MAX_SAMPLES] = {};
+        int64_t skipped_bytes = 0;
         for (int32_t s = 0; s < count; s++) {
-            Sample* sample = static_cast<Sample*>(calloc(1, sizeof(Sample)));
-            if (!sample) return fail("out of memory");
-            instrument->samples[s] = sample;
-            instrument->sample_count = s + 1;
             // Sample headers are 40 bytes whatever the instrument's sample
             // header size field says (writers store 0 there, and players
             // ignore it).
             uint8_t header[SAMPLE_HEADER_BYTES];
             read_bytes(stream, header, SAMPLE_HEADER_BYTES);
-            read_sample_header(sample, header);
+            Sample read = {};
+            read_sample_header(&read, header);
+            bool packed = header[17] == ADPCM_SAMPLE && read.bits == 8;
+            if (s >= kept) {
+                skipped_bytes += stored_bytes(&read, packed);
+                // The headers left past the end of the file are all empty.
+                if (stream_tell(stream) >= size) break;
+                continue;
+            }
+            Sample* sample = static_cast<Sample*>(calloc(1, sizeof(Sample)));
+            if (!sample) return fail("out of memory");
+            *sample = read;
+            instrument->samples[s] = sample;
+            instrument->sample_count = s + 1;
+            compressed[s] = packed;
         }
-        for (int32_t s = 0; s < count; s++) {
-            if (!read_sample_data(song, stream, instrument->samples[s], size, i, s)) return false;
+        for (int32_t s = 0; s < kept; s++) {
+            if (!read_sample_data(song, stream, instrument->samples[s], compressed[s], size, i, s)) return false;
+        }
+        if (skipped_bytes > 0) {
+            int64_t at = stream_tell(stream);
+            if (at + skipped_bytes > size) bytes_past_end += at + skipped_bytes - size;
+            seek_within(stream, at + skipped_bytes, size);
         }
     }
     return true;
@@ -425,9 +499,11 @@ static bool read_module(Song* song, SongStream* stream) {
     if (HEADER_AT + static_cast<int64_t>(header_size) > size) return fail("header size beyond the end of the file");
     if (song_length < 1 || song_length > MAX_ORDERS) return fail("song length out of range (%d)", song_length);
     if (channel_count < 1) return fail("no channels");
-    if (channel_count > MAX_CHANNELS) return fail("more than 32 channels (%d)", channel_count);
+    if (channel_count > MAX_CHANNELS) return fail("more than %d channels (%d)", MAX_CHANNELS, channel_count);
     if (file_patterns > MAX_PATTERNS) return fail("more than 256 patterns (%d)", file_patterns);
-    if (instrument_count > MAX_INSTRUMENTS) return fail("more than 128 instruments (%d)", instrument_count);
+    // No cell can name an instrument past MAX_INSTRUMENTS: the ones after it
+    // are not read.
+    if (instrument_count > MAX_INSTRUMENTS) instrument_count = MAX_INSTRUMENTS;
 
     song->song_length = static_cast<int16_t>(song_length);
     song->restart_position = static_cast<int16_t>(restart_position < song_length ? restart_position : 0);

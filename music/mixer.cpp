@@ -58,7 +58,10 @@ void mixer_set_rate(int32_t rate) {
     ramp_step_scale = 1.0f / static_cast<float>(ramp_length);
 }
 
+int32_t voice_channels = MAX_CHANNELS;
+
 void mixer_reset_voices() {
+    voice_channels = MAX_CHANNELS;
     memset(mix_channels, 0, sizeof mix_channels);
     for (int32_t i = 0; i < MIXED_VOICES; i++) {
         mix_channels[i].index = i;
@@ -660,7 +663,7 @@ int32_t mixer_use_vectors(int32_t bits) {
     return vector_bits;
 }
 
-uint32_t mixed_channels = MUSIC_ALL_CHANNELS;
+ChannelSet mixed_channels = MUSIC_ALL_CHANNELS;
 
 // The stems' float images: stem_channels of stem_frames stereo frames each,
 // laid out like the ring's; the block being mixed starts at stem_block_frame
@@ -705,31 +708,36 @@ void mix_voices(float* buffer, int32_t frames) {
     if (frames < 1 || !buffer) return;
     if (vector_bits == 0) mixer_use_vectors(512);
     int32_t stem_offset = stem_floats ? stem_block_frame * 2 + static_cast<int32_t>(buffer - stem_block_start) : 0;
-    for (int32_t v = 0; v < MIXED_VOICES; v++) {
-        MixChannel* voice = &mix_channels[v];
-        if (!voice->sample) continue;
-        int32_t channel = v % MAX_CHANNELS;
-        // A channel left out moves on as if mixed, so that its voices are
-        // where they would be when it is mixed again.
-        if (!(mixed_channels >> channel & 1)) {
-            mix_voice(voice, nullptr, frames);
-            continue;
-        }
-        if (channel >= stem_channels) {
+    // The voices in the order of their numbers: the channels' own, then
+    // their partners.
+    for (int32_t first = 0; first < MIXED_VOICES; first += MAX_CHANNELS) {
+        for (int32_t channel = 0; channel < voice_channels; channel++) {
+            MixChannel* voice = &mix_channels[first + channel];
+            if (!voice->sample) continue;
+            // A channel left out moves on as if mixed, so that its voices are
+            // where they would be when it is mixed again.
+            if (!channel_set_has(mixed_channels, channel)) {
+                mix_voice(voice, nullptr, frames);
+                continue;
+            }
+            if (channel >= stem_channels) {
+                mix_voice(voice, buffer, frames);
+                continue;
+            }
+            // The stem: the voice mixed a second time from the same state
+            // into its channel's floats alone, which are then what mixing
+            // that channel alone gives, bit for bit.
+            MixChannel before = *voice;
             mix_voice(voice, buffer, frames);
-            continue;
+            *voice = before;
+            mix_voice(voice, stem_floats + static_cast<size_t>(channel) * stem_frames * 2 + stem_offset, frames);
         }
-        // The stem: the voice mixed a second time from the same state into
-        // its channel's floats alone, which are then what mixing that
-        // channel alone gives, bit for bit.
-        MixChannel before = *voice;
-        mix_voice(voice, buffer, frames);
-        *voice = before;
-        mix_voice(voice, stem_floats + static_cast<size_t>(channel) * stem_frames * 2 + stem_offset, frames);
     }
 }
 
 void advance_voices(int32_t frames) {
     if (frames < 1) return;
-    for (int32_t v = 0; v < MIXED_VOICES; v++) mix_voice(&mix_channels[v], nullptr, frames);
+    for (int32_t first = 0; first < MIXED_VOICES; first += MAX_CHANNELS)
+        for (int32_t channel = 0; channel < voice_channels; channel++)
+            mix_voice(&mix_channels[first + channel], nullptr, frames);
 }

@@ -8,8 +8,9 @@
 // (mixer_set_rate): ticks and pitches are worked out in its frames.
 extern int32_t mix_rate;
 
-// Channel i drives voice i or its partner i + 32 (a new note while the old
-// one still sounds), so 64 voices are all there are to mix.
+// Channel i drives voice i or its partner i + MAX_CHANNELS (a new note
+// while the old one still sounds), so twice the channels are all the voices
+// there are to mix.
 enum { MIXED_VOICES = 2 * MAX_CHANNELS };
 enum { DIRECTION_FORWARD = 1, DIRECTION_BACKWARD = 2 };
 
@@ -41,11 +42,16 @@ extern float ramp_step_scale;
 
 // Sets the ramp constants from the mixing rate.
 void mixer_set_rate(int32_t rate);
-// Zeroes all voices, each keeping its own index and moving forward.
+// Zeroes all voices, each keeping its own index and moving forward, and
+// walks them all from then on (voice_channels = MAX_CHANNELS).
 void mixer_reset_voices();
-// The channels mixed: bit i for channel i (voices i and i + 32). The voices
-// of a channel left out move on exactly as if mixed, unheard.
-extern uint32_t mixed_channels;
+// The channels whose voices the mix walks, voices 0 to voice_channels - 1
+// and their partners: a song's channels once they are reset, so a song of
+// few channels does not walk the whole table.
+extern int32_t voice_channels;
+// The channels mixed: channel i is voices i and i + MAX_CHANNELS. The
+// voices of a channel left out move on exactly as if mixed, unheard.
+extern ChannelSet mixed_channels;
 // Adds every voice of the mixed channels over frames stereo float frames
 // starting at buffer; with stems open, each also into its channel's stem.
 void mix_voices(float* buffer, int32_t frames);

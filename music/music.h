@@ -86,20 +86,35 @@ enum { NOTE_KEY_OFF = 255 };
 enum { LOOP_NONE = 1, LOOP_FORWARD = 2, LOOP_PINGPONG = 4 };
 enum { ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4 };
 
-// Limits the loader enforces; a file beyond them is refused.
+// The song model's limits. A file with more orders, channels, patterns,
+// rows or envelope points than these is refused; of more instruments only
+// the first MAX_INSTRUMENTS are read (no cell can name another), and of an
+// instrument's samples beyond MAX_SAMPLES only their place in the file is
+// kept. MAX_CHANNELS is the size of the player's channel table, whatever
+// the format: a loader of any format refuses a song of more channels.
 enum {
     MAX_ORDERS = 256,
-    MAX_CHANNELS = 32,
+    MAX_CHANNELS = 127,
     MAX_PATTERNS = 256,
     MAX_ROWS = 256,
-    MAX_INSTRUMENTS = 128,
-    MAX_SAMPLES = 16,
+    MAX_INSTRUMENTS = 255,
+    MAX_SAMPLES = 32,
     MAX_ENVELOPE_POINTS = 12,
+};
+
+// What the default mode plays of a song: its first 32 channels, instrument
+// numbers up to 128 (a higher one in a cell is no instrument) and the first
+// 16 samples of each instrument. It leaves the rest out (song_check names
+// it); complete mode plays every channel, instrument and sample there is.
+enum {
+    DEFAULT_MODE_CHANNELS = 32,
+    DEFAULT_MODE_INSTRUMENTS = 128,
+    DEFAULT_MODE_SAMPLES = 16,
 };
 
 struct PatternCell {
     uint8_t note; // 0 none, 1..96 notes, NOTE_KEY_OFF
-    uint8_t instrument; // 0 none, 1..128
+    uint8_t instrument; // 0 none, 1..254 (the file's 255 is none)
     uint8_t volume;
     uint8_t effect;
     uint8_t param;
@@ -318,12 +333,27 @@ int64_t song_frames_until_loop(Song* song, int64_t limit);
 // ---------------------------------------------------------------------------
 // Listening and stems (music/channels.cpp)
 
-// Mixes only the channels whose bits are set (bit i: channel i, counted from
-// 0); the others play on unheard, so the song's timing and effects and the
-// mixed channels' sound are exactly what they are with every channel.
-// MUSIC_ALL_CHANNELS, the default, mixes all.
-static const uint32_t MUSIC_ALL_CHANNELS = 0xFFFFFFFFu;
-void music_mix_channels(uint32_t mask);
+// A set of channels, counted from 0: channel i is bit i % 32 of bits[i / 32].
+struct ChannelSet {
+    uint32_t bits[(MAX_CHANNELS + 31) / 32];
+};
+// Every channel there can be.
+static const ChannelSet MUSIC_ALL_CHANNELS = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+static_assert(sizeof(ChannelSet) == 4 * sizeof(uint32_t), "MUSIC_ALL_CHANNELS fills every word of a set");
+inline bool channel_set_has(const ChannelSet& set, int32_t channel) {
+    return channel >= 0 && channel < MAX_CHANNELS && (set.bits[channel / 32] >> (channel % 32) & 1);
+}
+// Puts channel into the set (in) or takes it out; a channel beyond
+// MAX_CHANNELS changes nothing.
+inline void channel_set_put(ChannelSet* set, int32_t channel, bool in) {
+    if (channel < 0 || channel >= MAX_CHANNELS) return;
+    uint32_t bit = 1u << (channel % 32);
+    set->bits[channel / 32] = in ? set->bits[channel / 32] | bit : set->bits[channel / 32] & ~bit;
+}
+// Mixes only the channels of the set; the others play on unheard, so the
+// song's timing and effects and the mixed channels' sound are exactly what
+// they are with every channel. MUSIC_ALL_CHANNELS, the default, mixes all.
+void music_mix_channels(const ChannelSet& mixed);
 // Stems: while open, every block the player mixes is also mixed channel by
 // channel, each of the first channels channels into a buffer of its own (a
 // channel's stem is bit for bit what mixing that channel alone gives). Opens

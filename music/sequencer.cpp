@@ -86,10 +86,18 @@ static void apply_tick0_effect(Song* song, ChannelState* channel, const PatternC
     }
 }
 
+// The song's channels the default mode plays: the first
+// DEFAULT_MODE_CHANNELS (the others stay silent).
+static int32_t default_channels(const Song* song) {
+    return song->channel_count < DEFAULT_MODE_CHANNELS ? song->channel_count : static_cast<int32_t>(DEFAULT_MODE_CHANNELS);
+}
+
 static void row_channel(Song* song, ChannelState* channel, const PatternCell* cell) {
     bool portamento = is_tone_portamento(cell->effect);
     bool note = is_note(cell->note);
-    if (cell->instrument && !portamento) channel->instrument = static_cast<uint8_t>(cell->instrument - 1);
+    // An instrument number past DEFAULT_MODE_INSTRUMENTS is none.
+    uint8_t instrument_number = cell->instrument <= DEFAULT_MODE_INSTRUMENTS ? cell->instrument : 0;
+    if (instrument_number && !portamento) channel->instrument = static_cast<uint8_t>(instrument_number - 1);
     if (note && !portamento) channel->note = static_cast<uint8_t>(cell->note - 1);
     const Instrument* instrument;
     Sample* sample;
@@ -104,7 +112,7 @@ static void row_channel(Song* song, ChannelState* channel, const PatternCell* ce
     }
     channel->period_offset = 0;
     channel->update_flags |= UPDATE_FREQUENCY | UPDATE_VOLUME;
-    if (cell->instrument) start_instrument(channel, sample);
+    if (instrument_number) start_instrument(channel, sample);
     if (cell->volume) apply_volume_column(channel, cell->volume);
     if (cell->note == NOTE_KEY_OFF || cell->effect == EFFECT_KEY_OFF) channel->key_off = 1;
     if (channel->key_off) channel->key_volume = 0;
@@ -118,7 +126,7 @@ void process_row(Song* song) {
     song->next_row = -1;
     song->next_order = -1;
     const PatternCell* cells = current_row(song);
-    for (int32_t c = 0; c < song->channel_count; c++) row_channel(song, &channel_states[c], &cells[c]);
+    for (int32_t c = 0; c < default_channels(song); c++) row_channel(song, &channel_states[c], &cells[c]);
 }
 
 static void tick_channel(Song* song, ChannelState* channel, const PatternCell* cell) {
@@ -155,7 +163,7 @@ static void tick_channel(Song* song, ChannelState* channel, const PatternCell* c
 
 void process_tick(Song* song) {
     const PatternCell* cells = current_row(song);
-    for (int32_t c = 0; c < song->channel_count; c++) tick_channel(song, &channel_states[c], &cells[c]);
+    for (int32_t c = 0; c < default_channels(song); c++) tick_channel(song, &channel_states[c], &cells[c]);
 }
 
 void default_tick(Song* song) {

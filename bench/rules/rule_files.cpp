@@ -240,6 +240,83 @@ XmSong header_tempo_0() { return header_timing(6, 0); }
 XmSong header_tempo_under_32() { return header_timing(3, 16); }
 XmSong header_tempo_above_1000() { return header_timing(16, 2000); }
 
+// More channels, instruments and samples than FastTracker 2 writes, as
+// openmpt123 plays them: 64 channels (a saw on channel 1, squares on 33 and
+// 64, all heard).
+XmSong channels_64() {
+    XmSong s = song(64, 1, 32);
+    for (int r = 0; r < 32; r += 8) {
+        put(s, r, 0, n("C-4"), 1, v(40));
+        put(s, r + 2, 32, n("E-4"), 2, v(40));
+        put(s, r + 4, 63, n("G-4"), 2, v(40));
+    }
+    return s;
+}
+
+// 130 instruments: 129 a square an octave up, 130 a saw; a cell's
+// instrument 255 is no instrument (the note keeps the one before).
+XmSong instruments_130() {
+    XmSong s = song(2, 1, 32);
+    s.instruments.resize(130);
+    XmInstrument up = looped(square(16));
+    up.samples[0].volume = 40;
+    s.instruments[128] = up;
+    s.instruments[129] = looped(saw(64));
+    const char* notes[] = {"C-4", "D-4", "E-4", "F-4"};
+    const uint8_t numbers[] = {1, 129, 130, 255};
+    for (int k = 0; k < 4; k++) put(s, k * 8, 0, n(notes[k]), numbers[k], v(40));
+    put(s, 4, 1, n("C-3"), 130, v(30));
+    return s;
+}
+
+// An instrument of 20 samples, each a square of its own length; the note
+// map gives C-4 sample 1, D-4 sample 17 and E-4 sample 20.
+XmSong instrument_20_samples() {
+    XmSong s = song(1, 1, 32);
+    XmInstrument many;
+    for (int k = 0; k < 20; k++) many.samples.push_back(looped(square(16 + 4 * k, 40)).samples[0]);
+    many.keymap[n("D-4") - 1] = 16;
+    many.keymap[n("E-4") - 1] = 19;
+    s.instruments[0] = many;
+    const char* notes[] = {"C-4", "D-4", "E-4", "D-4"};
+    for (int k = 0; k < 4; k++) put(s, k * 8, 0, n(notes[k]), 1, v(40));
+    return s;
+}
+
+// ModPlug Tracker's compressed samples (sample header byte 17 = 0xAD): a
+// table of 16 deltas and a nibble a frame. Instrument 1 a saw and 2 a square
+// stored so, 3 the same saw stored plainly.
+XmSong compressed_samples() {
+    XmSong s = song(2, 1, 32);
+    const int8_t table[16] = {0, 1, 2, 4, 8, 16, 32, 64, -1, -2, -4, -8, -16, -32, -48, -64};
+    auto packed = [&](const std::vector<uint8_t>& nibbles) {
+        XmInstrument instrument = looped(std::vector<int32_t>(nibbles.size(), 0));
+        XmSample& sample = instrument.samples[0];
+        sample.adpcm = true;
+        std::copy(std::begin(table), std::end(table), sample.adpcm_table);
+        sample.stored.assign(nibbles.begin(), nibbles.end());
+        return instrument;
+    };
+    // A saw: -64, then rising by 4 a frame to 60.
+    std::vector<uint8_t> saw_nibbles(31, 3);
+    saw_nibbles.insert(saw_nibbles.begin(), 15);
+    std::vector<int32_t> saw_frames;
+    int8_t running = 0;
+    for (uint8_t nibble : saw_nibbles) saw_frames.push_back(running = static_cast<int8_t>(running + table[nibble]));
+    // A square of 64 and -64, through 0 between its halves.
+    std::vector<uint8_t> square_nibbles = {7};
+    square_nibbles.insert(square_nibbles.end(), 15, 0);
+    square_nibbles.insert(square_nibbles.end(), {15, 15});
+    square_nibbles.insert(square_nibbles.end(), 14, 0);
+    square_nibbles.insert(square_nibbles.end(), {7});
+    s.instruments = {packed(saw_nibbles), packed(square_nibbles), looped(saw_frames)};
+    for (int r = 0; r < 32; r += 8) {
+        put(s, r, 0, n(r < 16 ? "C-4" : "G-4"), r % 16 ? 3 : 1, v(40));
+        put(s, r + 4, 1, n("E-4"), 2, v(32));
+    }
+    return s;
+}
+
 // ---- 2. Global volume --------------------------------------------------
 
 // Gxx sets the song's global volume from tick 0 of its row; values above
@@ -1469,6 +1546,11 @@ const Rule RULES[] = {
     {"01-header-tempo-0", "a header's tempo of 0 plays as 125", header_tempo_0, nullptr},
     {"01-header-tempo-under-32", "a header's tempo of 16 plays as 32", header_tempo_under_32, nullptr},
     {"01-header-tempo-above-1000", "a header's tempo of 2000 plays as 1000", header_tempo_above_1000, nullptr},
+    {"01-channels-64", "64 channels, notes on 1, 33 and 64", channels_64, nullptr},
+    {"01-instruments-130", "instruments 129 and 130 play; a cell's 255 is none", instruments_130, nullptr},
+    {"01-instrument-20-samples", "samples 17 and 20 of an instrument of 20", instrument_20_samples, nullptr},
+    {"01-compressed-samples", "compressed 8-bit samples (byte 17 = 0xAD) beside a plain one", compressed_samples,
+     nullptr},
     {"02-global-volume-set", "Gxx from tick 0, values above 0x40 clamped", global_volume_set, nullptr},
     {"02-global-volume-tick", "Gxx in a later channel changes an earlier one's volume on tick 0", global_volume_tick,
      nullptr},

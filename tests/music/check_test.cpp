@@ -10,13 +10,14 @@
 
 namespace {
 
-std::vector<std::string> check_lines(const XmSong& xm) {
+std::vector<std::string> check_lines(const XmSong& xm, int32_t mode = PLAY_DEFAULT) {
     Song* song = load_xm(xm);
     std::vector<std::string> lines;
     if (!song) {
         ADD_FAILURE() << "the fixture does not load: " << song_load_error();
         return lines;
     }
+    song_set_mode(song, mode);
     int32_t found = song_check(
         song, [](const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); },
         &lines);
@@ -90,6 +91,54 @@ TEST(SongCheck, EachKindLeftOutIsNamedOnce) {
         XmSong song = song_with_instrument();
         c.make(song);
         EXPECT_EQ(check_lines(song), std::vector<std::string>{c.line}) << c.what;
+    }
+}
+
+// Past the default mode's own limits: channels from 33 on that hold
+// anything, instrument numbers above 128 in cells, and samples from 17 on
+// that an instrument's note map selects. Complete mode plays them all.
+TEST(SongCheck, WhatLiesPastTheDefaultModesLimitsIsNamed) {
+    struct Case {
+        const char* what;
+        void (*make)(XmSong& song);
+        const char* line; // null: nothing
+    };
+    const Case cases[] = {
+        {"64 channels, two cells past 32",
+         [](XmSong& s) {
+             s.channels = 64;
+             cell_at(s, 0, 3, 39) = {0, 0, 0, 0xC, 0x20};
+             cell_at(s, 0, 1, 63) = {49, 1, 0, 0, 0};
+         },
+         "channels 33 to 64 (the default mode plays 32): 2 cells, first in pattern 0, row 1, channel 64"},
+        {"33 channels, the 33rd empty", [](XmSong& s) { s.channels = 33; }, nullptr},
+        {"instrument 129 of 130",
+         [](XmSong& s) {
+             s.instruments.resize(130);
+             cell_at(s, 0, 2, 0) = {49, 129, 0, 0, 0};
+         },
+         "instrument numbers above 128 (the default mode plays 128): 1 cell, first in pattern 0, row 2, channel 1"},
+        {"130 instruments, none above 128 in a cell", [](XmSong& s) { s.instruments.resize(130); }, nullptr},
+        {"20 samples, 10 notes on the 18th",
+         [](XmSong& s) {
+             for (int32_t k = 1; k < 20; k++) s.instruments[0].samples.push_back(s.instruments[0].samples[0]);
+             for (int32_t n = 40; n < 50; n++) s.instruments[0].keymap[n] = 17;
+         },
+         "instrument 1: samples 17 to 20, for 10 notes (the default mode plays 16)"},
+        {"20 samples, the note map within 16",
+         [](XmSong& s) {
+             for (int32_t k = 1; k < 20; k++) s.instruments[0].samples.push_back(s.instruments[0].samples[0]);
+             s.instruments[0].keymap[40] = 15;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        XmSong song = song_with_instrument();
+        c.make(song);
+        std::vector<std::string> expected;
+        if (c.line) expected.push_back(c.line);
+        EXPECT_EQ(check_lines(song), expected) << c.what;
+        EXPECT_EQ(check_lines(song, PLAY_COMPLETE), std::vector<std::string>{}) << c.what;
     }
 }
 

@@ -16,6 +16,8 @@ namespace {
 const uint8_t C4 = 49; // note 48 0-based: period 4608
 const uint8_t D4 = 51; // period 4608 - 128
 const uint8_t KEY_OFF_NOTE = 97;
+// The voice a channel 0 moves to while its old note still sounds.
+const int32_t PARTNER = MAX_CHANNELS;
 
 enum Field {
     PERIOD,
@@ -256,7 +258,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          VOICE_VOLUME, {47, 47, 47, 0, 0, 47, 47, 47, 47, 0, 0, 47}},
         // E92: a new start every second tick, each moving the channel to the
         // other voice of its pair while the old one still sounds.
-        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, 32, 32, 0, 0}},
+        {"retrigger", {note_cell(C4, 1, 0xE, 0x92)}, VOICE_INDEX, {0, 0, PARTNER, PARTNER, 0, 0}},
         // E93 starts the volume envelope again with the note.
         {"retrigger restarts the volume envelope", {note_cell(C4, 2, 0xE, 0x93)}, KEY_VOLUME, {64, 56, 48, 64, 56, 48}},
         // R73: every third tick counted from tick 0 (the instrument starts
@@ -274,7 +276,7 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // A note without an instrument leaves R's count running: R04 strikes
         // on tick 3, then on the next row's tick 1 and 5.
         {"multi-retrigger counts on through a note", {note_cell(C4, 1, 27, 0x04), note_cell(D4, 0, 27, 0x04)},
-         VOICE_INDEX, {0, 0, 0, 32, 32, 32, 0, 32, 32, 32, 32, 0}},
+         VOICE_INDEX, {0, 0, 0, PARTNER, PARTNER, PARTNER, 0, PARTNER, PARTNER, PARTNER, PARTNER, 0}},
         // 9: the note starts at xx * 256 frames; 900 reuses the offset; past
         // the sample's 4000 frames the note plays nothing.
         {"sample offset, its memory and past the end",
@@ -690,6 +692,57 @@ TEST(CompleteMode, SongPosition) {
             for (int32_t t = 1; t < 6; t++) song_tick(song);
         }
         EXPECT_EQ(seen, c.expected);
+        song_free(song);
+    }
+}
+
+// What the default mode leaves out past its own limits and complete mode
+// plays: a note on channel 64 of 64, instrument 200 of 254, and the 20th
+// sample of an instrument of 20. Each case's note is on row 0; after its
+// tick the channel's voice holds the sample named, or nothing to play.
+TEST(CompleteMode, PlaysTheChannelsInstrumentsAndSamplesTheDefaultModeLeavesOut) {
+    struct Case {
+        const char* what;
+        uint16_t channels;
+        int32_t channel;          // the note's, from 0
+        uint8_t instrument;       // in the cell
+        int32_t instruments;      // in the song
+        int32_t samples;          // of the instrument played
+        int32_t slot;             // the keymap's slot for C4
+    } cases[] = {
+        {"channel 32 of 32", 32, 31, 1, 1, 1, 0},
+        {"channel 33 of 33", 33, 32, 1, 1, 1, 0},
+        {"channel 64 of 64", 64, 63, 1, 1, 1, 0},
+        {"channel 127 of 127", 127, 126, 1, 1, 1, 0},
+        {"instrument 128", 2, 0, 128, 128, 1, 0},
+        {"instrument 129", 2, 0, 129, 129, 1, 0},
+        {"instrument 200 of 254", 2, 0, 200, 254, 1, 0},
+        {"sample 16 of 20", 2, 0, 1, 1, 20, 15},
+        {"sample 17 of 20", 2, 0, 1, 1, 20, 16},
+        {"sample 32 of 32", 2, 0, 1, 1, 32, 31},
+    };
+    for (const Case& c : cases) {
+        XmSong xm = empty_song(c.channels);
+        xm.instruments.resize(static_cast<size_t>(c.instruments));
+        XmInstrument& played = xm.instruments[c.instrument - 1];
+        for (int32_t k = 0; k < c.samples; k++) played.samples.push_back(xm_simple_instrument({k + 1, 0}).samples[0]);
+        played.keymap[C4 - 1] = static_cast<uint8_t>(c.slot);
+        cell_at(xm, 0, 0, c.channel) = note_cell(C4, c.instrument);
+        Song* song = load_xm(xm);
+        ASSERT_NE(song, nullptr) << c.what << ": " << song_load_error();
+        const Sample* sample = song->instruments[c.instrument - 1].samples[c.slot];
+        ASSERT_EQ(sample->data[0], (c.slot + 1) * 256) << c.what;
+        bool in_default = c.channel < DEFAULT_MODE_CHANNELS && c.instrument <= DEFAULT_MODE_INSTRUMENTS &&
+                          c.slot < DEFAULT_MODE_SAMPLES;
+        mix_rate = 44100;
+        for (int32_t mode : {PLAY_DEFAULT, PLAY_COMPLETE}) {
+            song_set_mode(song, mode);
+            song_rewind(song);
+            song_tick(song);
+            const Sample* heard = channel_states[c.channel].mix_channel->sample;
+            if (mode == PLAY_COMPLETE || in_default) EXPECT_EQ(heard, sample) << c.what << ", mode " << mode;
+            else EXPECT_TRUE(heard == nullptr || heard == &silent_sample) << c.what << ", mode " << mode;
+        }
         song_free(song);
     }
 }

@@ -88,9 +88,9 @@ TEST(Loader, PackedAndPlainCells) {
     xm.patterns[2].rows = 5;
     for (int32_t p = 0; p < 2; p++) {
         cell_at(xm, p, 0, 0) = XmCell{49, 2, 0x40, 12, 0x20};
-        cell_at(xm, p, 0, 1) = XmCell{97, 129, 0, 0, 0};     // key-off, instrument beyond 128
+        cell_at(xm, p, 0, 1) = XmCell{97, 255, 0, 0, 0};     // key-off, instrument 255: none
         cell_at(xm, p, 1, 0) = XmCell{0, 0, 0, 0, 0x33};     // only a parameter
-        cell_at(xm, p, 1, 1) = XmCell{120, 0, 0, 0, 0};      // a note beyond the keyboard stays
+        cell_at(xm, p, 1, 1) = XmCell{120, 254, 0, 0, 0};    // a note beyond the keyboard stays, as does 254
     }
     Loaded song(load_xm(xm));
     ASSERT_NE(song.song, nullptr);
@@ -106,6 +106,7 @@ TEST(Loader, PackedAndPlainCells) {
         EXPECT_EQ(cells[2].note, 0);
         EXPECT_EQ(cells[2].param, 0x33);
         EXPECT_EQ(cells[3].note, 120);
+        EXPECT_EQ(cells[3].instrument, 254);
     }
     EXPECT_EQ(song->patterns[2].rows, 5);
     EXPECT_EQ(song->patterns[2].cells[9].param, 0);
@@ -243,16 +244,25 @@ TEST(Loader, TheSampleReadCallbackSuppliesRawData) {
     words.sixteen_bit = true;
     words.stored = {7, 7};
     first.samples.push_back(words);
+    // A compressed sample: the callback gives its five 8-bit frames, and the
+    // stream moves past its 16 + 3 stored bytes.
+    XmSample packed;
+    packed.adpcm = true;
+    packed.stored = {1, 2, 3, 4, 5};
+    first.samples.push_back(packed);
     XmInstrument second = xm_simple_instrument({4});
     second.keymap[0] = 0;
     xm.instruments = {first, second};
     callback_calls.clear();
     Loaded song(load_xm(xm, record_callback));
     ASSERT_NE(song.song, nullptr);
-    ASSERT_EQ(callback_calls.size(), 3u);
+    ASSERT_EQ(callback_calls.size(), 4u);
     EXPECT_EQ(callback_calls[0], (std::vector<uint8_t>{3, 8, 0, 0}));
     EXPECT_EQ(callback_calls[1], (std::vector<uint8_t>{4, 16, 0, 1}));
-    EXPECT_EQ(callback_calls[2], (std::vector<uint8_t>{1, 8, 1, 0})); // the stream moved past the data
+    EXPECT_EQ(callback_calls[2], (std::vector<uint8_t>{5, 8, 0, 2}));
+    EXPECT_EQ(callback_calls[3], (std::vector<uint8_t>{1, 8, 1, 0})); // the stream moved past the data
+    EXPECT_EQ(song->bytes_missing, 0);
+    EXPECT_EQ(song->instruments[0].samples[2]->data[4], 256); // the callback's frames as they are
     const int16_t* eight = song->instruments[0].samples[0]->data;
     EXPECT_EQ(eight[2], 256); // widened, not delta-decoded
     EXPECT_EQ(song->instruments[0].samples[1]->data[1], 0x0101);
@@ -390,23 +400,163 @@ TEST(Loader, FilesBeyondTheLimitsAreRefused) {
         {"song length 0", [](XmSong& s) { s.song_length = 0; }, "song length out of range"},
         {"song length 257", [](XmSong& s) { s.song_length = 257; }, "song length out of range"},
         {"no channels", [](XmSong& s) { s.channels = 0; }, "no channels"},
-        {"33 channels", [](XmSong& s) { s.channels = 33; }, "more than 32 channels"},
+        {"128 channels", [](XmSong& s) { s.channels = 128; }, "more than 127 channels (128)"},
+        {"65535 channels", [](XmSong& s) { s.channels = 65535; }, "more than 127 channels (65535)"},
         {"257 patterns", [](XmSong& s) { s.pattern_count = 257; }, "more than 256 patterns"},
-        {"129 instruments", [](XmSong& s) { s.instrument_count = 129; }, "more than 128 instruments"},
         {"257 rows", [](XmSong& s) { s.patterns[0].rows = 257; s.patterns[0].empty = true; }, "pattern 0 has 257 rows"},
         {"header size", [](XmSong& s) { s.header_size = 100000; s.patterns.clear(); s.pattern_count = 0; },
          "header size beyond the end of the file"},
-        {"17 samples", [](XmSong& s) { s.instruments.resize(1); s.instruments[0].sample_count = 17; },
-         "instrument 1 has 17 samples"},
     };
     for (const Case& c : cases) {
         XmSong xm = empty_song();
         c.change(xm);
         std::vector<uint8_t> bytes = xm_bytes(xm);
-        if (c.change == cases[7].change) bytes.resize(400); // the file ends long before 60 + 100000
+        if (std::string(c.what) == "header size") bytes.resize(400); // the file ends long before 60 + 100000
         EXPECT_EQ(load_bytes(bytes), nullptr) << c.what;
         EXPECT_NE(std::string(song_load_error()).find(c.reason), std::string::npos)
             << c.what << ": " << song_load_error();
+    }
+}
+
+// Channels, instruments and an instrument's samples past what FastTracker
+// 2 writes, read as openmpt123 reads them: up to 127 channels (more are
+// refused), the first 255 instruments, the first 32 samples of an
+// instrument (the others' data stepped over, so what follows is in place).
+TEST(Loader, ChannelsInstrumentsAndSamplesPastTheTrackersOwn) {
+    struct Case {
+        const char* what;
+        uint16_t channels;
+        int32_t instruments_stored, instruments_declared; // declared -1: as stored
+        int32_t samples_stored, samples_declared;         // of instrument 1
+        int16_t channel_count, instrument_count;          // loaded
+        int32_t sample_count;                              // instrument 1's, loaded
+        bool damaged = false; // the count runs past the file: its data reads as headers
+    } cases[] = {
+        {"32 channels", 32, 2, -1, 1, -1, 32, 2, 1},
+        {"33 channels", 33, 2, -1, 1, -1, 33, 2, 1},
+        {"64 channels", 64, 2, -1, 1, -1, 64, 2, 1},
+        {"127 channels", 127, 2, -1, 1, -1, 127, 2, 1},
+        {"128 instruments", 4, 128, -1, 1, -1, 4, 128, 1},
+        {"129 instruments", 4, 129, -1, 1, -1, 4, 129, 1},
+        {"255 instruments", 4, 255, -1, 1, -1, 4, 255, 1},
+        {"256 instruments: the first 255", 4, 256, -1, 1, -1, 4, 255, 1},
+        {"1000 declared, 2 stored: 255, the rest empty", 4, 2, 1000, 1, -1, 4, 255, 1},
+        {"16 samples", 4, 2, -1, 16, -1, 4, 2, 16},
+        {"17 samples", 4, 2, -1, 17, -1, 4, 2, 17},
+        {"32 samples", 4, 2, -1, 32, -1, 4, 2, 32},
+        {"33 samples: the first 32", 4, 2, -1, 33, -1, 4, 2, 32},
+        {"255 samples: the first 32", 4, 2, -1, 255, -1, 4, 2, 32},
+        {"45653 declared, 1 stored", 4, 1, -1, 1, 45653, 4, 1, 32, true},
+    };
+    for (const Case& c : cases) {
+        XmSong xm = empty_song(c.channels);
+        // Instrument 1's sample k holds k + 1 frames of value k + 1; the
+        // last instrument one frame of 99, which lands where it should only
+        // when everything before it was stepped over rightly.
+        XmInstrument first;
+        for (int32_t k = 0; k < c.samples_stored; k++) {
+            XmSample sample;
+            sample.stored.assign(static_cast<size_t>(k + 1), 0);
+            sample.stored[0] = k + 1;
+            first.samples.push_back(sample);
+        }
+        first.sample_count = c.samples_declared;
+        xm.instruments.assign(static_cast<size_t>(c.instruments_stored), XmInstrument());
+        xm.instruments.front() = first;
+        if (c.instruments_stored > 1) xm.instruments.back() = xm_simple_instrument({99});
+        xm.instrument_count = c.instruments_declared;
+        Loaded song(load_xm(xm));
+        ASSERT_NE(song.song, nullptr) << c.what << ": " << song_load_error();
+        EXPECT_EQ(song->channel_count, c.channel_count) << c.what;
+        EXPECT_EQ(song->instrument_count, c.instrument_count) << c.what;
+        const Instrument& one = song->instruments[0];
+        ASSERT_EQ(one.sample_count, c.sample_count) << c.what;
+        if (c.damaged) continue;
+        for (int32_t k = 0; k < c.sample_count; k++) {
+            const Sample* sample = one.samples[k];
+            uint32_t frames = k < c.samples_stored ? static_cast<uint32_t>(k + 1) : 0;
+            ASSERT_EQ(sample->length, frames) << c.what << ", sample " << k + 1;
+            if (frames) {
+                EXPECT_EQ(sample->data[frames - 1], (k + 1) * 256) << c.what << ", sample " << k + 1;
+            }
+        }
+        for (int32_t k = c.sample_count; k < MAX_SAMPLES; k++) EXPECT_EQ(one.samples[k], &silent_sample) << c.what;
+        if (c.instruments_stored <= MAX_INSTRUMENTS) {
+            const Sample* last = song->instruments[c.instruments_stored - 1].samples[0];
+            ASSERT_EQ(last->length, 1u) << c.what;
+            EXPECT_EQ(last->data[0], 99 * 256) << c.what;
+            EXPECT_EQ(song->bytes_missing, 0) << c.what;
+        }
+    }
+}
+
+// ModPlug Tracker's compressed 8-bit samples (reserved byte 0xAD): a table
+// of 16 deltas, then a nibble a frame, low nibble first; each frame is the
+// one before plus its nibble's delta, in 8 bits. The data takes 16 + (frames
+// + 1) / 2 bytes.
+TEST(Loader, CompressedSamplesDecode) {
+    XmSample packed;
+    packed.adpcm = true;
+    const int8_t table[16] = {0, 1, 2, 4, 8, 16, 32, 64, -1, -2, -4, -8, -16, -32, -48, -64};
+    std::copy(std::begin(table), std::end(table), packed.adpcm_table);
+    packed.stored = {7, 7, 4, 15, 15, 0, 13}; // +64 +64 +8 -64 -64 0 -32: 64, -128 (wrapped), -120, 72, 8, 8, -24
+    packed.type = 1; // forward loop over frames 2 to 6
+    packed.loop_start = 2;
+    packed.loop_length = 5;
+    XmSample plain;
+    plain.stored = {5, 5};
+    XmSong xm = empty_song();
+    XmInstrument instrument;
+    instrument.samples = {packed, plain};
+    xm.instruments = {instrument, xm_simple_instrument({-3})};
+    std::vector<uint8_t> bytes = xm_bytes(xm);
+    {
+        Loaded song(load_bytes(bytes));
+        ASSERT_NE(song.song, nullptr) << song_load_error();
+        const Sample* s = song->instruments[0].samples[0];
+        ASSERT_EQ(s->length, 7u);
+        const int16_t frames[7] = {64, -128, -120, 72, 8, 8, -24};
+        for (int32_t k = 0; k < 7; k++) EXPECT_EQ(s->data[k], frames[k] * 256) << k;
+        EXPECT_EQ(s->loop_mode, LOOP_FORWARD);
+        EXPECT_EQ(s->data[7], s->data[2]); // the guard at the loop end
+        const Sample* after = song->instruments[0].samples[1];
+        ASSERT_EQ(after->length, 2u);
+        EXPECT_EQ(after->data[1], 10 * 256); // plain deltas again
+        EXPECT_EQ(song->instruments[1].samples[0]->data[0], -3 * 256);
+        EXPECT_EQ(song->bytes_missing, 0);
+    }
+    {
+        // A 16-bit sample keeps its plain deltas whatever the reserved byte says.
+        XmSong sixteen = empty_song();
+        XmSample wide;
+        wide.sixteen_bit = true;
+        wide.stored = {1000, 1000};
+        XmInstrument holder;
+        holder.samples = {wide, plain};
+        sixteen.instruments = {holder};
+        std::vector<uint8_t> wide_bytes = xm_bytes(sixteen);
+        size_t reserved = wide_bytes.size() - (4 + 2) - 2 * 40 + 17; // the first sample header's byte 17
+        wide_bytes[reserved] = 0xAD;
+        Loaded song(load_bytes(wide_bytes));
+        ASSERT_NE(song.song, nullptr);
+        EXPECT_EQ(song->instruments[0].samples[0]->data[1], 2000);
+        EXPECT_EQ(song->instruments[0].samples[1]->data[1], 10 * 256);
+    }
+    {
+        // Cut in its nibbles: the frames the bytes left hold (two a byte).
+        XmSong alone = empty_song();
+        XmInstrument holder;
+        holder.samples = {packed};
+        alone.instruments = {holder};
+        std::vector<uint8_t> whole = xm_bytes(alone);
+        std::vector<uint8_t> cut(whole.begin(), whole.end() - 2); // 16 + 2 of the 20 bytes
+        Loaded song(load_bytes(cut));
+        ASSERT_NE(song.song, nullptr);
+        const Sample* s = song->instruments[0].samples[0];
+        ASSERT_EQ(s->length, 4u);
+        EXPECT_EQ(s->data[3], 72 * 256);
+        EXPECT_EQ(s->loop_length, 2u); // the loop kept inside what is left
+        EXPECT_EQ(song->bytes_missing, 2);
     }
 }
 

@@ -48,7 +48,8 @@ TEST(ModLoader, EachTagGivesItsChannels) {
         const char* tag;
         int32_t channels;
     } cases[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4}, {"6CHN", 6}, {"8CHN", 8},
-                 {"2CHN", 2}, {"1CHN", 1}, {"12CH", 12}, {"16CH", 16}, {"32CH", 32}, {"FLT8", 8}};
+                 {"2CHN", 2}, {"1CHN", 1}, {"12CH", 12}, {"16CH", 16}, {"32CH", 32}, {"33CH", 33},
+                 {"99CH", 99}, {"FLT8", 8}};
     for (const Case& c : cases) {
         Loaded song(load_bytes(mod_bytes(marked_song(c.tag, c.channels))));
         ASSERT_NE(song.song, nullptr) << c.tag << ": " << song_load_error();
@@ -129,11 +130,12 @@ TEST(ModLoader, FilesNoMODTrackerWroteAreRefused) {
     };
     std::vector<Case> cases;
     std::vector<uint8_t> bytes = good;
-    memcpy(&bytes[1080], "33CH", 4);
-    cases.push_back({"33 channels", bytes, "MOD song with 33 channels (1 to 32 allowed)"});
-    bytes = good;
+    // A tag's two digits name at most 99 channels, within the player's
+    // channel table; 0 is none.
+    static_assert(MAX_CHANNELS >= 99, "every xxCH tag fits the channel table");
+    const std::string no_channels = "MOD song with 0 channels (1 to " + std::to_string(MAX_CHANNELS) + " allowed)";
     memcpy(&bytes[1080], "0CHN", 4);
-    cases.push_back({"no channels", bytes, "MOD song with 0 channels (1 to 32 allowed)"});
+    cases.push_back({"no channels", bytes, no_channels.c_str()});
     // Without a tag: not a Soundtracker song either.
     bytes = good;
     memcpy(&bytes[1080], "ABCD", 4);

@@ -201,7 +201,7 @@ TEST_F(OutputFixture, PlaybackStartsFreshAndPrefillsTheRing) {
     EXPECT_EQ(song->samples_per_tick, 882);
     EXPECT_EQ(channel_states[4].volume, 99); // beyond the song's 4 channels: untouched
     EXPECT_EQ(channel_states[0].mix_channel == &mix_channels[0] ||
-                  channel_states[0].mix_channel == &mix_channels[32], true);
+                  channel_states[0].mix_channel == &mix_channels[MAX_CHANNELS], true);
     // 88400 frames = 100 ticks and 200 rows at speed 6... the ring holds the song's first two seconds.
     int32_t loud = 0;
     for (int32_t i = 0; i < ring_length * 2; i++) loud += ring_samples[i] != 0;

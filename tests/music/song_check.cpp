@@ -12,6 +12,8 @@
 //                                      restart position after the first order
 //   song_check eight-fixture OUT.xm    eight channels of looped and one-shot notes, 18 seconds
 //                                      until it loops, quiet enough that the mix never clips
+//   song_check wide-fixture OUT.xm     64 channels, looped notes on channels 1, 40 and 64 (each
+//                                      its own instrument), 64 rows, quiet enough not to clip
 //   song_check complete-fixture OUT.xm a short song that uses every effect family of complete
 //                                      mode (the complete-mode golden render's song,
 //                                      tests/goldens/complete.xm)
@@ -290,6 +292,26 @@ int main(int argc, char** argv) {
                     cell.volume = static_cast<uint8_t>(row % 8 == 0 ? 0xC0 + c * 2 : 0x20 + (row % 16) * 2);
                     if (c == 5) cell.effect = 0, cell.param = 0x37;
                 }
+            }
+        }
+        std::vector<uint8_t> bytes = xm_bytes(song);
+        return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
+    }
+    if (argc == 3 && strcmp(argv[1], "wide-fixture") == 0) {
+        XmSong song;
+        song.channels = 64;
+        song.patterns.resize(1);
+        song.patterns[0].cells.resize(64 * 64);
+        const int32_t channels[3] = {0, 39, 63};
+        for (int32_t k = 0; k < 3; k++) {
+            std::vector<int32_t> wave;
+            for (int32_t i = 0; i < 40 + 20 * k; i++) wave.push_back(i * 60 / (40 + 20 * k) - 30);
+            song.instruments.push_back(xm_simple_instrument(wave, 1, 0, static_cast<uint32_t>(wave.size())));
+            for (int32_t row = k * 4; row < 64; row += 16) {
+                XmCell& cell = song.patterns[0].cells[row * 64 + channels[k]];
+                cell.note = static_cast<uint8_t>(37 + 5 * k + row / 16);
+                cell.instrument = static_cast<uint8_t>(k + 1);
+                cell.volume = 0x30;
             }
         }
         std::vector<uint8_t> bytes = xm_bytes(song);

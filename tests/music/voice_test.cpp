@@ -122,23 +122,23 @@ TEST_F(VoiceFixture, ATriggerOnASoundingVoiceMovesToThePartner) {
     mix_channels[3].right_volume = 50;
     mix_channels[3].current_left = 40 * 256;
     update(UPDATE_TRIGGER);
-    ASSERT_EQ(channel->mix_channel, &mix_channels[35]);
-    EXPECT_EQ(mix_channels[35].index, 35);
-    EXPECT_EQ(mix_channels[35].sample, &sample);
-    EXPECT_EQ(mix_channels[35].position, 0);
-    EXPECT_EQ(mix_channels[35].current_left, 0); // the new note fades in
-    EXPECT_EQ(mix_channels[35].volume, 90);      // until the volume update, the copied volume
+    ASSERT_EQ(channel->mix_channel, &mix_channels[3 + MAX_CHANNELS]);
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].index, 3 + MAX_CHANNELS);
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].sample, &sample);
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].position, 0);
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].current_left, 0); // the new note fades in
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].volume, 90);      // until the volume update, the copied volume
     EXPECT_EQ(mix_channels[3].index, 3);
     EXPECT_EQ(mix_channels[3].position, 17);     // the old note plays on towards silence
     EXPECT_EQ(mix_channels[3].volume, 0);
     EXPECT_EQ(mix_channels[3].left_volume, 0);
     EXPECT_EQ(mix_channels[3].right_volume, 0);
     EXPECT_EQ(mix_channels[3].current_left, 40 * 256);
-    mix_channels[35].position = 5;
+    mix_channels[3 + MAX_CHANNELS].position = 5;
     update(UPDATE_TRIGGER);
     EXPECT_EQ(channel->mix_channel, &mix_channels[3]);
     EXPECT_EQ(mix_channels[3].position, 0);
-    EXPECT_EQ(mix_channels[35].position, 5);
+    EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].position, 5);
 }
 
 TEST_F(VoiceFixture, StartOffsetAndRewind) {

@@ -22,6 +22,11 @@ struct XmSample {
     int8_t finetune = 0;
     uint8_t panning = 128;
     int8_t relative_note = 0;
+    // Stored compressed as 4-bit ADPCM (the header's reserved byte 0xAD):
+    // the 16 deltas of adpcm_table, then two frames a byte, low nibble
+    // first, stored holding each frame's index (0..15) into the table.
+    bool adpcm = false;
+    int8_t adpcm_table[16] = {};
 };
 
 struct XmEnvelope {
@@ -169,10 +174,18 @@ inline void xm_put_instrument(std::vector<uint8_t>& out, const XmInstrument& ins
         out.push_back(static_cast<uint8_t>(sample.type | (sample.sixteen_bit ? 0x10 : 0)));
         out.push_back(sample.panning);
         out.push_back(static_cast<uint8_t>(sample.relative_note));
-        out.push_back(0);
+        out.push_back(sample.adpcm ? 0xAD : 0);
         xm_put_text(out, sample.name, 22);
     }
     for (const XmSample& sample : instrument.samples) {
+        if (sample.adpcm) {
+            for (int8_t delta : sample.adpcm_table) out.push_back(static_cast<uint8_t>(delta));
+            for (size_t i = 0; i < sample.stored.size(); i += 2) {
+                int32_t high = i + 1 < sample.stored.size() ? sample.stored[i + 1] : 0;
+                out.push_back(static_cast<uint8_t>((sample.stored[i] & 15) | (high & 15) << 4));
+            }
+            continue;
+        }
         for (int32_t value : sample.stored) {
             if (sample.sixteen_bit) xm_put16(out, static_cast<uint16_t>(value));
             else out.push_back(static_cast<uint8_t>(value));

@@ -402,10 +402,10 @@ static bool parse_channel(const char** text, int32_t channels, int32_t* channel,
 }
 
 // A list of channel numbers counted from 1, comma-separated, with ranges
-// (1,3,5-8), into a mask of channels counted from 0. False (with *why) when
+// (1,3,5-8), into a set of channels counted from 0. False (with *why) when
 // it is not such a list of the song's channels.
-static bool parse_channel_list(const char* text, int32_t channels, uint32_t* mask, std::string* why) {
-    *mask = 0;
+static bool parse_channel_list(const char* text, int32_t channels, ChannelSet* set, std::string* why) {
+    *set = ChannelSet{};
     if (!*text) {
         *why = "it names no channel";
         return false;
@@ -423,7 +423,7 @@ static bool parse_channel_list(const char* text, int32_t channels, uint32_t* mas
                 return false;
             }
         }
-        for (int32_t c = first; c <= last; c++) *mask |= 1u << (c - 1);
+        for (int32_t c = first; c <= last; c++) channel_set_put(set, c - 1, true);
         if (!*at) return true;
         if (*at != ',') {
             *why = std::string("\"") + at + "\" is not a channel number";
@@ -435,19 +435,20 @@ static bool parse_channel_list(const char* text, int32_t channels, uint32_t* mas
 
 // The channels --solo and --mute leave to be mixed; false after saying why
 // a list is bad.
-static bool channels_to_mix(const Options& options, int32_t channels, uint32_t* mixed) {
+static bool channels_to_mix(const Options& options, int32_t channels, ChannelSet* mixed) {
     *mixed = MUSIC_ALL_CHANNELS;
     const char* lists[] = {options.solo, options.mute};
     const char* names[] = {"--solo", "--mute"};
     for (int k = 0; k < 2; k++) {
         if (!lists[k]) continue;
-        uint32_t mask = 0;
+        ChannelSet listed;
         std::string why;
-        if (!parse_channel_list(lists[k], channels, &mask, &why)) {
+        if (!parse_channel_list(lists[k], channels, &listed, &why)) {
             fprintf(stderr, "xmrender: bad channel list \"%s\" for %s: %s\n", lists[k], names[k], why.c_str());
             return false;
         }
-        *mixed &= k == 0 ? mask : ~mask;
+        for (int32_t c = 0; c < MAX_CHANNELS; c++)
+            if (channel_set_has(listed, c) != (k == 0)) channel_set_put(mixed, c, false);
     }
     return true;
 }
@@ -769,7 +770,7 @@ int main(int argc, char** argv) {
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
     if (options.check) return list_what_is_not_played(song, options.in_path, options.full);
-    uint32_t mixed = MUSIC_ALL_CHANNELS;
+    ChannelSet mixed = MUSIC_ALL_CHANNELS;
     if (!channels_to_mix(options, song->channel_count, &mixed)) {
         close_player(song);
         return USAGE_STATUS;

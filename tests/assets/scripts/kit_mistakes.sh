@@ -69,11 +69,11 @@ head -c 44 /dev/zero >"$WORK/s3m_song folder/song.s3m"
 printf 'SCRM' >>"$WORK/s3m_song folder/song.s3m"
 head -c 2000 /dev/zero >>"$WORK/s3m_song folder/song.s3m"
 refused s3m_song linux "song.s3m \\(MUSIC\\): a Scream Tracker 3 \\(S3M\\) song, not an XM or MOD song; the intro plays XM \\(Extended Module\\) and MOD \\(ProTracker\\) songs only: save it as .xm or .mod"
-# A MOD whose tag names more channels than the player has: the player's reason.
-kit wide_mod 'MUSIC RCDATA song.mod\n'
-head -c 1080 /dev/zero >"$WORK/wide_mod folder/song.mod"
-printf '99CH' >>"$WORK/wide_mod folder/song.mod"
-refused wide_mod linux "song.mod \\(MUSIC\\): the player cannot load the song: MOD song with 99 channels \\(1 to [0-9]+ allowed\\)"
+# A MOD whose tag names no channels: the player's reason.
+kit no_channel_mod 'MUSIC RCDATA song.mod\n'
+head -c 1080 /dev/zero >"$WORK/no_channel_mod folder/song.mod"
+printf '0CHN' >>"$WORK/no_channel_mod folder/song.mod"
+refused no_channel_mod linux "song.mod \\(MUSIC\\): the player cannot load the song: MOD song with 0 channels \\(1 to [0-9]+ allowed\\)"
 
 kit cut_short 'MUSIC RCDATA song.xm\n'
 head -c 20000 "$SOURCE/assets/music.xm" >"$WORK/cut_short folder/song.xm"

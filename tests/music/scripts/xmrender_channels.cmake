@@ -61,6 +61,30 @@ if(NOT result EQUAL 0)
   fail("--mute and --solo of the same list add up to the mix")
 endif()
 
+# Channels past 32 (complete mode plays them; the default mode leaves them
+# out): --solo and --mute of channel 40 add up to the mix, channel 40 alone
+# is heard and is not channel 1, and the default mode's solo of it is the
+# silence of every channel muted.
+run(${SONG_CHECK} wide-fixture ${dir}/wide.xm)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide.wav --quiet --full)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide-40.wav --quiet --full --solo 40)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide-not-40.wav --quiet --full --mute 40)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide-1.wav --quiet --full --solo 1)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide-none.wav --quiet --full --mute 1-64)
+run(${XMRENDER} ${dir}/wide.xm ${dir}/wide-default-40.wav --quiet --solo 40)
+run(${SONG_CHECK} adds-up ${dir}/wide.wav ${dir}/wide-40.wav ${dir}/wide-not-40.wav)
+if(NOT result EQUAL 0)
+  fail("--solo 40 and --mute 40 add up to the mix of 64 channels")
+endif()
+foreach(other wide-1 wide-none)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/wide-40.wav ${dir}/${other}.wav
+                  RESULT_VARIABLE different)
+  if(NOT different)
+    list(APPEND failures "--solo 40 of 64 channels is the same as ${other}")
+  endif()
+endforeach()
+expect_same(${dir}/wide-none.wav ${dir}/wide-default-40.wav "the default mode leaves channel 40 out")
+
 # --loops: once is the default; twice starts with once and goes on from the
 # restart position, as long again less the first order.
 run(${XMRENDER} ${dir}/eight.xm ${dir}/once.wav --quiet --loops 1)
