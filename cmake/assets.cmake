@@ -40,13 +40,14 @@ function(embed_options out_var depfile)
 endfunction()
 
 # OUT_CPP, the table of DIR's resources the embedder writes (pictures from a
-# .png or .txt converted on the way, what the list leaves out from assets/).
+# .png or .txt converted on the way, what the list leaves out from assets/);
+# further arguments are files the build makes that the list names.
 function(embed_assets dir out_cpp)
   embed_options(options ${out_cpp}.d)
   add_custom_command(
     OUTPUT ${out_cpp}
     COMMAND ${EMBED} ${options} ${dir}/resources.list ${out_cpp}
-    DEPENDS ${EMBED} ${dir}/resources.list ${CMAKE_SOURCE_DIR}/assets/resources.list
+    DEPENDS ${EMBED} ${dir}/resources.list ${CMAKE_SOURCE_DIR}/assets/resources.list ${ARGN}
     DEPFILE ${out_cpp}.d
     COMMENT "Embedding the pictures and the song of ${dir}"
     VERBATIM)

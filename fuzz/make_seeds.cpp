@@ -4,13 +4,16 @@
 // sustain and loop, every effect and volume-column command the player knows,
 // plain cells, missing patterns, a sample read past the end of the file,
 // more channels, instruments and samples than the default mode plays, and
-// compressed samples).
+// compressed samples), and small MOD songs written by the MOD writer (the
+// four-channel M.K. layout with every effect, FLT8's halves, many channels,
+// a 15-sample Soundtracker file, a file cut inside its samples).
 //
 // Usage: make_seeds FOLDER   (cmake --build BUILD --target fuzz_seeds)
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/common/mod_writer.h"
 #include "tools/common/xm_writer.h"
 
 namespace {
@@ -106,6 +109,56 @@ std::vector<uint8_t> cut_song() {
     return bytes;
 }
 
+// MOD songs: every effect and extended effect over four channels, with
+// looped and one-shot samples, finetunes and periods beyond the table.
+ModSong mod_effects_song(const std::string& tag = "M.K.", int32_t channels = 4) {
+    ModSong song;
+    song.tag = tag;
+    song.channels = channels;
+    song.song_length = 3;
+    song.orders = {0, 1, 0};
+    song.patterns.resize(2);
+    for (ModPattern& pattern : song.patterns) pattern.cells.resize(static_cast<size_t>(64 * channels));
+    auto put = [&](int32_t p, int32_t row, int32_t channel, uint16_t period, uint8_t sample, uint8_t effect,
+                   uint8_t param) {
+        song.patterns[p].cells[static_cast<size_t>(row * channels + channel % channels)] =
+            ModCell{period, sample, effect, param};
+    };
+    for (int32_t e = 0; e < 16; e++) put(0, e, e % 4, MOD_PERIODS[e * 2], static_cast<uint8_t>(1 + e % 3), e, 0x37);
+    for (int32_t x = 0; x < 16; x++) put(1, x, x % 4, x % 2 ? MOD_PERIODS[x] : 0, x % 5 ? 0 : 2, 0xE,
+                                         static_cast<uint8_t>(x << 4 | 2));
+    put(0, 20, 1, 57, 1, 0x1, 0x40);
+    put(0, 21, 2, 1712, 3, 0x2, 0x40);
+    put(1, 30, 3, 300, 31, 0xF, 0x00);
+    put(1, 40, 0, 0, 0, 0xD, 0x10);
+    std::vector<int8_t> ramp, buzz;
+    for (int32_t i = 0; i < 300; i++) ramp.push_back(static_cast<int8_t>(i % 100 - 50));
+    for (int32_t i = 0; i < 64; i++) buzz.push_back(static_cast<int8_t>(i % 2 ? 90 : -90));
+    song.samples.push_back(mod_sample(ramp));
+    song.samples.back().finetune = -3;
+    song.samples.push_back(mod_sample(buzz, false, 40));
+    ModSample looped = mod_sample(ramp);
+    looped.loop_start = 50;
+    looped.loop_length = 40;
+    looped.finetune = 7;
+    song.samples.push_back(looped);
+    return song;
+}
+
+ModSong soundtracker_song() {
+    ModSong song = mod_effects_song();
+    song.fifteen_samples = true;
+    song.samples[2].loop_start = 100; // in bytes
+    for (ModSample& sample : song.samples) sample.finetune = 0; // those trackers had none
+    return song;
+}
+
+std::vector<uint8_t> cut_mod() {
+    std::vector<uint8_t> bytes = mod_bytes(mod_effects_song());
+    bytes.erase(bytes.end() - 200, bytes.end());
+    return bytes;
+}
+
 bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -160,6 +213,11 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     bool ok = write(folder + "/effects.xm", xm_bytes(effects_song())) &&
               write(folder + "/amiga.xm", xm_bytes(amiga_song())) && write(folder + "/cut.xm", cut_song()) &&
+              write(folder + "/effects.mod", mod_bytes(mod_effects_song())) &&
+              write(folder + "/flt8.mod", mod_bytes(mod_effects_song("FLT8", 8))) &&
+              write(folder + "/channels.mod", mod_bytes(mod_effects_song("12CH", 12))) &&
+              write(folder + "/soundtracker.mod", mod_bytes(soundtracker_song())) &&
+              write(folder + "/cut.mod", cut_mod()) &&
               write(folder + "/wide.xm", xm_bytes(wide_song()));
     if (!ok) {
         std::fprintf(stderr, "make_seeds: cannot write to %s\n", folder.c_str());

@@ -55,7 +55,7 @@ bool cell_is_empty(const PatternCell& cell) {
 
 int32_t song_check(const Song* song, SongCheckReport report, void* user) {
     if (!song || !report) return 0;
-    const PlaybackProfile* profile = profile_for_mode(song->play_mode);
+    const PlaybackProfile* profile = profile_for_song(song, song->play_mode);
     const CommandRule* effect_rules = profile->effects;
     const CommandRule* volume_rules = profile->volume_commands;
     const int32_t column = profile->column;

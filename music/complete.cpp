@@ -11,6 +11,7 @@
 
 #include "music/complete.h"
 #include "music/cell.h"
+#include "music/playback_profile.h"
 
 CompleteChannel complete_channels[MAX_CHANNELS];
 
@@ -20,7 +21,7 @@ void complete_reset(const Song* song) {
     position_reset();
 }
 
-static void channels_tick(Song* song, bool row_start) {
+static void channels_tick(Song* song, bool row_start, bool slides = true) {
     const PatternCell* cells = current_row(song);
     // The global volume belongs to the song: every channel's volume on a
     // tick uses what the row's G and H make of it on that tick, whichever
@@ -29,13 +30,14 @@ static void channels_tick(Song* song, bool row_start) {
     for (int32_t c = 0; c < song->channel_count; c++) {
         global_volume_effect(song, &complete_channels[c], &cells[c], row_start);
     }
-    for (int32_t c = 0; c < song->channel_count; c++) complete_channel_tick(song, c, &cells[c], row_start);
+    for (int32_t c = 0; c < song->channel_count; c++) complete_channel_tick(song, c, &cells[c], row_start, slides);
 }
 
 void complete_tick(Song* song) {
     if (song->tick == 0 && repeat_delayed_row()) {
-        // A pattern delay plays the row again without reading its notes.
-        channels_tick(song, false);
+        // A pattern delay plays the row again without reading its notes (and
+        // without its slides on this tick, where the profile says so).
+        channels_tick(song, false, !(song->profile && song->profile->quirks.delayed_row_without_slides));
     } else if (song->tick == 0) {
         enter_row(song);
         channels_tick(song, true);

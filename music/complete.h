@@ -69,8 +69,10 @@ void complete_reset(const Song* song);
 void complete_tick(Song* song);
 
 // complete_effects.cpp: one channel's tick (its cell on a row's first tick,
-// the effects, the envelopes, the voice update).
-void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start);
+// the effects, the envelopes, the voice update). Without slides, a tick
+// runs none of the effects of the later ticks (a repeated row's tick 0,
+// where the profile says so).
+void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start, bool slides = true);
 // A channel's G or H on this tick (tick 0 of a row's first pass when
 // row_start), run for every channel before their ticks.
 void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* cell, bool row_start);

@@ -11,17 +11,24 @@
 // complete_envelopes.cpp walks the envelopes and the auto-vibrato. Periods
 // are the linear table's (64 units a semitone) or, for other songs, Amiga
 // periods scaled by four; slides move them by four units per parameter step
-// in both.
+// in both. Where the song's profile plays otherwise (its quirks, its own
+// effect functions and period table: playback_profile.h), the channel tick
+// asks the profile, never the song's format.
 #include <cmath>
 
-#include "music/complete.h"
+#include "music/complete_effects.h"
 #include "music/cell.h"
+#include "music/profile_complete.h"
+#include "music/mixer.h"
 #include "music/voice.h"
 
 static const int32_t LOWEST_PERIOD = 1;
 static const int32_t HIGHEST_PERIOD = 32000;
 static const int32_t MAX_VOLUME = 64;
 static const int32_t HIGHEST_NOTE = 95;
+
+// The profile the song plays (complete mode's before it starts).
+static const PlaybackProfile* profile_of(const Song* song) { return song->profile ? song->profile : &COMPLETE_PROFILE; }
 
 // A quarter sine in 32 steps, 0..255: the vibrato's sine wave.
 static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
@@ -31,12 +38,12 @@ static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161,
 // ---------------------------------------------------------------------------
 // What the effects move: volume, panning, period
 
-static void set_volume(ChannelState* ch, int32_t volume) {
+void set_volume(ChannelState* ch, int32_t volume) {
     ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
     ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET;
 }
 
-static void set_panning(ChannelState* ch, int32_t panning) {
+void set_panning(ChannelState* ch, int32_t panning) {
     ch->panning = panning < 0 ? 0 : panning > 255 ? 255 : panning;
     ch->update_flags |= UPDATE_PANNING;
 }
@@ -52,7 +59,7 @@ static void set_period(ChannelState* ch, int32_t period) {
 // voice.cpp). A slide up stops at period 1 in the linear table; an Amiga
 // period slid to 0 or below stops the note, and the channel is silent until
 // its next note.
-static void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
+void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
     if (!ch->period) return;
     int32_t period = ch->period + delta;
     if (period >= LOWEST_PERIOD) {
@@ -101,9 +108,11 @@ static const int32_t AMIGA_LOWEST_OCTAVE[12] = {27392, 25856, 24384, 23040, 2169
 
 // A note's period as the tracker works it out. Its Amiga periods are one
 // octave's (C-0's) shifted right by the octave, the fraction dropped: high
-// notes play a little off the exact halving.
+// notes play a little off the exact halving. A profile may have a table of
+// its own.
 static int32_t table_period(const Song* song, int32_t real_note, int32_t finetune) {
     if (linear_frequencies(song) || real_note < 0 || real_note > 119) return note_period(song, real_note, finetune);
+    if (profile_of(song)->note_period) return profile_of(song)->note_period(real_note, finetune);
     int32_t lowest = finetune ? amiga_period(real_note % 12, finetune) : AMIGA_LOWEST_OCTAVE[real_note % 12];
     return lowest >> (real_note / 12);
 }
@@ -113,8 +122,7 @@ static int32_t table_period(const Song* song, int32_t real_note, int32_t finetun
 // glissando play notes of the song's table (linear or Amiga), so a period
 // slid off the table is put back on it. The table reaches one note past the
 // highest (B-9): a chord note above it plays that C-10.
-static int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc,
-                            int32_t semitones) {
+int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t semitones) {
     int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
     if (note > HIGHEST_NOTE + 1) note = HIGHEST_NOTE + 1;
     return period_shift(song, table_period(song, note, cc->finetune) - ch->period);
@@ -139,9 +147,12 @@ static bool is_note_delay(const PatternCell* cell) {
 // The cell: note, instrument, volume column
 
 // An instrument in the cell starts as in the default mode, with a sample
-// volume above 64 played at 64, and the volume envelope from its start.
-static void start_complete_instrument(ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
+// volume above 64 played at 64, and the volume envelope from its start
+// (and the sample's panning, unless the profile keeps the channel's).
+static void start_complete_instrument(const Song* song, ChannelState* ch, CompleteChannel* cc, const Sample* sample) {
+    int32_t panning = ch->panning;
     start_instrument(ch, sample);
+    if (profile_of(song)->quirks.instrument_keeps_panning) ch->panning = panning;
     if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
     ch->update_flags |= UPDATE_VOLUME_SET;
     // The tremor starts its cycle afresh with the instrument.
@@ -205,6 +216,25 @@ static void playing(const Song* song, const ChannelState* ch, const CompleteChan
     }
 }
 
+// A sample number without a note, where the profile swaps samples: the
+// sample named takes over from the one playing, at the position reached
+// (back at its loop's start once past its end), with its own volume
+// (ProTracker swaps the sample in when the playing loop comes round; the
+// loops are short next to a tick).
+static void swap_playing_sample(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument, Sample* sample) {
+    if (sample == &silent_sample || !sample->data) return;
+    cc->played_sample = sample;
+    cc->played_instrument = instrument;
+    MixChannel* voice = ch->mix_channel;
+    if (!voice->sample) return;
+    voice->sample = sample;
+    uint32_t loop_end = sample->loop_start + sample->loop_length;
+    if (static_cast<uint32_t>(voice->position) >= loop_end) {
+        if (sample->loop_mode == LOOP_NONE) voice->sample = nullptr;
+        else voice->position = static_cast<int32_t>(sample->loop_start);
+    }
+}
+
 // Notes with the sample's relative note added play from C-0 to B-9; a note
 // outside that range is no note (the old one plays on).
 static const int32_t HIGHEST_REAL_NOTE = 119;
@@ -215,6 +245,10 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     // A portamento's instrument resets volume, panning and envelopes but
     // does not change the sample that plays.
     bool porta = has_tone_portamento(cell);
+    const ProfileQuirks& quirks = profile_of(song)->quirks;
+    // A channel with no note to slide from starts the note where the
+    // profile says so.
+    if (porta && !ch->period && cell->note && quirks.portamento_starts_idle_channel) porta = false;
     bool note = is_note(cell->note);
     bool key_off = cell->note == NOTE_KEY_OFF;
     uint8_t old_note = ch->note;
@@ -236,10 +270,12 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         int32_t real_note = cell->note - 1 + sample->relative_note;
         // The tracker's period tables hold 16 finetunes a semitone: the
         // sample's finetune counts in steps of 8 (rounded down). E5x gives
-        // this row's note the finetune (x - 8) * 16 in place of the sample's.
+        // this row's note the finetune (x - 8) * 16 in place of the sample's
+        // (x as a signed nibble where the profile reads it so).
         int32_t finetune = (sample->finetune >> 3) * 8;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
-            finetune = ((cell->param & 0x0F) - 8) * 16;
+            int32_t x = cell->param & 0x0F;
+            finetune = (quirks.signed_set_finetune ? (x < 8 ? x : x - 16) : x - 8) * 16;
         }
         ch->target_period = table_period(song, real_note, finetune);
         cc->finetune = finetune;
@@ -262,7 +298,9 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
     // panning of the sample that plays, whatever instrument it names, and
     // restarts that sample's instrument's envelopes.
     const Sample* defaults = sample;
-    if (cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER)) {
+    if (cell->instrument && !note && !porta && !key_off && quirks.sample_number_swaps) {
+        swap_playing_sample(ch, cc, instrument, sample);
+    } else if (cc->played_sample && !(ch->update_flags & UPDATE_TRIGGER)) {
         defaults = cc->played_sample;
         instrument = cc->played_instrument;
     }
@@ -277,7 +315,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
             set_panning(ch, defaults->panning);
         }
     } else if (cell->instrument) {
-        start_complete_instrument(ch, cc, defaults);
+        start_complete_instrument(song, ch, cc, defaults);
         start_auto_vibrato(cc, instrument);
     }
     volume_column_row(ch, cc, cell->volume);
@@ -376,18 +414,6 @@ static int32_t retrigger_volume(int32_t volume, int32_t change) {
 // ---------------------------------------------------------------------------
 // The effects, one function each: on a row's first tick (_row) and on the
 // ticks after it (_tick). An effect without one of them does nothing then.
-
-struct EffectCall {
-    Song* song;
-    ChannelState* ch;
-    CompleteChannel* cc;
-    const PatternCell* cell;
-    const Instrument* instrument;
-    uint8_t p;
-    int32_t x, y; // the parameter's high and low nibbles
-};
-
-typedef void (*Effect)(const EffectCall& e);
 
 static void portamento_up_row(const EffectCall& e) { remember(&e.cc->porta_up, e.p); }
 static void portamento_down_row(const EffectCall& e) { remember(&e.cc->porta_down, e.p); }
@@ -601,18 +627,6 @@ static void note_delay_tick(const EffectCall& e) {
     start_auto_vibrato(e.cc, instrument);
 }
 
-// Each effect's pair, by effect number (the extended ones by E's high nibble).
-struct EffectRule {
-    Effect row;
-    Effect tick;
-};
-
-enum { EFFECT_COUNT = 36 };
-
-struct EffectTable {
-    EffectRule rule[EFFECT_COUNT];
-};
-
 static void extended_row(const EffectCall& e);
 static void extended_tick(const EffectCall& e);
 
@@ -668,23 +682,36 @@ static constexpr EffectTable make_extended() {
 static constexpr EffectTable EFFECTS = make_effects();
 static constexpr EffectTable EXTENDED = make_extended();
 
+// The rule an effect plays by: the profile's own function where it has one,
+// complete mode's otherwise.
+static EffectRule rule_of(const EffectTable& table, const EffectTable* own, int32_t number) {
+    EffectRule rule = table.rule[number];
+    if (own && own->rule[number].row) rule.row = own->rule[number].row;
+    if (own && own->rule[number].tick) rule.tick = own->rule[number].tick;
+    return rule;
+}
+
 static void extended_row(const EffectCall& e) {
-    if (EXTENDED.rule[e.x].row) EXTENDED.rule[e.x].row(e);
+    EffectRule rule = rule_of(EXTENDED, profile_of(e.song)->own_extended, e.x);
+    if (rule.row) rule.row(e);
 }
 
 static void extended_tick(const EffectCall& e) {
-    if (EXTENDED.rule[e.x].tick) EXTENDED.rule[e.x].tick(e);
+    EffectRule rule = rule_of(EXTENDED, profile_of(e.song)->own_extended, e.x);
+    if (rule.tick) rule.tick(e);
 }
 
 static EffectCall effect_call(Song* song, ChannelState* ch, CompleteChannel* cc, const PatternCell* cell,
-                              const Instrument* instrument) {
+                              const Instrument* instrument, const Sample* sample) {
     uint8_t p = cell->param;
-    return EffectCall{song, ch, cc, cell, instrument, p, p >> 4, p & 0x0F};
+    return EffectCall{song, ch, cc, cell, instrument, sample, p, p >> 4, p & 0x0F};
 }
 
 // Tick-0 work of the effect column on a row's first pass.
 static void row_effect(const EffectCall& e) {
-    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].row) EFFECTS.rule[e.cell->effect].row(e);
+    if (e.cell->effect >= EFFECT_COUNT) return;
+    EffectRule rule = rule_of(EFFECTS, profile_of(e.song)->own_effects, e.cell->effect);
+    if (rule.row) rule.row(e);
 }
 
 // The volume column on the ticks after tick 0: its slides, vibrato and
@@ -711,7 +738,9 @@ static void tick_effect(const EffectCall& e) {
     // nothing of its own.
     bool idle_f0 = e.cell->volume == 0xF0 && is_tone_portamento(e.cell->effect);
     if (!idle_f0) volume_column_tick(e.song, e.ch, e.cc, e.cell->volume);
-    if (e.cell->effect < EFFECT_COUNT && EFFECTS.rule[e.cell->effect].tick) EFFECTS.rule[e.cell->effect].tick(e);
+    if (e.cell->effect >= EFFECT_COUNT) return;
+    EffectRule rule = rule_of(EFFECTS, profile_of(e.song)->own_effects, e.cell->effect);
+    if (rule.tick) rule.tick(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -737,7 +766,7 @@ void global_volume_effect(Song* song, CompleteChannel* cc, const PatternCell* ce
 // ---------------------------------------------------------------------------
 // A channel's tick
 
-void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start) {
+void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool row_start, bool slides) {
     ChannelState* ch = &channel_states[c];
     CompleteChannel* cc = &complete_channels[c];
     // The volume is pushed on every tick: the envelope, the fadeout and the
@@ -758,16 +787,21 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     const Instrument* instrument;
     Sample* sample;
     playing(song, ch, cc, &instrument, &sample);
-    EffectCall call = effect_call(song, ch, cc, cell, instrument);
+    EffectCall call = effect_call(song, ch, cc, cell, instrument, sample);
+    const PlaybackProfile* profile = profile_of(song);
     if (row_start) {
         row_effect(call);
         // A vibrato plays its wave on the row's first tick too, at the
         // position reached (0 after a new note restarts it) and with the
         // row's own depth, without moving on. The tremolo likewise.
-        if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
-        if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
-    } else {
+        if (!profile->quirks.waves_wait_for_second_tick) {
+            if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
+            if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
+        }
+        if (profile->channel_effects_done) profile->channel_effects_done(song, c, cell, sample, true);
+    } else if (slides) {
         tick_effect(call);
+        if (profile->channel_effects_done) profile->channel_effects_done(song, c, cell, sample, false);
     }
     playing(song, ch, cc, &instrument, &sample);
     step_envelopes(ch, cc, instrument);

@@ -1,5 +1,6 @@
 // loader.cpp - the module loader: fills the song model from an Extended
-// Module read through the stream operations, and frees it again.
+// Module read through the stream operations (a MOD song goes to
+// mod_loader.cpp), and frees it again.
 //
 // Only what playback needs is read: the header, the order table, the
 // patterns (unpacked into five-byte cells), the instruments with their note
@@ -20,6 +21,7 @@
 #include <cstring>
 
 #include "music/stream.h"
+#include "music/mod_loader.h"
 #include "music/output.h"
 #include "music/profile.h"
 #include "music/profile_default.h"
@@ -60,6 +62,8 @@ static bool fail(const char* format, int32_t a = 0, int32_t b = 0) {
     snprintf(load_error_text, sizeof load_error_text, format, a, b);
     return false;
 }
+
+bool load_failed(const char* format, int32_t a, int32_t b) { return fail(format, a, b); }
 
 const char* song_load_error() { return load_error_text; }
 
@@ -467,7 +471,11 @@ static bool read_module(Song* song, SongStream* stream) {
     char signature[SIGNATURE_LENGTH];
     stream_seek(stream, 0, SEEK_FROM_START);
     read_bytes(stream, signature, SIGNATURE_LENGTH);
-    if (memcmp(signature, SIGNATURE, SIGNATURE_LENGTH) != 0) return fail("not an Extended Module");
+    if (memcmp(signature, SIGNATURE, SIGNATURE_LENGTH) != 0) {
+        // The format is found from the bytes, whatever the song's name.
+        if (mod_format_found(stream)) return read_mod(song, stream);
+        return fail("neither an Extended Module nor a MOD song");
+    }
     uint8_t names[HEADER_AT];
     stream_seek(stream, 0, SEEK_FROM_START);
     read_bytes(stream, names, HEADER_AT);

@@ -1,5 +1,5 @@
-// music.h - the music player's public face: an Extended Module (XM) player
-// that mixes in floating point and plays 16-bit stereo through the
+// music.h - the music player's public face: an Extended Module (XM) and MOD
+// player that mixes in floating point and plays 16-bit stereo through the
 // platform's looping wave device, or renders into buffers its caller gives.
 // The intro, the tools and the tests call what is here; each room of the
 // player has a header of its own for its records (music/stream.h,
@@ -12,6 +12,7 @@
 //                  resource stream over the embedded bytes, and a stream over
 //                  bytes in memory
 //   loader.cpp     song_load / song_free: the song model filled from a file
+//   mod_loader.cpp the same for a MOD song (found from its bytes)
 //   check.cpp      song_check: what a song uses that its profile leaves out
 //   output.cpp     the device: wave output and its ring, song_play /
 //                  song_stop, and the mixing step, which asks the render for
@@ -22,8 +23,10 @@
 //                  length and rows walked by the ticks alone
 //   profile.cpp    the song's start (song_rewind: its playback profile
 //                  chosen) and its tick (song_tick: the profile's)
-//   profile_default.cpp, profile_complete.cpp  the profiles: mix law, start
-//                  timing, tick and the command table's column
+//   profile_default.cpp, profile_complete.cpp, profile_protracker.cpp  the
+//                  profiles: mix law, start timing, tick and the command
+//                  table's column (ProTracker's: a MOD song's own table, its
+//                  quirks and effects)
 //   profile_trackers.cpp  the kind of tracker that saved a song, and the mix
 //                  law (panning, master level) complete mode plays each by
 //   xm_commands.cpp  the format's commands, and what each profile plays of
@@ -77,6 +80,8 @@ void use_resource_stream();
 // Song model
 
 enum { SONG_LINEAR_FREQUENCIES = 1 };
+// The format a song was loaded from.
+enum { SONG_FORMAT_XM = 0, SONG_FORMAT_MOD = 1 };
 enum { NOTE_KEY_OFF = 255 };
 enum { LOOP_NONE = 1, LOOP_FORWARD = 2, LOOP_PINGPONG = 4 };
 enum { ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4 };
@@ -216,6 +221,9 @@ struct Song {
     // missing parts read as empty and its samples cut to what it holds. 0
     // for a whole file.
     int64_t bytes_missing;
+    // SONG_FORMAT_XM or SONG_FORMAT_MOD: a MOD always plays the ProTracker
+    // profile, whatever mode is asked for.
+    uint8_t format;
 };
 
 extern Sample silent_sample;
@@ -226,7 +234,9 @@ extern Instrument silent_instrument;
 // and the volume envelope the way the tracker that defined the format does.
 enum { PLAY_DEFAULT = 0, PLAY_COMPLETE = 1 };
 // Picks the mode the song's next playback (song_play*, or
-// song_frames_until_loop) runs in; a playback under way keeps its own.
+// song_frames_until_loop) runs in; a playback under way keeps its own. A
+// MOD song plays in complete mode (its trackers' own rules) whatever is
+// asked.
 void song_set_mode(Song* song, int32_t mode);
 
 // Loads the module stored under name through the stream operations; null

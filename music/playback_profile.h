@@ -9,7 +9,10 @@
 // profile_complete.cpp) and a line in the registry (profile.cpp). A tracker
 // whose songs play differently is one more profile: its own quirks in its
 // own file, the format's command table (xm_commands.cpp) where it plays the
-// format's commands; another format is a profile with a table of its own.
+// format's commands; another format is a profile with a table of its own
+// (profile_protracker.cpp: a MOD song's). Complete mode's channel tick asks
+// the profile for its quirks and its own effect functions, never the song's
+// format.
 #pragma once
 
 #include "music/music.h"
@@ -42,6 +45,29 @@ struct CommandRule {
     uint8_t plays[COMMAND_COLUMNS]; // PLAYS or LEFT_OUT
 };
 
+// Where a profile that plays complete mode's effects plays them otherwise
+// than the XM format's tracker (all false: as that tracker does).
+struct ProfileQuirks {
+    // A sample number without a note swaps the playing sample for the one
+    // named, at the position reached.
+    bool sample_number_swaps;
+    // An instrument brings no panning of its own: the channel keeps its side.
+    bool instrument_keeps_panning;
+    // E5x's x is a signed nibble (8 to F are -8 to -1), not x - 8.
+    bool signed_set_finetune;
+    // A row repeated by a pattern delay runs no slides on its tick 0.
+    bool delayed_row_without_slides;
+    // The vibrato and the tremolo move from a row's second tick only; on its
+    // first the note plays at its own pitch and volume.
+    bool waves_wait_for_second_tick;
+    // A tone portamento's note on a channel that plays no note yet starts as
+    // a plain note.
+    bool portamento_starts_idle_channel;
+};
+
+struct EffectTable; // complete_effects.h
+struct PatternCell;
+
 struct PlaybackProfile {
     const char* name;
     int32_t mode; // PLAY_DEFAULT or PLAY_COMPLETE: what song_set_mode asks for
@@ -60,4 +86,16 @@ struct PlaybackProfile {
     // fadeout) and their auto-vibrato.
     bool plays_volume_envelope;
     bool plays_auto_vibrato;
+    // Complete mode's channel tick: the profile's quirks, its own functions
+    // for some effects (a non-null one stands in for complete mode's; null
+    // tables: none), its period table for a note without linear frequencies
+    // (null: the format's tracker's), and its own work on a channel after
+    // the row's effects (on the row's first tick) or a later tick's (null:
+    // none).
+    ProfileQuirks quirks;
+    const EffectTable* own_effects;
+    const EffectTable* own_extended;
+    int32_t (*note_period)(int32_t real_note, int32_t finetune);
+    void (*channel_effects_done)(Song* song, int32_t channel, const PatternCell* cell, Sample* sample,
+                                 bool row_start);
 };

@@ -8,9 +8,12 @@
 const PlaybackProfile* find_profile(const char* name);
 // The profile a mode asked for with song_set_mode plays in.
 const PlaybackProfile* profile_for_mode(int32_t mode);
+// The profile a song plays in when a mode is asked for: its format's (a MOD
+// plays the ProTracker profile whatever the mode), else the mode's.
+const PlaybackProfile* profile_for_song(const Song* song, int32_t mode);
 
 // The song back at its start, its channels and the voices silent, its
-// profile chosen from the mode asked for.
+// profile chosen from its format and the mode asked for.
 void song_rewind(Song* song);
 // The song's tick: its profile's.
 void song_tick(Song* song);

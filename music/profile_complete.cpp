@@ -44,4 +44,9 @@ const PlaybackProfile COMPLETE_PROFILE = {
     COLUMN_COMPLETE,
     true,
     true,
+    {}, // as the format's tracker plays the effects
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };

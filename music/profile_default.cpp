@@ -21,4 +21,9 @@ const PlaybackProfile DEFAULT_PROFILE = {
     COLUMN_DEFAULT,
     false, // the volume envelope is loaded and kept, not played
     false, // nor the auto-vibrato
+    {},    // no quirks: its tick is not complete mode's
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };

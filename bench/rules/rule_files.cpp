@@ -6,6 +6,7 @@
 // format, does for that rule; bench/rules compares the renders.
 //
 // Usage: rule_files FOLDER [WORD ...]   writes FOLDER/NAME.xm for every rule
+//                                       (and FOLDER/NAME.mod for the MOD rules)
 //                                       (or those whose name holds a WORD)
 //        rule_files --list              prints each rule's name and summary
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rules/mod_rule_files.h"
 #include "tools/common/xm_writer.h"
 
 namespace {
@@ -1670,6 +1672,7 @@ bool wanted(const Rule& rule, int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--list") == 0) {
         for (const Rule& rule : RULES) printf("%-44s %s\n", rule.name, rule.summary);
+        list_mod_rules();
         return 0;
     }
     if (argc < 2 || argv[1][0] == '-') {
@@ -1693,6 +1696,9 @@ int main(int argc, char** argv) {
         }
         written++;
     }
+    bool failed = false;
+    written += write_mod_rules(argv[1], argc - 2, argv + 2, &failed);
+    if (failed) return 1;
     if (written == 0) {
         fprintf(stderr, "rule_files: no rule matches\n");
         return 1;

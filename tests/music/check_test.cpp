@@ -224,6 +224,7 @@ TEST(SongCheck, TheRenderRefusesWhatItCannotRender) {
 TEST(SongCheck, ProfilesAreFoundByNameAndByMode) {
     EXPECT_EQ(find_profile("default"), &DEFAULT_PROFILE);
     EXPECT_EQ(find_profile("complete"), &COMPLETE_PROFILE);
+    EXPECT_EQ(find_profile("protracker"), &PROTRACKER_PROFILE);
     EXPECT_EQ(find_profile("ft2"), nullptr);
     EXPECT_EQ(find_profile(nullptr), nullptr);
     EXPECT_EQ(profile_for_mode(PLAY_COMPLETE), &COMPLETE_PROFILE);

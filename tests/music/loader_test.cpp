@@ -37,7 +37,7 @@ TEST(Loader, TheSignatureMustMatchByteForByte) {
         std::vector<uint8_t> bad = good;
         bad[at] = at == 9 ? 'm' : 'X'; // "module" in lower case, or a changed letter or blank
         EXPECT_EQ(load_bytes(bad), nullptr) << at;
-        EXPECT_STREQ(song_load_error(), "not an Extended Module");
+        EXPECT_STREQ(song_load_error(), "neither an Extended Module nor a MOD song");
     }
     EXPECT_EQ(load_bytes(std::vector<uint8_t>(good.begin(), good.begin() + 10)), nullptr);
 }
@@ -644,11 +644,11 @@ TEST(Loader, ASongInMemoryLoadsAsByNameWhateverStreamIsInstalled) {
     // Damaged or too many bytes are refused with a reason, as by name.
     bytes[3] = 'x';
     EXPECT_EQ(song_load_from_memory(bytes.data(), bytes.size()), nullptr);
-    EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    EXPECT_STREQ(song_load_error(), "neither an Extended Module nor a MOD song");
     bytes[3] = 'e';
     // Beyond the 32-bit position the bytes read as an empty stream, never touched.
     EXPECT_EQ(song_load_from_memory(bytes.data(), static_cast<size_t>(INT32_MAX) + 1), nullptr);
-    EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    EXPECT_STREQ(song_load_error(), "neither an Extended Module nor a MOD song");
     EXPECT_EQ(song_load_from_memory(nullptr, 0), nullptr);
 }
 

@@ -12,6 +12,8 @@
 #include "music/profile.h"
 #include "music/profile_complete.h"
 #include "music/profile_default.h"
+#include "music/profile_protracker.h"
+#include "music/mod_loader.h"
 #include "music/xm_commands.h"
 #include "music/sequencer.h"
 #include "music/complete.h"

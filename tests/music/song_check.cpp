@@ -17,6 +17,8 @@
 //   song_check complete-fixture OUT.xm a short song that uses every effect family of complete
 //                                      mode (the complete-mode golden render's song,
 //                                      tests/goldens/complete.xm)
+//   song_check mod-fixture OUT.mod     a four-channel MOD of 16 rows at speed 6 with a vibrato,
+//                                      which complete mode plays (as every MOD)
 //   song_check truncate IN OUT BYTES   the first BYTES bytes of IN
 //   song_check flip IN OUT SEED        IN with one byte in 97 changed from a place that
 //                                      depends on SEED: the header (0), the patterns (1),
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/mod_writer.h"
 #include "tools/common/xm_writer.h"
 
 static bool read_file(const char* path, std::vector<unsigned char>* bytes) {
@@ -212,6 +215,19 @@ int main(int argc, char** argv) {
         if (argv[1][0] != 'f') song.patterns[0].cells[4 * 2] = XmCell{0, 0, 0, 0x4, 0x48};
         if (argv[1][0] == 'u') song.patterns[0].cells[6 * 2 + 1] = XmCell{0, 0, 0, 18, 0x12};
         std::vector<uint8_t> bytes = xm_bytes(song);
+        return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
+    }
+    if (argc == 3 && strcmp(argv[1], "mod-fixture") == 0) {
+        ModSong song;
+        song.patterns.resize(1);
+        song.patterns[0].cells.resize(64 * 4);
+        std::vector<int8_t> frames;
+        for (int32_t i = 0; i < 64; i++) frames.push_back(static_cast<int8_t>(i < 32 ? 60 : -60));
+        song.samples.push_back(mod_sample(frames));
+        for (int32_t c = 0; c < 4; c++) song.patterns[0].cells[static_cast<size_t>(c * 4 * 4 + c)] = ModCell{mod_period("C-2"), 1, 0, 0};
+        song.patterns[0].cells[4 * 4] = ModCell{0, 0, 0x4, 0x48};
+        song.patterns[0].cells[15 * 4 + 3] = ModCell{0, 0, 0xD, 0x00};
+        std::vector<uint8_t> bytes = mod_bytes(song);
         return write_file(argv[2], std::vector<unsigned char>(bytes.begin(), bytes.end())) ? 0 : 2;
     }
     if (argc == 3 && strcmp(argv[1], "long-fixture") == 0) {

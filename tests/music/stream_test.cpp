@@ -89,7 +89,7 @@ TEST(Stream, AMissingResourceOpensEmpty) {
     resource_close(stream);
     use_resource_stream();
     EXPECT_EQ(song_load("HIDDEN", nullptr), nullptr);
-    EXPECT_STREQ(song_load_error(), "not an Extended Module");
+    EXPECT_STREQ(song_load_error(), "neither an Extended Module nor a MOD song");
 }
 
 } // namespace

@@ -54,7 +54,7 @@
 // file, the line, what is wrong and what to do), and reading goes on, so one
 // run names them all: a missing file (with a name differing only in case as
 // a hint), a bitmap the decoders would not take or at another size than the
-// intro reads it, a text that cannot be drawn, a song that is not XM, one
+// intro reads it, a text that cannot be drawn, a song neither XM nor MOD, one
 // the player refuses, one cut short, one too large for the platform. So a
 // mistake fails the build, not the intro's start. Every output is written to
 // a temporary name and renamed, so it is complete or absent.
@@ -239,8 +239,8 @@ static const SongLimit song_limits[] = {
 static int64_t song_limit = INT32_MAX;
 static std::string song_platform = "linux";
 
-// The song's format by its first bytes, when it is not an XM: "" when it
-// is one of none the intro knows.
+// The song's format by its first bytes, when the player does not load it
+// (neither XM nor MOD): "" when it is one of none the intro knows.
 static std::string other_song_format(const std::vector<unsigned char>& bytes, const std::string& path) {
     auto at = [&](size_t offset, const char* text) {
         size_t n = std::strlen(text);
@@ -274,18 +274,23 @@ static void check_song(const std::string& path, const std::vector<unsigned char>
                        const std::string& setting_at, bool mode_set, std::string* mode_word) {
     *mode_word = mode_set ? mode : "";
     static const char SIGNATURE[] = "Extended Module: ";
-    if (bytes.size() < sizeof SIGNATURE - 1 || std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE - 1) != 0) {
-        std::string format = other_song_format(bytes, path);
-        mistake("%s (MUSIC): %s, not an XM song (Extended Module); the intro plays XM songs only: save it as .xm in "
-                "a tracker (MilkyTracker or OpenMPT, for one)",
-                path.c_str(), format.empty() ? "neither XM nor a format the build knows" : (format + " song").c_str());
-        return;
-    }
+    bool xm = bytes.size() >= sizeof SIGNATURE - 1 && std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE - 1) == 0;
     Song* song = song_load_from_memory(bytes.data(), bytes.size());
     if (!song) {
-        mistake("%s (MUSIC): the player cannot load the song: %s", path.c_str(), song_load_error());
+        // A song of another format is named as such; a damaged XM or MOD by
+        // the player's reason.
+        std::string format = xm ? "" : other_song_format(bytes, path);
+        if (!xm && format.find("MOD") == std::string::npos) {
+            mistake("%s (MUSIC): %s, not an XM or MOD song; the intro plays XM (Extended Module) and MOD (ProTracker) "
+                    "songs only: save it as .xm or .mod in a tracker (MilkyTracker or OpenMPT, for one)",
+                    path.c_str(),
+                    format.empty() ? "neither XM nor MOD nor a format the build knows" : (format + " song").c_str());
+        } else {
+            mistake("%s (MUSIC): the player cannot load the song: %s", path.c_str(), song_load_error());
+        }
         return;
     }
+    bool mod = song->format == SONG_FORMAT_MOD;
     if (song->bytes_missing > 0) {
         mistake("%s (MUSIC): the song is cut short: its sample data ends early, at least %lld bytes are missing (the file "
                 "holds %zu); copy the whole file again, or save it again in the tracker",
@@ -318,7 +323,18 @@ static void check_song(const std::string& path, const std::vector<unsigned char>
         if (things.size() > 2) text += "; and " + std::to_string(things.size() - 2) + " more";
         return text;
     };
-    if (mode == "auto") {
+    if (mod) {
+        // A MOD plays by its trackers' rules whatever the line says.
+        *mode_word = "complete";
+        if (mode == "default") {
+            note("%s: music-mode default: %s is a MOD song, which the intro plays in complete mode, as ProTracker "
+                 "plays it (the default mode is the intro's own subset of XM)",
+                 setting_at.c_str(), path.c_str());
+        } else if (mode == "auto") {
+            note("%s: music-mode auto: %s is a MOD song, so the intro plays it in complete mode, as ProTracker plays it",
+                 setting_at.c_str(), path.c_str());
+        }
+    } else if (mode == "auto") {
         if (left_out.empty()) {
             note("%s: music-mode auto: %s plays as written in the default mode, so the intro plays it in that mode",
                  setting_at.c_str(), path.c_str());

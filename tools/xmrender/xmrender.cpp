@@ -69,7 +69,8 @@ static void usage() {
             "                [--solo LIST] [--mute LIST] [--stems DIR]\n"
             "       xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]\n"
             "       xmrender --check [--full] IN.xm\n"
-            "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output)\n"
+            "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output);\n"
+            "  IN.xm may be a MOD song too (found from its bytes), which plays in complete mode\n"
             "  --play        plays IN.xm on the sound device; in a terminal a status line,\n"
             "                Space pauses, Left and Right go one position back or forward,\n"
             "                q or Escape quits\n"
@@ -599,6 +600,8 @@ static const char* const HOW_TO_SWITCH =
 // Returns the exit status.
 static int list_what_is_not_played(Song* song, const char* in_path, bool full) {
     if (full) song_set_mode(song, PLAY_COMPLETE);
+    // A MOD plays in complete mode without asking.
+    full = song->play_mode == PLAY_COMPLETE;
     int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
     // Complete mode is worth naming when it plays more of the song (it does
     // not mend a file cut short).

@@ -63,11 +63,17 @@ kit tab 'TEXT BITMAP scroller.txt\n'
 printf 'fine\nkeys:\tspace\n' >"$WORK/tab folder/scroller.txt"
 refused tab linux "tab folder/scroller.txt:2: a tab \\(column 6\\).*use spaces instead"
 
-kit mod_song 'MUSIC RCDATA song.mod\n'
-# A ProTracker module: its tag at byte 1080.
-head -c 1080 /dev/zero >"$WORK/mod_song folder/song.mod"
-printf 'M.K.' >>"$WORK/mod_song folder/song.mod"
-refused mod_song linux "song.mod \\(MUSIC\\): a ProTracker MOD song, not an XM song \\(Extended Module\\); the intro plays XM songs only: save it as .xm"
+kit s3m_song 'MUSIC RCDATA song.s3m\n'
+# A Scream Tracker 3 module: its tag at byte 44.
+head -c 44 /dev/zero >"$WORK/s3m_song folder/song.s3m"
+printf 'SCRM' >>"$WORK/s3m_song folder/song.s3m"
+head -c 2000 /dev/zero >>"$WORK/s3m_song folder/song.s3m"
+refused s3m_song linux "song.s3m \\(MUSIC\\): a Scream Tracker 3 \\(S3M\\) song, not an XM or MOD song; the intro plays XM \\(Extended Module\\) and MOD \\(ProTracker\\) songs only: save it as .xm or .mod"
+# A MOD whose tag names no channels: the player's reason.
+kit no_channel_mod 'MUSIC RCDATA song.mod\n'
+head -c 1080 /dev/zero >"$WORK/no_channel_mod folder/song.mod"
+printf '0CHN' >>"$WORK/no_channel_mod folder/song.mod"
+refused no_channel_mod linux "song.mod \\(MUSIC\\): the player cannot load the song: MOD song with 0 channels \\(1 to [0-9]+ allowed\\)"
 
 kit cut_short 'MUSIC RCDATA song.xm\n'
 head -c 20000 "$SOURCE/assets/music.xm" >"$WORK/cut_short folder/song.xm"
@@ -148,6 +154,18 @@ if passes auto_complete; then
     "$EMBED" --defaults "$SOURCE/assets/resources.list" "$WORK/auto_complete folder/resources.list" "$WORK/auto_complete.cpp"
     grep -q '"MUSIC_MODE", resource_0, 8}' "$WORK/auto_complete.cpp" || fail "auto_complete: no MUSIC_MODE complete"
 fi
+# A MOD song plays in complete mode, as ProTracker plays it, whatever the
+# music-mode line says.
+for setting in auto default; do
+    kit mod_$setting "music-mode $setting\nMUSIC RCDATA song.mod\n"
+    "$SONG_CHECK" mod-fixture "$WORK/mod_$setting folder/song.mod"
+    if passes mod_$setting; then
+        grep -Eq "mod_$setting folder/resources.list:1: music-mode $setting: .*song.mod is a MOD song.* plays (it )?in complete mode, as ProTracker plays it" \
+            "$WORK/mod_$setting.out" || fail "mod_$setting: $(cat "$WORK/mod_$setting.out")"
+        "$EMBED" --defaults "$SOURCE/assets/resources.list" "$WORK/mod_$setting folder/resources.list" "$WORK/mod_$setting.cpp"
+        grep -q '"MUSIC_MODE", resource_0, 8}' "$WORK/mod_$setting.cpp" || fail "mod_$setting: no MUSIC_MODE complete"
+    fi
+done
 # The tests' kit, with no music-mode line, plays its song in complete mode.
 "$EMBED" --defaults "$SOURCE/assets/resources.list" "$SOURCE/tests/assets/kit/resources.list" "$WORK/kit.cpp"
 grep -q '"MUSIC_MODE", resource_[0-9]*, 8}' "$WORK/kit.cpp" && grep -q '^99,111,109,112,108,101,116,101,0};' "$WORK/kit.cpp" ||

@@ -10,6 +10,7 @@ Usage: xmrender_play.py XMRENDER SONG_CHECK WORK_DIR
 - q ends it with status 0, and what the device played is the render's start;
 - Ctrl-C ends it too (status 130), the terminal restored;
 - with standard output not a terminal: nothing on it, and the song to its end;
+- a MOD song plays as it renders;
 - with no sound device: a clear error and status 1.
 """
 import os
@@ -124,23 +125,30 @@ if status != 0:
 if not session.restored():
     failures.append("the terminal is not restored after q")
 session.close()
-render = os.path.join(WORK, "start.wav")
-subprocess.run([XMRENDER, SONG, render, "--quiet", "--seconds", "10"], check=True)
-with open(render, "rb") as file:
-    rendered = file.read()[44:]
-with open(recording, "rb") as file:
-    played = file.read()
-# The device may play some silence before the ring starts: find where the
-# song's first sound lies in the recording.
-first = next(i for i in range(0, len(rendered), 2) if rendered[i:i + 2] != b"\0\0")
-first -= first % 4
-at = played.find(rendered[first:first + 8192])
-offset = at - first
-compared = min(len(played) - offset, len(rendered))
-if at < 0 or offset < 0 or compared < 44100 * 4:
-    failures.append("the recording (%d bytes) does not hold the render's start" % len(played))
-elif played[offset:offset + compared] != rendered[:compared] or any(played[:offset]):
-    failures.append("the recording differs from the render's start")
+
+
+def check_render_start(song, recording, name):
+    """What the device played (the recording) is the render's start, a second of it at least."""
+    render = os.path.join(WORK, name + ".wav")
+    subprocess.run([XMRENDER, song, render, "--quiet", "--seconds", "10"], check=True)
+    with open(render, "rb") as file:
+        rendered = file.read()[44:]
+    with open(recording, "rb") as file:
+        played = file.read()
+    # The device may play some silence before the ring starts: find where the
+    # song's first sound lies in the recording.
+    first = next(i for i in range(0, len(rendered), 2) if rendered[i:i + 2] != b"\0\0")
+    first -= first % 4
+    at = played.find(rendered[first:first + 8192])
+    offset = at - first
+    compared = min(len(played) - offset, len(rendered))
+    if at < 0 or offset < 0 or compared < 44100 * 4:
+        failures.append("%s: the recording (%d bytes) does not hold the render's start" % (name, len(played)))
+    elif played[offset:offset + compared] != rendered[:compared] or any(played[:offset]):
+        failures.append("%s: the recording differs from the render's start" % name)
+
+
+check_render_start(SONG, recording, "start")
 
 # Ctrl-C, through the terminal.
 session = Session(os.path.join(WORK, "interrupt.raw"))
@@ -161,6 +169,17 @@ if result.returncode != 0 or result.stdout:
     failures.append("without a terminal: status %d, output %r" % (result.returncode, result.stdout[:200]))
 if os.path.getsize(recording) < 44100 * 4:
     failures.append("without a terminal the song does not play on")
+
+# A MOD song plays on the device as it renders.
+MOD = os.path.join(WORK, "vibrato.mod")
+subprocess.run([SONG_CHECK, "mod-fixture", MOD], check=True)
+recording = os.path.join(WORK, "mod.raw")
+result = subprocess.run([XMRENDER, "--play", MOD, "--quiet", "--seconds", "1.5"], env=environment(recording),
+                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+if result.returncode != 0 or b"xmrender:" in result.stderr:
+    failures.append("a MOD: status %d, %r" % (result.returncode, result.stderr[:200]))
+else:
+    check_render_start(MOD, recording, "mod")
 
 # No sound device.
 env = dict(os.environ)

@@ -1,0 +1,25 @@
+#!/bin/sh
+# The intro built from a kit whose song is a MOD, recorded for four seconds:
+# its sound is xmrender's render of the song from its start, byte for byte
+# (the intro plays a MOD in complete mode, as ProTracker plays it).
+#
+#   kit_mod_capture.sh INTRO_CAPTURE_MODKIT XMRENDER SONG.mod WORK
+set -eu
+CAPTURE=$1 XMRENDER=$2 SONG=$3 WORK=$4
+rm -rf "$WORK" && mkdir -p "$WORK"
+"$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+"$XMRENDER" --quiet --seconds 4 "$SONG" "$WORK/render.wav"
+# Both start with the song's first frame: the sound is the render, header
+# aside, and the render holds something to hear.
+recorded=$(tail -c +45 "$WORK/frames/audio.wav" | head -c 705600 | sha256sum)
+rendered=$(tail -c +45 "$WORK/render.wav" | head -c 705600 | sha256sum)
+if [ "$(tail -c +45 "$WORK/frames/audio.wav" | wc -c)" -lt 705600 ] || [ "$recorded" != "$rendered" ]; then
+    echo "kit_mod_capture: the intro's sound is not xmrender's render of $SONG" >&2
+    exit 1
+fi
+if [ -z "$(tail -c +45 "$WORK/render.wav" | head -c 705600 | tr -d '\000' | head -c 1)" ]; then
+    echo "kit_mod_capture: the render of $SONG is silent" >&2
+    exit 1
+fi
+echo "kit_mod_capture: the intro plays the MOD as xmrender renders it"
+rm -rf "$WORK"
