@@ -609,12 +609,15 @@ static const char* const HOW_TO_SWITCH =
 // Returns the exit status.
 static int list_what_is_not_played(Song* song, const char* in_path, bool full) {
     if (full) song_set_mode(song, PLAY_COMPLETE);
-    // First who saved it and how it plays.
+    // First who saved it and how it plays, in one line: a line break in the
+    // tracker's name shows as \n.
+    std::string tracker;
+    for (const char* c = song->tracker_name; *c; c++) tracker += *c == '\n' ? std::string("\\n") : std::string(1, *c);
     if (full)
-        printf("tracker: %s; profile: %s, %s's mix law (%s)\n", song->tracker_name, song_profile_name(song),
+        printf("tracker: %s; profile: %s, %s's mix law (%s)\n", tracker.c_str(), song_profile_name(song),
                song_law_tracker_name(song), song_mix_law_name(song));
     else
-        printf("tracker: %s; profile: %s\n", song->tracker_name, song_profile_name(song));
+        printf("tracker: %s; profile: %s\n", tracker.c_str(), song_profile_name(song));
     int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
     // Complete mode is worth naming when it plays more of the song (it does
     // not mend a file cut short).
