@@ -25,7 +25,7 @@
 #include "music/output.h"
 #include "music/profile.h"
 #include "music/profile_default.h"
-#include "music/profile_trackers.h"
+#include "music/tracker.h"
 #include "music/render.h"
 
 static const char SIGNATURE[] = "Extended Module: ";
@@ -467,6 +467,29 @@ static bool read_instruments(Song* song, SongStream* stream, int64_t size) {
 // ---------------------------------------------------------------------------
 // The module
 
+// The tracker that saved the song, from the whole file: the bytes a stream
+// in memory holds, or else the file read once through the stream.
+static bool recognise_tracker(Song* song, SongStream* stream, int64_t size) {
+    size_t held = 0;
+    const uint8_t* bytes = stream_memory(stream, &held);
+    uint8_t* copy = nullptr;
+    if (!bytes) {
+        copy = static_cast<uint8_t*>(malloc(static_cast<size_t>(size) + 1));
+        if (!copy) return fail("out of memory");
+        stream_seek(stream, 0, SEEK_FROM_START);
+        read_bytes(stream, copy, static_cast<int32_t>(size));
+        bytes = copy;
+        held = static_cast<size_t>(size);
+    }
+    Tracker tracker = tracker_of(bytes, held);
+    free(copy);
+    song->tracker_kind = tracker.kind;
+    song->law_tracker_kind = tracker.kind;
+    song->tracker_version = tracker.version;
+    snprintf(song->tracker_name, sizeof song->tracker_name, "%s", tracker.name.c_str());
+    return true;
+}
+
 static bool read_module(Song* song, SongStream* stream) {
     char signature[SIGNATURE_LENGTH];
     stream_seek(stream, 0, SEEK_FROM_START);
@@ -476,15 +499,12 @@ static bool read_module(Song* song, SongStream* stream) {
         if (mod_format_found(stream)) return read_mod(song, stream);
         return fail("neither an Extended Module nor a MOD song");
     }
-    uint8_t names[HEADER_AT];
-    stream_seek(stream, 0, SEEK_FROM_START);
-    read_bytes(stream, names, HEADER_AT);
-    song->tracker_kind = tracker_kind_of(names, sizeof names);
     song->tick_callback = song_tick;
     // The default profile's until a playback starts in the mode asked for.
     song->profile = &DEFAULT_PROFILE;
     song->initial_global_volume = 64;
     int64_t size = stream_size(stream);
+    if (!recognise_tracker(song, stream, size)) return false;
     bytes_past_end = 0;
 
     uint8_t header[HEADER_BYTES];

@@ -27,8 +27,9 @@
 //                  profiles: mix law, start timing, tick and the command
 //                  table's column (ProTracker's: a MOD song's own table, its
 //                  quirks and effects)
-//   profile_trackers.cpp  the kind of tracker that saved a song, and the mix
-//                  law (panning, master level) complete mode plays each by
+//   profile_trackers.cpp  the mix law (panning, master level) complete mode
+//                  plays a song by, chosen by the tracker that saved it
+//   tracker.cpp    tracker_of: the tracker that saved a song, from its bytes
 //   xm_commands.cpp  the format's commands, and what each profile plays of
 //                  them, side by side
 //   sequencer.cpp  the default profile's rows and ticks (default_tick)
@@ -213,9 +214,16 @@ struct Song {
     // song; none: the default mode's).
     const PlaybackProfile* profile;
     const MixLaw* mix_law;
-    // The kind of tracker that saved the song (a TrackerKind,
-    // playback_profile.h), recognised when it loads.
+    // The tracker that saved the song, recognised from the file's bytes
+    // when it loads (music/tracker.h): its kind (a TrackerKind), OpenMPT's
+    // version (0xMMmmrrbb; 0 for the others) and its name as openmpt123
+    // names it (UTF-8, cut to fit).
     int32_t tracker_kind;
+    uint32_t tracker_version;
+    char tracker_name[64];
+    // The kind of tracker whose mix law complete mode plays: the song's own
+    // unless song_set_profile names another.
+    int32_t law_tracker_kind;
     // Bytes the song's own fields (pattern and instrument headers, sample
     // lengths) give that the file does not hold: a file cut short, whose
     // missing parts read as empty and its samples cut to what it holds. 0
@@ -238,6 +246,22 @@ enum { PLAY_DEFAULT = 0, PLAY_COMPLETE = 1 };
 // MOD song plays in complete mode (its trackers' own rules) whatever is
 // asked.
 void song_set_mode(Song* song, int32_t mode);
+
+// Picks the profile the song's next playback runs in by its name: a
+// playback profile ("default", or "complete", as song_set_mode picks them),
+// or a kind of tracker ("fasttracker2", "openmpt", ...: complete mode with
+// that tracker's mix law in place of the one of the tracker that saved the
+// song). False, with nothing changed, for a name that is neither.
+bool song_set_profile(Song* song, const char* name);
+// The names song_set_profile takes, separated by ", ".
+const char* music_profile_names();
+// The name of the profile the song's next playback runs in ("default",
+// "complete").
+const char* song_profile_name(const Song* song);
+// In complete mode: the kind of tracker whose mix law the song plays by
+// ("openmpt"), and that law in words ("linear panning at 3/8").
+const char* song_law_tracker_name(const Song* song);
+const char* song_mix_law_name(const Song* song);
 
 // Loads the module stored under name through the stream operations; null
 // when it cannot be opened or read (song_load_error says why).

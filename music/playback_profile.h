@@ -19,22 +19,6 @@
 
 enum { EFFECT_KINDS = 36, VOLUME_KINDS = 16 };
 
-// The kinds of tracker that saved a song, as far as how it plays differs
-// between them: each has its mix law (profile_trackers.cpp). A song's kind
-// is recognised when it loads (tracker_kind_of) and kept in the song.
-enum TrackerKind {
-    TRACKER_UNKNOWN = 0,        // no tracker named
-    TRACKER_FT2_COMPATIBLE = 1, // FastTracker 2, and the clones that play as it does
-    TRACKER_MODPLUG = 2,        // ModPlug Tracker 1.x, saving as "FastTracker v2.00"
-    TRACKER_OPENMPT = 3,        // OpenMPT 1.23 on, saving under its own name
-    TRACKER_MILKYTRACKER = 4,   // MilkyTracker, saving under its name without a version
-    TRACKER_MADTRACKER = 5,     // MadTracker 2
-    TRACKER_CONVERTER = 6,      // a converter from another format (MOD2XM and the like)
-    TRACKER_OTHER = 7,          // any other tracker named
-    TRACKER_OLD_OPENMPT = 8,    // OpenMPT before 1.23, saving under its own name
-    TRACKER_KINDS = 9,
-};
-
 // A command table's columns: one per way of playing the format's commands.
 enum { COLUMN_DEFAULT = 0, COLUMN_COMPLETE = 1, COMMAND_COLUMNS = 2 };
 enum { LEFT_OUT = 0, PLAYS = 1 };

@@ -6,12 +6,14 @@
 // song_set_mode only says which one the next start takes. A MOD song always
 // plays the ProTracker profile: the default mode is the intro's own subset
 // of the XM format.
+#include <cstdio>
 #include <cstring>
 
 #include "music/profile.h"
 #include "music/profile_complete.h"
 #include "music/profile_default.h"
 #include "music/profile_protracker.h"
+#include "music/profile_trackers.h"
 #include "music/channel.h"
 #include "music/mixer.h"
 
@@ -59,3 +61,35 @@ void song_rewind(Song* song) {
     // The profile starts on silent channels (it may set their sides).
     profile->start(song);
 }
+
+// A profile asked for by name: a registered one, or a kind of tracker, which
+// plays complete mode by that tracker's mix law.
+bool song_set_profile(Song* song, const char* name) {
+    if (!song) return false;
+    TrackerKind kind;
+    if (const PlaybackProfile* profile = find_profile(name)) {
+        song->play_mode = profile->mode;
+        song->law_tracker_kind = song->tracker_kind;
+    } else if (tracker_kind_named(name, &kind)) {
+        song->play_mode = PLAY_COMPLETE;
+        song->law_tracker_kind = kind;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* music_profile_names() {
+    static char names[256];
+    if (names[0]) return names;
+    size_t at = 0;
+    auto add = [&](const char* name) {
+        at += static_cast<size_t>(snprintf(names + at, sizeof names - at, "%s%s", at ? ", " : "", name));
+        if (at >= sizeof names) at = sizeof names - 1;
+    };
+    for (const PlaybackProfile* profile : PROFILES) add(profile->name);
+    for (int32_t k = TRACKER_UNKNOWN; k <= TRACKER_OTHER; k++) add(tracker_kind_name(static_cast<TrackerKind>(k)));
+    return names;
+}
+
+const char* song_profile_name(const Song* song) { return song ? profile_for_song(song, song->play_mode)->name : ""; }

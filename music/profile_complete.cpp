@@ -22,8 +22,9 @@ static const int32_t HIGHEST_HEADER_TEMPO = 1000;
 
 static void complete_start(Song* song) {
     // The mix law of the tracker that saved the song (its panning law and
-    // master level; the profile's own is FastTracker 2's).
-    song->mix_law = tracker_mix_law(song->tracker_kind);
+    // master level; the profile's own is FastTracker 2's), or of the kind of
+    // tracker asked for in its place, as that kind plays today.
+    song->mix_law = song_tracker_mix_law(song);
     complete_reset(song);
     if (song->default_speed == 0) song->speed = START_SPEED;
     int32_t bpm = song->default_bpm;

@@ -1,5 +1,5 @@
-// profile_trackers.cpp - the kind of tracker a song's bytes name, and the
-// mix law complete mode plays each kind by.
+// profile_trackers.cpp - the mix law complete mode plays a song by, chosen
+// by the tracker that saved it (recognised by tracker_of).
 //
 // The laws differ in their panning and their master level. Measured from
 // openmpt123's renders of one voice of a square wave, at full volume:
@@ -7,72 +7,19 @@
 //   a MilkyTracker that saves its version: the square-root panning, and 3/8
 //   of the sample's level on a side panned fully there, whatever the
 //   channel count (so 0.265 in the middle);
-// - OpenMPT before 1.23, MilkyTracker without a version, MadTracker 2, the
-//   converters, the other trackers and the songs that name none: the linear panning, at the same
-//   3/8 (0.1875 in the middle);
-// - ModPlug Tracker 1.x: the linear panning at a master level set by the
-//   song's channel count, 1/4 of the sample's level up to 5 channels and
-//   down to 0.127 from 30 on, falling by steps of two channels.
+// - OpenMPT before 1.23 (among them the early OpenMPT that saves as
+//   "FastTracker v2.00" and stores its version in its own chunks),
+//   MilkyTracker without a version, MadTracker 2, Skale, MOD2XM and the
+//   other converters, the other trackers and the songs that name none
+//   ("Unknown"): the linear panning, at the same 3/8 (0.1875 in the middle);
+// - ModPlug Tracker 1.x (1.09 and older, and 1.10 to 1.16): the linear
+//   panning at a master level set by the song's channel count, 1/4 of the
+//   sample's level up to 5 channels and down to 0.127 from 30 on, falling by
+//   steps of two channels.
 // None of them limits or normalises the mix: the 16-bit output clips it.
 #include <cstring>
 
 #include "music/profile_trackers.h"
-
-// ---------------------------------------------------------------------------
-// The kind of tracker
-//
-// A stand-in: it reads the tracker's name in the header alone (and, for a
-// "FastTracker v2.00", how the title is padded). A recogniser reading the
-// whole file takes its place here, behind tracker_kind_of.
-
-static const size_t TITLE_AT = 17;
-static const size_t TITLE_BYTES = 20;
-static const size_t TRACKER_AT = 38;
-static const size_t TRACKER_BYTES = 20;
-static const size_t NAME_BYTES = 60;
-
-static bool starts_with(const uint8_t* field, const char* text) {
-    return memcmp(field, text, strlen(text)) == 0;
-}
-
-// OpenMPT names its version after its name: "1.23.03.00", or "1.23". At
-// most three digits are read on each side of the point, all within the field.
-static int32_t openmpt_kind(const uint8_t* version) {
-    int32_t major = 0, minor = 0;
-    const uint8_t* c = version;
-    while (*c >= '0' && *c <= '9' && major < 100) major = major * 10 + (*c++ - '0');
-    if (*c == '.') {
-        c++;
-        while (*c >= '0' && *c <= '9' && minor < 100) minor = minor * 10 + (*c++ - '0');
-    }
-    return major > 1 || (major == 1 && minor >= 23) ? TRACKER_OPENMPT : TRACKER_OLD_OPENMPT;
-}
-
-int32_t tracker_kind_of(const uint8_t* bytes, size_t count) {
-    uint8_t head[NAME_BYTES] = {};
-    if (bytes) memcpy(head, bytes, count < NAME_BYTES ? count : NAME_BYTES);
-    const uint8_t* tracker = head + TRACKER_AT;
-    if (starts_with(tracker, "FastTracker v2.00")) {
-        // FastTracker 2 pads the title with spaces; ModPlug Tracker, saving
-        // under FastTracker's name, with zeros.
-        const uint8_t* title = head + TITLE_AT;
-        return memchr(title, 0, TITLE_BYTES) ? TRACKER_MODPLUG : TRACKER_FT2_COMPATIBLE;
-    }
-    if (starts_with(tracker, "OpenMPT ")) return openmpt_kind(tracker + strlen("OpenMPT "));
-    if (starts_with(tracker, "MilkyTracker")) {
-        // A version after the name ("MilkyTracker 1.00.00"): it saves as
-        // FastTracker 2 plays.
-        size_t at = strlen("MilkyTracker");
-        bool versioned = at + 1 < TRACKER_BYTES && tracker[at] == ' ' && tracker[at + 1] >= '0' && tracker[at + 1] <= '9';
-        return versioned ? TRACKER_FT2_COMPATIBLE : TRACKER_MILKYTRACKER;
-    }
-    if (starts_with(tracker, "MadTracker")) return TRACKER_MADTRACKER;
-    if (starts_with(tracker, "MOD2XM") || starts_with(tracker, "Converted") || starts_with(tracker, "..converted"))
-        return TRACKER_CONVERTER;
-    for (size_t i = 0; i < TRACKER_BYTES; i++)
-        if (tracker[i] != 0 && tracker[i] != ' ') return TRACKER_OTHER;
-    return TRACKER_UNKNOWN;
-}
 
 // ---------------------------------------------------------------------------
 // The mix laws
@@ -95,18 +42,78 @@ const MixLaw FT2_MIX_LAW = {PANNING_ROOT, true, COMPLETE_CLOCK, true, THREE_EIGH
 static const MixLaw LINEAR_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true};
 static const MixLaw MODPLUG_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, 0, MODPLUG_AMPLIFICATION, true};
 
-static const MixLaw* const LAWS[TRACKER_KINDS] = {
-    &LINEAR_LAW,  // TRACKER_UNKNOWN
-    &FT2_MIX_LAW,     // TRACKER_FT2_COMPATIBLE
-    &MODPLUG_LAW, // TRACKER_MODPLUG
-    &FT2_MIX_LAW,     // TRACKER_OPENMPT
-    &LINEAR_LAW,  // TRACKER_MILKYTRACKER
-    &LINEAR_LAW,  // TRACKER_MADTRACKER
-    &LINEAR_LAW,  // TRACKER_CONVERTER
-    &LINEAR_LAW,  // TRACKER_OTHER
-    &LINEAR_LAW,  // TRACKER_OLD_OPENMPT
-};
+// OpenMPT from 1.23 on plays by FastTracker 2's panning. A field that
+// names OpenMPT without the four-part version the recogniser reads
+// ("OpenMPT 1.23") gives its major and minor version in decimal; a name
+// with no version at all is taken as OpenMPT of today.
+static const uint32_t OPENMPT_ROOT_PANNING = 0x01230000;
 
-const MixLaw* tracker_mix_law(int32_t kind) {
-    return kind >= 0 && kind < TRACKER_KINDS ? LAWS[kind] : &FT2_MIX_LAW;
+static bool openmpt_pans_by_root(uint32_t version, const char* name) {
+    if (version) return version >= OPENMPT_ROOT_PANNING;
+    const char* prefix = "OpenMPT ";
+    if (!name || strncmp(name, prefix, strlen(prefix)) != 0) return true;
+    const char* c = name + strlen(prefix);
+    while (*c == ' ') c++;
+    if (*c < '0' || *c > '9') return true;
+    int32_t major = 0, minor = 0;
+    while (*c >= '0' && *c <= '9' && major < 100) major = major * 10 + (*c++ - '0');
+    if (*c == '.') {
+        c++;
+        while (*c >= '0' && *c <= '9' && minor < 100) minor = minor * 10 + (*c++ - '0');
+    }
+    return major > 1 || (major == 1 && minor >= 23);
+}
+
+// MilkyTracker that writes its version after its name ("MilkyTracker
+// 1.00.00") saves as FastTracker 2 plays.
+static bool milkytracker_versioned(const char* name) {
+    const char* prefix = "MilkyTracker ";
+    if (!name || strncmp(name, prefix, strlen(prefix)) != 0) return false;
+    const char* c = name + strlen(prefix);
+    return *c >= '0' && *c <= '9';
+}
+
+const MixLaw* tracker_mix_law(TrackerKind kind, uint32_t version, const char* name) {
+    switch (kind) {
+    case TRACKER_FASTTRACKER2: return &FT2_MIX_LAW;
+    case TRACKER_OPENMPT: return openmpt_pans_by_root(version, name) ? &FT2_MIX_LAW : &LINEAR_LAW;
+    case TRACKER_MILKYTRACKER: return milkytracker_versioned(name) ? &FT2_MIX_LAW : &LINEAR_LAW;
+    case TRACKER_MODPLUG_OLD:
+    case TRACKER_MODPLUG: return &MODPLUG_LAW;
+    case TRACKER_UNKNOWN:
+    case TRACKER_MADTRACKER:
+    case TRACKER_SKALE:
+    case TRACKER_MOD2XM:
+    case TRACKER_CONVERTER:
+    case TRACKER_OTHER: return &LINEAR_LAW;
+    }
+    return &FT2_MIX_LAW;
+}
+
+bool tracker_kind_named(const char* name, TrackerKind* kind) {
+    for (int32_t k = TRACKER_UNKNOWN; name && k <= TRACKER_OTHER; k++) {
+        if (strcmp(tracker_kind_name(static_cast<TrackerKind>(k)), name) == 0) {
+            *kind = static_cast<TrackerKind>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+const MixLaw* song_tracker_mix_law(const Song* song) {
+    TrackerKind kind = static_cast<TrackerKind>(song->law_tracker_kind);
+    bool own = song->law_tracker_kind == song->tracker_kind;
+    return tracker_mix_law(kind, own ? song->tracker_version : 0, own ? song->tracker_name : nullptr);
+}
+
+const char* song_law_tracker_name(const Song* song) {
+    return song ? tracker_kind_name(static_cast<TrackerKind>(song->law_tracker_kind)) : "";
+}
+
+const char* song_mix_law_name(const Song* song) {
+    if (!song) return "";
+    const MixLaw* law = song_tracker_mix_law(song);
+    if (law == &FT2_MIX_LAW) return "square-root panning at 3/8";
+    if (law == &LINEAR_LAW) return "linear panning at 3/8";
+    return "linear panning at ModPlug's level by channel count";
 }

@@ -1,22 +1,26 @@
 // profile_trackers.h - what differs between the trackers that save songs:
-// the kind of tracker a song's bytes name, and the mix law complete mode
-// plays each kind by (the kinds: playback_profile.h).
+// the mix law complete mode plays a song by, chosen by the tracker that
+// saved it (its kind, version and name as the recogniser gives them:
+// tracker.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "music/playback_profile.h"
+#include "music/tracker.h"
 #include "music/voice.h"
-
-// The kind of tracker that saved a song, from the first count bytes of its
-// file (the title, the tracker's name and the version: the first 60 bytes;
-// fewer read as zeros). A TrackerKind.
-int32_t tracker_kind_of(const uint8_t* bytes, size_t count);
 
 // FastTracker 2's law, which complete mode's profile carries.
 extern const MixLaw FT2_MIX_LAW;
 
-// The mix law complete mode plays a song saved by a tracker of that kind
-// by; any other value plays FastTracker 2's.
-const MixLaw* tracker_mix_law(int32_t kind);
+// The mix law complete mode plays a song saved by that tracker by: its
+// kind, OpenMPT's version (0x01230000 for 1.23; 0 when the file stores none)
+// and its name as tracker_of gives it (null reads as empty).
+const MixLaw* tracker_mix_law(TrackerKind kind, uint32_t version, const char* name);
+
+// The kind a tracker_kind_name names; false for no kind.
+bool tracker_kind_named(const char* name, TrackerKind* kind);
+
+// The law complete mode plays the song by: that of the tracker that saved
+// it, or of the kind song_set_profile put in its place (as that kind plays
+// today: with no version or name of its own).
+const MixLaw* song_tracker_mix_law(const Song* song);

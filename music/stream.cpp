@@ -48,6 +48,14 @@ void stream_close(SongStream* stream) {
     free(stream);
 }
 
+const uint8_t* stream_memory(SongStream* stream, size_t* size) {
+    *size = 0;
+    if (!stream || stream->operations.read != resource_read || !stream->handle) return nullptr;
+    const ResourceStream* resource = static_cast<const ResourceStream*>(stream->handle);
+    *size = static_cast<size_t>(resource->size);
+    return resource->data;
+}
+
 void stream_read(void* destination, int32_t byte_count, SongStream* stream) {
     if (stream) stream->operations.read(destination, byte_count, stream->handle);
 }

@@ -32,6 +32,9 @@ SongStream* stream_open(const char* name);
 // them), whatever operations are installed.
 SongStream* stream_open_memory(const uint8_t* data, size_t size);
 void stream_close(SongStream* stream);
+// The bytes a stream reads, when it reads them from memory (a resource
+// stream, or one over bytes in memory): null for any other stream.
+const uint8_t* stream_memory(SongStream* stream, size_t* size);
 void stream_read(void* destination, int32_t byte_count, SongStream* stream);
 void stream_seek(SongStream* stream, int32_t offset, int32_t mode);
 int32_t stream_tell(SongStream* stream);

@@ -66,7 +66,7 @@ int32_t field_of(const ChannelState& channel, Field field) {
 // (0, 64), (2, 32), (4, 0) looping from point 2 back to point 0.
 XmSong fixture_song() {
     XmSong xm = empty_song(2);
-    xm.tracker = "FastTracker v2.00";
+    xm.tracker = "FastTracker v2.00   ";
     xm.orders = {0, 1};
     xm.song_length = 2;
     xm.patterns.resize(2);

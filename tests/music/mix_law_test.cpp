@@ -1,5 +1,5 @@
-// Tests for the mix laws of the trackers that save songs: the kind of
-// tracker read from a song's header, and the level one voice at full volume
+// Tests for the mix laws of the trackers that save songs: the tracker read
+// from a song's header and the law it plays by, and the level one voice at full volume
 // plays at in complete mode for each kind, worked by hand from its law.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "music_fixture.h"
 #include "music/profile_trackers.h"
+#include "music/stream.h"
 
 namespace {
 
@@ -26,41 +27,71 @@ std::vector<uint8_t> names(const std::string& title, char title_pad, const std::
     return bytes;
 }
 
+// FastTracker 2's field, padded with spaces as it writes it (a field padded
+// with zeros names another tracker of that name).
+const char* const FT2_FIELD = "FastTracker v2.00   ";
+
+// The laws by their panning and master level.
+enum Law { ROOT_3_8, LINEAR_3_8, MODPLUG_BY_CHANNELS };
+
+Law law_of(const MixLaw* law) {
+    if (law->amplification_by_channels) return MODPLUG_BY_CHANNELS;
+    return law->panning == PANNING_ROOT ? ROOT_3_8 : LINEAR_3_8;
+}
+
+// A header alone (no patterns, no instruments): the recogniser reads the
+// tracker from its field, a "FastTracker v2.00" one by how the title is
+// padded; the law follows from the tracker it names.
 TEST(TrackerKind, FromTheTitleAndTheTrackersName) {
     struct Case {
         const char* title;
         char title_pad;
         const char* tracker;
         char tracker_pad;
-        int32_t kind;
+        TrackerKind kind;
+        Law law;
     } cases[] = {
-        {"a song", ' ', "FastTracker v2.00", ' ', TRACKER_FT2_COMPATIBLE},
-        {"", ' ', "FastTracker v2.00", ' ', TRACKER_FT2_COMPATIBLE},
+        {"a song", ' ', "FastTracker v2.00", ' ', TRACKER_FASTTRACKER2, ROOT_3_8},
+        {"", ' ', "FastTracker v2.00", ' ', TRACKER_FASTTRACKER2, ROOT_3_8},
         // ModPlug Tracker saves as FastTracker, its title padded with zeros.
-        {"a song", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG},
-        {"", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG},
-        {"a song", '\0', "OpenMPT 1.26.12.00", ' ', TRACKER_OPENMPT},
-        {"a song", '\0', "OpenMPT 1.23", ' ', TRACKER_OPENMPT},
-        {"a song", '\0', "OpenMPT 1.22.07.00", ' ', TRACKER_OLD_OPENMPT},
-        {"a song", '\0', "OpenMPT 1.17.02.48", ' ', TRACKER_OLD_OPENMPT},
-        {"a song", ' ', "MilkyTracker", ' ', TRACKER_MILKYTRACKER},
-        {"a song", ' ', "MilkyTracker 1.00.00", ' ', TRACKER_FT2_COMPATIBLE},
-        {"a song", '\0', "MadTracker 2.0", '\0', TRACKER_MADTRACKER},
-        {"a song", '\0', "MOD2XM 1.0", '\0', TRACKER_CONVERTER},
-        {"a song", '\0', "Converted by MID2XM", '\0', TRACKER_CONVERTER},
-        {"a song", '\0', "..converted..", '\0', TRACKER_CONVERTER},
-        {"a song", '\0', "Protracker", '\0', TRACKER_OTHER},
-        {"a song", '\0', "", '\0', TRACKER_UNKNOWN},
-        {"a song", ' ', "", ' ', TRACKER_UNKNOWN},
+        {"a song", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG, MODPLUG_BY_CHANNELS},
+        {"", '\0', "FastTracker v2.00", ' ', TRACKER_MODPLUG, MODPLUG_BY_CHANNELS},
+        {"a song", '\0', "FastTracker v 2.00", ' ', TRACKER_MODPLUG_OLD, MODPLUG_BY_CHANNELS},
+        {"a song", '\0', "ModPlug Tracker 1.16", '\0', TRACKER_MODPLUG, MODPLUG_BY_CHANNELS},
+        {"a song", '\0', "OpenMPT 1.26.12.00", ' ', TRACKER_OPENMPT, ROOT_3_8},
+        {"a song", '\0', "OpenMPT 1.23.00.00", ' ', TRACKER_OPENMPT, ROOT_3_8},
+        {"a song", '\0', "OpenMPT 1.23", ' ', TRACKER_OPENMPT, ROOT_3_8},
+        {"a song", '\0', "OpenMPT 1.22.07.00", ' ', TRACKER_OPENMPT, LINEAR_3_8},
+        {"a song", '\0', "OpenMPT 1.17.02.48", ' ', TRACKER_OPENMPT, LINEAR_3_8},
+        {"a song", '\0', "OpenMPT 1.17", ' ', TRACKER_OPENMPT, LINEAR_3_8},
+        {"a song", '\0', "OpenMPT", ' ', TRACKER_OTHER, LINEAR_3_8},
+        {"a song", ' ', "MilkyTracker", ' ', TRACKER_MILKYTRACKER, LINEAR_3_8},
+        {"a song", ' ', "MilkyTracker 1.00.00", ' ', TRACKER_MILKYTRACKER, ROOT_3_8},
+        {"a song", ' ', "MilkyTracker beta", ' ', TRACKER_MILKYTRACKER, LINEAR_3_8},
+        {"a song", '\0', "FastTracker v2.00", '\0', TRACKER_OTHER, LINEAR_3_8},
+        {"a song", '\0', "MadTracker 2.0", '\0', TRACKER_MADTRACKER, LINEAR_3_8},
+        {"a song", '\0', "Sk@le Tracker", '\0', TRACKER_SKALE, LINEAR_3_8},
+        {"a song", '\0', "MOD2XM 1.0", '\0', TRACKER_MOD2XM, LINEAR_3_8},
+        {"a song", '\0', "Converted by MID2XM", '\0', TRACKER_CONVERTER, LINEAR_3_8},
+        {"a song", '\0', "..converted..", '\0', TRACKER_CONVERTER, LINEAR_3_8},
+        {"a song", '\0', "Protracker", '\0', TRACKER_OTHER, LINEAR_3_8},
+        {"a song", '\0', "", '\0', TRACKER_UNKNOWN, LINEAR_3_8},
+        {"a song", ' ', "", ' ', TRACKER_UNKNOWN, LINEAR_3_8},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = names(c.title, c.title_pad, c.tracker, c.tracker_pad);
-        EXPECT_EQ(tracker_kind_of(bytes.data(), bytes.size()), c.kind) << c.tracker << " / " << c.title;
+        Tracker tracker = tracker_of(bytes.data(), bytes.size());
+        EXPECT_EQ(tracker.kind, c.kind) << c.tracker << " / " << c.title << ": " << tracker.name;
+        EXPECT_EQ(law_of(tracker_mix_law(tracker.kind, tracker.version, tracker.name.c_str())), c.law)
+            << c.tracker << " / " << c.title << ": " << tracker.name;
     }
     // A header cut short reads as zeros past its end; none at all names no tracker.
     std::vector<uint8_t> bytes = names("a song", ' ', "FastTracker v2.00", ' ');
-    EXPECT_EQ(tracker_kind_of(bytes.data(), 45), TRACKER_OTHER);
-    EXPECT_EQ(tracker_kind_of(nullptr, 0), TRACKER_UNKNOWN);
+    EXPECT_EQ(tracker_of(bytes.data(), 45).kind, TRACKER_OTHER);
+    EXPECT_EQ(tracker_of(nullptr, 0).kind, TRACKER_UNKNOWN);
+    EXPECT_EQ(law_of(tracker_mix_law(TRACKER_UNKNOWN, 0, nullptr)), LINEAR_3_8);
+    EXPECT_EQ(law_of(tracker_mix_law(TRACKER_MILKYTRACKER, 0, nullptr)), LINEAR_3_8);
+    EXPECT_EQ(law_of(tracker_mix_law(TRACKER_OPENMPT, 0, nullptr)), ROOT_3_8);
 }
 
 // One voice at full volume (sample, channel and global volume 64) of a
@@ -119,9 +150,9 @@ TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
     } cases[] = {
         // FastTracker 2: 3/8, 255 x 24576 / 65536 = 95.6 -> 95, the square
         // root panning: 95 x 46340 / 65536 = 67.2 -> 67 in the middle.
-        {nullptr, "FastTracker v2.00", 8, 0, 6104, 0},      // 16384 x 95 / 255
-        {nullptr, "FastTracker v2.00", 8, 128, 4305, 4305}, // 16384 x 67 / 255
-        {nullptr, "FastTracker v2.00", 32, 128, 4305, 4305}, // whatever the count
+        {nullptr, FT2_FIELD, 8, 0, 6104, 0},      // 16384 x 95 / 255
+        {nullptr, FT2_FIELD, 8, 128, 4305, 4305}, // 16384 x 67 / 255
+        {nullptr, FT2_FIELD, 32, 128, 4305, 4305}, // whatever the count
         {"song", "OpenMPT 1.26.12.00", 8, 128, 4305, 4305},
         // The linear panning at 3/8: (95 x 128 + 128) / 256 = 48 in the middle.
         {nullptr, "MilkyTracker", 8, 0, 6104, 0},
@@ -133,10 +164,10 @@ TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
         // ModPlug Tracker: by the channel count. 4: 1/4, 255 / 4 = 63.75 ->
         // 63; 8: 12288, 47.8 -> 47, (47 x 128 + 128) / 256 = 24 in the
         // middle; 32: 8320, 32.4 -> 32.
-        {"song", "FastTracker v2.00", 4, 0, 4048, 0},      // 16384 x 63 / 255
-        {"song", "FastTracker v2.00", 8, 0, 3020, 0},      // 16384 x 47 / 255
-        {"song", "FastTracker v2.00", 8, 128, 1542, 1542}, // 16384 x 24 / 255
-        {"song", "FastTracker v2.00", 32, 0, 2056, 0},     // 16384 x 32 / 255
+        {"song", FT2_FIELD, 4, 0, 4048, 0},      // 16384 x 63 / 255
+        {"song", FT2_FIELD, 8, 0, 3020, 0},      // 16384 x 47 / 255
+        {"song", FT2_FIELD, 8, 128, 1542, 1542}, // 16384 x 24 / 255
+        {"song", FT2_FIELD, 32, 0, 2056, 0},     // 16384 x 32 / 255
     };
     for (const Case& c : cases) {
         auto frame = steady_frame(one_voice(c.title, c.tracker, c.channels, c.panning), PLAY_COMPLETE);
@@ -144,6 +175,107 @@ TEST(MixLaw, OneFullVoicesLevelForEachKindOfTracker) {
                                        << int(c.panning);
         EXPECT_EQ(frame.second, c.right) << (c.tracker ? c.tracker : "(blank)") << ", " << c.channels
                                          << " channels, panning " << int(c.panning);
+    }
+}
+
+// A profile forced by name: a kind of tracker plays complete mode by that
+// kind's law (as it plays today: no version or name of the song's own), a
+// registered profile by its mode with the song's own law; any other name
+// changes nothing. The FastTracker 2 song of 8 channels, panned left:
+// ModPlug's 47 -> 3020; FastTracker 2's 95 -> 6104; the default mode's 8160
+// on the right.
+TEST(MixLaw, AProfileForcedByName) {
+    struct Case {
+        const char* name;
+        bool known;
+        int32_t left, right;
+    } cases[] = {
+        {"modplug", true, 3020, 0},
+        {"modplug-old", true, 3020, 0},
+        {"fasttracker2", true, 6104, 0},
+        {"complete", true, 6104, 0},
+        {"default", true, 0, 8160},
+        {"ModPlug", false, 0, 8160},
+        {"", false, 0, 8160},
+        {nullptr, false, 0, 8160},
+    };
+    for (const Case& c : cases) {
+        Song* song = load_xm(one_voice(nullptr, FT2_FIELD, 8, 0));
+        ASSERT_TRUE(song && music_render_open(44100));
+        EXPECT_EQ(song_set_profile(song, c.name), c.known) << (c.name ? c.name : "(null)");
+        EXPECT_TRUE(song_render_start(song, 0));
+        std::vector<float> floats(size_t(music_block_length()) * 2);
+        std::vector<int16_t> block(floats.size());
+        for (int32_t b = 0; b < 3; b++) EXPECT_TRUE(song_render_block(floats.data(), block.data()));
+        EXPECT_EQ(block[block.size() - 2], c.left) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(block[block.size() - 1], c.right) << (c.name ? c.name : "(null)");
+        song_free(song);
+    }
+    // The song's own law comes back with the complete profile.
+    Song* song = load_xm(one_voice("song", FT2_FIELD, 8, 0));
+    ASSERT_TRUE(song);
+    EXPECT_TRUE(song_set_profile(song, "fasttracker2"));
+    EXPECT_STREQ(song_law_tracker_name(song), "fasttracker2");
+    EXPECT_TRUE(song_set_profile(song, "complete"));
+    EXPECT_STREQ(song_law_tracker_name(song), "modplug");
+    EXPECT_STREQ(song_profile_name(song), "complete");
+    EXPECT_STREQ(song->tracker_name, "ModPlug Tracker 1.10 - 1.16");
+    song_free(song);
+}
+
+// Stream operations of the test's own, reading the same embedded bytes as
+// the resource stream but not through its functions: the loader reads the
+// whole file through them to recognise the tracker.
+void* own_open(const char* name) { return resource_open(name); }
+void own_close(void* handle) { resource_close(handle); }
+void own_read(void* destination, int32_t count, void* handle) { resource_read(destination, count, handle); }
+void own_seek(void* handle, int32_t offset, int32_t mode) { resource_seek(handle, offset, mode); }
+int32_t own_tell(void* handle) { return resource_tell(handle); }
+
+// The tracker is recognised from the whole file, whatever stream it is
+// read through: the early OpenMPT that saves as "FastTracker v2.00" with a
+// title padded with zeros (as ModPlug Tracker does) is told apart by the
+// chunk after its samples that holds its version, 1.17.02.48, and plays by
+// OpenMPT before 1.23's linear panning at 3/8 (48 in the middle: 3084), not
+// ModPlug's level (24: 1542).
+TEST(MixLaw, TheTrackerFromTheWholeFile) {
+    std::vector<uint8_t> modplug = xm_bytes(one_voice("song", FT2_FIELD, 8, 128));
+    std::vector<uint8_t> openmpt = modplug;
+    const char chunk[] = "STPMVWSL\x04\x00\x48\x02\x17\x01";
+    openmpt.insert(openmpt.end(), chunk, chunk + sizeof chunk - 1);
+    struct Case {
+        const std::vector<uint8_t>* bytes;
+        bool own_stream;
+        int32_t kind;
+        uint32_t version;
+        const char* name;
+        int32_t level;
+    } cases[] = {
+        {&modplug, false, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
+        {&modplug, true, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
+        {&openmpt, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
+        {&openmpt, true, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.own_stream ? ", the test's stream" : ", the resource stream"));
+        headless_override_resource("TEST_SONG", c.bytes->data(), c.bytes->size());
+        if (c.own_stream) set_stream_callbacks(own_open, own_close, own_read, own_seek, own_tell);
+        else use_resource_stream();
+        Song* song = song_load("TEST_SONG", nullptr);
+        use_resource_stream();
+        ASSERT_NE(song, nullptr) << song_load_error();
+        EXPECT_EQ(song->tracker_kind, c.kind);
+        EXPECT_EQ(song->tracker_version, c.version);
+        EXPECT_STREQ(song->tracker_name, c.name);
+        ASSERT_TRUE(music_render_open(44100));
+        song_set_mode(song, PLAY_COMPLETE);
+        EXPECT_TRUE(song_render_start(song, 0));
+        std::vector<float> floats(size_t(music_block_length()) * 2);
+        std::vector<int16_t> block(floats.size());
+        for (int32_t b = 0; b < 3; b++) EXPECT_TRUE(song_render_block(floats.data(), block.data()));
+        EXPECT_EQ(block[block.size() - 2], c.level);
+        EXPECT_EQ(block[block.size() - 1], c.level);
+        song_free(song);
     }
 }
 

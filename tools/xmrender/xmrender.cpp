@@ -2,9 +2,9 @@
 // intro's own music player.
 //
 // Usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S | --loops N] [--jobs N] [--quiet] [--full]
-//                 [--solo LIST] [--mute LIST] [--stems DIR]
-//        xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]
-//        xmrender --check IN.xm
+//                 [--profile NAME] [--solo LIST] [--mute LIST] [--stems DIR]
+//        xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--profile NAME] [--solo LIST] [--mute LIST]
+//        xmrender --check [--full] [--profile NAME] IN.xm
 //
 // The song is read from disk into memory and loaded from there, and rendered
 // block by block by the same render (ticks, mix, conversion) that fills the
@@ -25,6 +25,10 @@
 // bit for bit what one process playing from the start gives, so the file is
 // the same whatever the number of parts. Where processes cannot be started
 // that way (Windows), the file is rendered in one process.
+//
+// --profile plays the song in the playback profile of that name, or in
+// complete mode by the mix law of the kind of tracker named in place of the
+// one of the tracker that saved it; --check names both at its top.
 //
 // --solo and --mute choose the channels mixed; the others play on unheard.
 // --stems writes each channel's own sound beside the mix, in the same pass:
@@ -66,9 +70,9 @@ static const int64_t LONGEST_WAV_FRAMES = (0xFFFFFFFFll - 36) / WAV_FRAME_BYTES;
 static void usage() {
     fprintf(stderr,
             "usage: xmrender IN.xm OUT.wav [--rate HZ] [--seconds S | --loops N] [--jobs N] [--quiet] [--full]\n"
-            "                [--solo LIST] [--mute LIST] [--stems DIR]\n"
-            "       xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--solo LIST] [--mute LIST]\n"
-            "       xmrender --check [--full] IN.xm\n"
+            "                [--profile NAME] [--solo LIST] [--mute LIST] [--stems DIR]\n"
+            "       xmrender --play IN.xm [--rate HZ] [--loops N] [--full] [--profile NAME] [--solo LIST] [--mute LIST]\n"
+            "       xmrender --check [--full] [--profile NAME] IN.xm\n"
             "  renders IN.xm as 16-bit stereo WAV (OUT \"-\" for standard output);\n"
             "  IN.xm may be a MOD song too (found from its bytes), which plays in complete mode\n"
             "  --play        plays IN.xm on the sound device; in a terminal a status line,\n"
@@ -86,11 +90,16 @@ static void usage() {
             "  --quiet       no warning about what the player leaves out\n"
             "  --full        complete mode: the whole effect column, volume column,\n"
             "                envelopes and auto-vibrato as the format's tracker plays them\n"
-            "  --check       lists what IN.xm uses that the player does not play\n"
+            "  --profile NAME  plays in this profile: default, complete (as --full), or\n"
+            "                complete mode by the mix law of a kind of tracker in place of\n"
+            "                the one that saved the song; one of:\n"
+            "                %s\n"
+            "  --check       names the tracker that saved IN.xm and the profile, then lists\n"
+            "                what IN.xm uses that the player does not play\n"
             "                (with --full: what even complete mode does not play);\n"
             "                exit status 0 when nothing, 3 when something\n",
             MIN_MIX_RATE, MAX_MIX_RATE, DEFAULT_RATE, LONGEST_SONG_SECONDS, MOST_LOOPS, MOST_JOBS,
-            AUTOMATIC_PART_SECONDS);
+            AUTOMATIC_PART_SECONDS, music_profile_names());
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +364,7 @@ struct Options {
     bool check = false;
     bool quiet = false;
     bool full = false; // complete mode
+    const char* profile = nullptr; // --profile's name, checked when the song is loaded
     bool play = false;
     const char* solo = nullptr; // the lists as given
     const char* mute = nullptr;
@@ -484,6 +494,8 @@ static int parse_options(int argc, char** argv, Options* options) {
             options->quiet = true;
         } else if (arg == "--full") {
             options->full = true;
+        } else if (arg == "--profile" && i + 1 < argc) {
+            options->profile = argv[++i];
         } else if (arg == "--play") {
             options->play = true;
         } else if (arg == "--solo" && i + 1 < argc) {
@@ -602,6 +614,17 @@ static int list_what_is_not_played(Song* song, const char* in_path, bool full) {
     if (full) song_set_mode(song, PLAY_COMPLETE);
     // A MOD plays in complete mode without asking.
     full = song->play_mode == PLAY_COMPLETE;
+    // First who saved it and how it plays, in one line: a line break in the
+    // tracker's name shows as \n.
+    std::string tracker;
+    for (const char* c = song->tracker_name; *c; c++) tracker += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    if (!song->tracker_name[0])
+        printf("format: MOD; profile: %s\n", song_profile_name(song));
+    else if (full)
+        printf("tracker: %s; profile: %s, %s's mix law (%s)\n", tracker.c_str(), song_profile_name(song),
+               song_law_tracker_name(song), song_mix_law_name(song));
+    else
+        printf("tracker: %s; profile: %s\n", tracker.c_str(), song_profile_name(song));
     int32_t found = song_check(song, [](const char* line, void*) { printf("%s\n", line); }, nullptr);
     // Complete mode is worth naming when it plays more of the song (it does
     // not mend a file cut short).
@@ -769,6 +792,21 @@ int main(int argc, char** argv) {
     if (options.play && play_elsewhere(argv)) return FAILURE_STATUS;
     Song* song = open_player(options);
     if (!song) return FAILURE_STATUS;
+    if (options.profile) {
+        if (!song_set_profile(song, options.profile)) {
+            fprintf(stderr, "xmrender: no profile \"%s\" (the profiles: %s)\n", options.profile,
+                    music_profile_names());
+            close_player(song);
+            return USAGE_STATUS;
+        }
+        bool complete = song->play_mode == PLAY_COMPLETE;
+        if (options.full && !complete) {
+            fprintf(stderr, "xmrender: --full and --profile %s do not go together\n", options.profile);
+            close_player(song);
+            return USAGE_STATUS;
+        }
+        options.full = complete;
+    }
     if (options.check) return list_what_is_not_played(song, options.in_path, options.full);
     ChannelSet mixed = MUSIC_ALL_CHANNELS;
     if (!channels_to_mix(options, song->channel_count, &mixed)) {
