@@ -4,7 +4,12 @@
 // otherwise than FastTracker 2 plays it. Found by rendering small files
 // saved both ways with openmpt123:
 // - 0xy counts the row's ticks up from 0: ticks 1, 2, 3, ... play x, y, the
-//   note, ... whatever the speed (FastTracker 2 counts down from the speed).
+//   note, ... whatever the speed (FastTracker 2 counts down from the speed);
+// - its chord's notes stand on the note struck: after a portamento the x
+//   and y ticks play the note struck x and y semitones up, the note's ticks
+//   the slid pitch (FastTracker 2 builds the chord on the slid pitch), and
+//   a chord note past the table's top plays at its own pitch (FastTracker 2
+//   plays C-10 in its place).
 #include "music/profile_madtracker.h"
 #include "music/cell.h"
 #include "music/complete.h"
@@ -13,11 +18,18 @@
 #include "music/profile_trackers.h"
 #include "music/xm_commands.h"
 
+// The highest note of the table (B-9) and the largest interval above it.
+static const int32_t HIGHEST_CHORD_NOTE = 95 + 15;
+
 static void arpeggio_tick(const EffectCall& e) {
     if (!e.p) return;
     int32_t t = e.song->tick % 3;
     int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
-    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
+    // The chord's notes stand on the note struck (its target period), not on
+    // where a portamento has slid it since, and go on past C-10 (B-9 and
+    // the largest interval, 15 semitones, at most).
+    if (semitones && e.ch->period)
+        e.ch->period_offset = table_offset_from(e.song, e.ch, e.cc, e.ch->target_period, semitones, HIGHEST_CHORD_NOTE);
     e.ch->update_flags |= UPDATE_FREQUENCY;
 }
 
