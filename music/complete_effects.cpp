@@ -123,8 +123,13 @@ static int32_t table_period(const Song* song, int32_t real_note, int32_t finetun
 // slid off the table is put back on it. The table reaches one note past the
 // highest (B-9): a chord note above it plays that C-10.
 int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t semitones) {
-    int32_t note = note_of_period(song, ch->period, cc->finetune) + semitones;
-    if (note > HIGHEST_NOTE + 1) note = HIGHEST_NOTE + 1;
+    return table_offset_from(song, ch, cc, ch->period, semitones, HIGHEST_NOTE + 1);
+}
+
+int32_t table_offset_from(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t period,
+                          int32_t semitones, int32_t highest_note) {
+    int32_t note = note_of_period(song, period, cc->finetune) + semitones;
+    if (note > highest_note) note = highest_note;
     return period_shift(song, table_period(song, note, cc->finetune) - ch->period);
 }
 

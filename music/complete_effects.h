@@ -45,3 +45,8 @@ void slide_period(const Song* song, ChannelState* ch, int32_t delta);
 // The played period some semitones above the table note nearest to the
 // channel's period, as an offset from that period.
 int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t semitones);
+// The same from the table note nearest to another period (the note struck,
+// where a profile's chord ignores the slides since), the note played kept
+// at or under highest_note (table_offset's: one past the highest, C-10).
+int32_t table_offset_from(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t period,
+                          int32_t semitones, int32_t highest_note);

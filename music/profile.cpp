@@ -12,12 +12,14 @@
 #include "music/profile.h"
 #include "music/profile_complete.h"
 #include "music/profile_default.h"
+#include "music/profile_madtracker.h"
 #include "music/profile_protracker.h"
 #include "music/profile_trackers.h"
 #include "music/channel.h"
 #include "music/mixer.h"
 
-static const PlaybackProfile* const PROFILES[] = {&DEFAULT_PROFILE, &COMPLETE_PROFILE, &PROTRACKER_PROFILE};
+static const PlaybackProfile* const PROFILES[] = {&DEFAULT_PROFILE, &COMPLETE_PROFILE, &PROTRACKER_PROFILE,
+                                                     &MADTRACKER_PROFILE};
 
 const PlaybackProfile* find_profile(const char* name) {
     if (!name) return nullptr;
@@ -32,6 +34,7 @@ const PlaybackProfile* profile_for_mode(int32_t mode) {
 
 const PlaybackProfile* profile_for_song(const Song* song, int32_t mode) {
     if (song->format == SONG_FORMAT_MOD) return &PROTRACKER_PROFILE;
+    if (mode == PLAY_COMPLETE && song->law_tracker_kind == TRACKER_MADTRACKER) return &MADTRACKER_PROFILE;
     return profile_for_mode(mode);
 }
 
@@ -67,12 +70,14 @@ void song_rewind(Song* song) {
 bool song_set_profile(Song* song, const char* name) {
     if (!song) return false;
     TrackerKind kind;
-    if (const PlaybackProfile* profile = find_profile(name)) {
-        song->play_mode = profile->mode;
-        song->law_tracker_kind = song->tracker_kind;
-    } else if (tracker_kind_named(name, &kind)) {
+    // A kind of tracker first: a tracker's own profile shares its name, and
+    // plays by that kind's rules and mix law whatever saved the song.
+    if (tracker_kind_named(name, &kind)) {
         song->play_mode = PLAY_COMPLETE;
         song->law_tracker_kind = kind;
+    } else if (const PlaybackProfile* profile = find_profile(name)) {
+        song->play_mode = profile->mode;
+        song->law_tracker_kind = song->tracker_kind;
     } else {
         return false;
     }
@@ -88,7 +93,10 @@ const char* music_profile_names() {
         if (at >= sizeof names) at = sizeof names - 1;
     };
     for (const PlaybackProfile* profile : PROFILES) add(profile->name);
-    for (int32_t k = TRACKER_UNKNOWN; k <= TRACKER_OTHER; k++) add(tracker_kind_name(static_cast<TrackerKind>(k)));
+    for (int32_t k = TRACKER_UNKNOWN; k <= TRACKER_OTHER; k++) {
+        const char* name = tracker_kind_name(static_cast<TrackerKind>(k));
+        if (!find_profile(name)) add(name);
+    }
     return names;
 }
 

@@ -1038,6 +1038,37 @@ XmSong arpeggio_speeds() {
     return s;
 }
 
+// ---- MadTracker 2 --------------------------------------------------------
+// Songs saved as MadTracker 2 saves them (its name, zero-padded): players
+// that read the tracker's name play them by its rules.
+
+void saved_by_madtracker(std::vector<uint8_t>& bytes) {
+    static const char NAME[20] = "MadTracker 2.0";
+    memcpy(bytes.data() + 38, NAME, 20);
+}
+
+// MadTracker's arpeggio counts the row's ticks up from 0: x, y, the note,
+// ... from tick 1, at every speed.
+XmSong madtracker_arpeggio_speeds() { return arpeggio_speeds(); }
+
+// MadTracker's chord stands on the note struck: after 1xx and 2xx the x and
+// y ticks play the note struck x and y semitones up, its own ticks the slid
+// pitch, which stays when the arpeggio ends.
+XmSong madtracker_arpeggio_slides() { return arpeggio_with_slides(); }
+
+// A chord note past C-10 plays at its own pitch, not at C-10 (the notes are
+// an octave higher than written: the sample's relative note is 12).
+XmSong madtracker_arpeggio_past_top() {
+    XmSong s = song(1);
+    s.instruments[0].samples[0].relative_note = 12;
+    put(s, 0, 0, n("G#6"), 1, 0, ARP, 0x37);
+    for (int r = 1; r < 8; r++) fx(s, r, 0, ARP, 0x37);
+    put(s, 8, 0, n("A-6"), 1, 0, ARP, 0x5C);
+    for (int r = 9; r < 16; r++) fx(s, r, 0, ARP, 0x5C);
+    put(s, 16, 0, n("C-4"), 1, 0, ARP, 0x47);
+    return s;
+}
+
 // ---- 10. Tone portamento -----------------------------------------------
 
 // 3xx's speed is kept apart from 1xx and 2xx; 300 and the volume column's
@@ -1658,6 +1689,12 @@ const Rule RULES[] = {
     {"15-panning-envelope-sustain", "the panning envelope's sustain, release and its law", panning_envelope,
      nullptr},
     {"16-pingpong-loop-precision", "ping-pong loops turning at fractional positions", pingpong, nullptr},
+    {"17-madtracker-arpeggio-at-every-speed", "MadTracker: 0xy's ticks counted up from 0 at every speed",
+     madtracker_arpeggio_speeds, saved_by_madtracker},
+    {"17-madtracker-arpeggio-with-slides", "MadTracker: 0xy's chord on the note struck after 1xx and 2xx",
+     madtracker_arpeggio_slides, saved_by_madtracker},
+    {"17-madtracker-arpeggio-past-top", "MadTracker: a chord note past C-10 at its own pitch",
+     madtracker_arpeggio_past_top, saved_by_madtracker},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

@@ -138,6 +138,9 @@ void panning_ramp(XmSong& xm) {
     }
 }
 
+// The song saved by MadTracker 2, which names itself in the tracker field.
+void saved_by_madtracker(XmSong& xm) { xm.tracker = "MadTracker 2.0"; }
+
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
     return [=](XmSong& xm) {
@@ -189,6 +192,26 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // both 4 and 7 semitones up play C-10 (1536), 64 units up.
         {"arpeggio at the top of the table", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
          {0, 64, 64, 0, 64, 64}},
+        // A song MadTracker 2 saved: the ticks counted up from 0 (x, y, the
+        // note) at every speed.
+        {"MadTracker: arpeggio counts the ticks up", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET,
+         {0, 256, 448, 0, 256, 448}, saved_by_madtracker},
+        {"MadTracker: arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 0},
+         [](XmSong& xm) {
+             saved_by_madtracker(xm);
+             xm.speed = 5;
+         }},
+        // 102 slides C-4 (4608) up 8 units on ticks 1 to 5, to 4568. The
+        // chord stands on C-4 as struck: E-4 (4352) and G-4 (4160) are 216
+        // and 408 above 4568 (FastTracker 2 builds it on C#-4, the table note
+        // nearest 4568: 280 and 472).
+        {"MadTracker: the chord stands on the note struck",
+         {note_cell(C4, 1, 0x1, 0x02), effect_cell(0x0, 0x47)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 216, 408, 0, 216, 408}, saved_by_madtracker},
+        // B-9 and 4 or 7 semitones: the notes themselves, 256 and 448 up,
+        // past C-10.
+        {"MadTracker: chord notes past C-10", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
+         {0, 256, 448, 0, 256, 448}, saved_by_madtracker},
         // 4: sine of depth 4 at speed 8 (position +32 a tick): 0, 180, 255,
         // 180 times 4 / 32, lowering the pitch in the first half-wave. The
         // next row's first tick plays the position reached (160: 22) without
