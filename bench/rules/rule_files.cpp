@@ -1520,6 +1520,33 @@ XmSong pingpong() {
     return s;
 }
 
+// ---- 17. Songs saved by ModPlug Tracker 1.x ---------------------------
+
+// ModPlug Tracker 1.x saves as "FastTracker v2.00" with its title padded with
+// zeros (FastTracker 2 pads it with spaces), and players play such a file
+// by ModPlug's rules.
+void saved_by_modplug(std::vector<uint8_t>& bytes) {
+    static const char title[] = "modplug rule";
+    memset(bytes.data() + 17, 0, 20);
+    memcpy(bytes.data() + 17, title, sizeof title - 1);
+}
+
+// Kxx in a song saved by ModPlug: the key is released on the row's first
+// tick, whatever xx, and without a volume envelope the note sounds on
+// (FastTracker 2 releases on tick xx, and without an envelope silences the
+// note). With an envelope the release is the note-off note's.
+XmSong modplug_key_off() {
+    XmSong s = song(1);
+    put(s, 8, 0, n("E-4"), 1);
+    fx(s, 12, 0, KEY_OFF, 0x00);
+    put(s, 16, 0, n("G-4"), 1);
+    fx(s, 20, 0, KEY_OFF, 0x03);
+    put(s, 24, 0, n("C-4"), 3);
+    fx(s, 26, 0, KEY_OFF, 0x02);
+    s.instruments.push_back(enveloped(true, 0x400));
+    return s;
+}
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1658,6 +1685,8 @@ const Rule RULES[] = {
     {"15-panning-envelope-sustain", "the panning envelope's sustain, release and its law", panning_envelope,
      nullptr},
     {"16-pingpong-loop-precision", "ping-pong loops turning at fractional positions", pingpong, nullptr},
+    {"17-modplug-key-off", "ModPlug: Kxx on its row's first tick, without a volume envelope too",
+     modplug_key_off, saved_by_modplug},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

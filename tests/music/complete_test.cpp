@@ -138,6 +138,10 @@ void panning_ramp(XmSong& xm) {
     }
 }
 
+// Saved as ModPlug Tracker 1.x saves: "FastTracker v2.00" with the title
+// padded with zeros; complete mode plays it by ModPlug's rules.
+void modplug(XmSong& xm) { xm.name = "modplug song"; }
+
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
     return [=](XmSong& xm) {
@@ -321,6 +325,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}},
         // K03: the key is released on tick 3.
         {"key-off effect with its tick", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // Saved by ModPlug: K03 releases the key on the row's first tick and,
+        // without a volume envelope, keeps the volume; with one the sustain
+        // at 32 (tick 4) does not hold and the envelope falls on by 8 a tick
+        // to 0 on tick 8, the fadeout taking 2000 a tick from the first.
+        {"ModPlug: key-off effect keeps the volume", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 48, 48, 48},
+         modplug},
+        {"ModPlug: key-off effect releases on tick 0", {note_cell(C4, 2, 20, 3)}, KEY_VOLUME,
+         {64, 56, 48, 40, 32, 24, 16, 8, 0, 0}, modplug},
+        {"ModPlug: key-off effect starts the fadeout on tick 0", {note_cell(C4, 2, 20, 3)}, FADEOUT,
+         {63536, 61536, 59536, 57536}, modplug},
         // A note-off with an instrument number: the key is released, then the
         // volume returns to the sample's 48; without a volume envelope the
         // note plays on at it; with one the envelope goes on from its sustain

@@ -1,0 +1,56 @@
+// profile_modplug.cpp - an XM song saved by ModPlug Tracker 1.x, as that
+// tracker plays it. Where it plays the format otherwise than FastTracker 2
+// (found by rendering small files saved both ways with openmpt123):
+// - Kxx releases the key on the row's first tick, whatever its tick xx, and
+//   without a volume envelope the note sounds on at its volume (FastTracker
+//   2 releases on tick xx and, without an envelope, drops the volume to 0).
+//   The note-off note plays as in FastTracker 2.
+// Everything else is complete mode's, with ModPlug's mix law (its linear
+// panning and its master level by channel count, profile_trackers.cpp).
+#include "music/profile_modplug.h"
+#include "music/cell.h"
+#include "music/complete.h"
+#include "music/complete_effects.h"
+#include "music/profile_complete.h"
+#include "music/profile_trackers.h"
+#include "music/xm_commands.h"
+
+bool plays_as_modplug(const Song* song) { return song && song->tracker_kind == TRACKER_MODPLUG; }
+
+// Kxx: the key lets go at once (the sustain ends and the fadeout starts,
+// with a volume envelope); the volume stays as it is.
+static void key_off_row(const EffectCall& e) {
+    e.ch->key_off = 1;
+    e.ch->update_flags |= UPDATE_VOLUME;
+}
+static void key_off_tick(const EffectCall&) {}
+
+static constexpr EffectTable make_effects() {
+    EffectTable t = {};
+    t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
+    return t;
+}
+
+static constexpr EffectTable EFFECTS = make_effects();
+
+// Complete mode's start: the header's speed and tempo, and the mix law of
+// the tracker that saved the song (ModPlug's).
+static void modplug_start(Song* song) { COMPLETE_PROFILE.start(song); }
+
+const PlaybackProfile MODPLUG_PROFILE = {
+    "modplug",
+    PLAY_COMPLETE,
+    tracker_mix_law(TRACKER_MODPLUG),
+    modplug_start,
+    complete_tick,
+    XM_EFFECTS,
+    XM_VOLUME_COMMANDS,
+    COLUMN_COMPLETE,
+    true,
+    true,
+    {}, // the quirks ModPlug shares with ProTracker: none found
+    &EFFECTS,
+    nullptr,
+    nullptr,
+    nullptr,
+};
