@@ -48,7 +48,15 @@ const PlaybackProfile MODPLUG_PROFILE = {
     COLUMN_COMPLETE,
     true,
     true,
-    {}, // the quirks ModPlug shares with ProTracker: none found
+    {
+        false,
+        false,
+        false,
+        false,
+        false,
+        false,
+        true, // the sample's finetune as stored
+    },
     &EFFECTS,
     nullptr,
     nullptr,

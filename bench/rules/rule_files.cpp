@@ -1547,6 +1547,21 @@ XmSong modplug_key_off() {
     return s;
 }
 
+// A sample's finetune in a song saved by ModPlug plays as stored, in 128ths
+// of a semitone (FastTracker 2 rounds it down to a multiple of 8: 37 plays
+// as 32, -93 as -96), in both tables.
+XmSong modplug_finetune() {
+    XmSong s = finetune_precision();
+    s.instruments[0].samples[0].finetune = 45;
+    s.instruments[1].samples[0].finetune = -107;
+    return s;
+}
+XmSong modplug_finetune_amiga() {
+    XmSong s = modplug_finetune();
+    s.flags = 0;
+    return s;
+}
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1687,6 +1702,10 @@ const Rule RULES[] = {
     {"16-pingpong-loop-precision", "ping-pong loops turning at fractional positions", pingpong, nullptr},
     {"17-modplug-key-off", "ModPlug: Kxx on its row's first tick, without a volume envelope too",
      modplug_key_off, saved_by_modplug},
+    {"17-modplug-finetune-linear", "ModPlug: the sample's finetune as stored, linear table", modplug_finetune,
+     saved_by_modplug},
+    {"17-modplug-finetune-amiga", "ModPlug: the sample's finetune as stored, Amiga table", modplug_finetune_amiga,
+     saved_by_modplug},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

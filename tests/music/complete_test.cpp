@@ -446,6 +446,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
              xm.instruments[0].samples[0].finetune = 37;
              xm.instruments[1].samples[0].finetune = -93;
          }},
+        // Saved by ModPlug: the finetune as stored, in 128ths of a semitone,
+        // half a period unit each (the fraction dropped): 37 takes 18 off the
+        // period, -93 adds 46.
+        {"ModPlug: finetune as stored", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
+         {4590, 4590, 4590, 4590, 4590, 4590, 4654},
+         [](XmSong& xm) {
+             modplug(xm);
+             xm.instruments[0].samples[0].finetune = 37;
+             xm.instruments[1].samples[0].finetune = -93;
+         }},
         {"fadeout after the key-off", {note_cell(C4, 2), note_cell(KEY_OFF_NOTE, 0)}, FADEOUT,
          {65536, 65536, 65536, 65536, 65536, 65536, 63536, 61536, 59536}},
         // Fadeout 0xFFF (8190 a tick as loaded) from 65536 after the key-off
