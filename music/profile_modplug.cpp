@@ -5,6 +5,11 @@
 //   without a volume envelope the note sounds on at its volume (FastTracker
 //   2 releases on tick xx and, without an envelope, drops the volume to 0).
 //   The note-off note plays as in FastTracker 2.
+// - a sample's finetune plays as stored, in 128ths of a semitone (FastTracker
+//   2 rounds it down to its tables' 16 steps a semitone);
+// - 0xy's chord follows the row's ticks counted up from 0: x on tick 1, y on
+//   tick 2, at every speed (FastTracker 2 counts them down from the speed, so
+//   at speed 6 it plays y first).
 // Everything else is complete mode's, with ModPlug's mix law (its linear
 // panning and its master level by channel count, profile_trackers.cpp).
 #include "music/profile_modplug.h"
@@ -25,8 +30,19 @@ static void key_off_row(const EffectCall& e) {
 }
 static void key_off_tick(const EffectCall&) {}
 
+// 0xy: the row's ticks count up from 0, and the chord follows that count:
+// tick t plays the note, x or y as t mod 3 is 0, 1 or 2, at every speed.
+static void arpeggio_tick(const EffectCall& e) {
+    if (!e.p) return;
+    int32_t t = e.song->tick % 3;
+    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
+    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
+    e.ch->update_flags |= UPDATE_FREQUENCY;
+}
+
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
+    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_tick;
     t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
     return t;
 }

@@ -1562,6 +1562,11 @@ XmSong modplug_finetune_amiga() {
     return s;
 }
 
+// 0xy in a song saved by ModPlug: tick t of a row plays the note, x or y as
+// t mod 3 is 0, 1 or 2, at every speed (FastTracker 2 counts the ticks down
+// from the speed: at speed 5 ticks 1 and 2 play x then the note).
+XmSong modplug_arpeggio() { return arpeggio_speeds(); }
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1706,6 +1711,7 @@ const Rule RULES[] = {
      saved_by_modplug},
     {"17-modplug-finetune-amiga", "ModPlug: the sample's finetune as stored, Amiga table", modplug_finetune_amiga,
      saved_by_modplug},
+    {"17-modplug-arpeggio", "ModPlug: 0xy's tick order at speeds 1 to 16", modplug_arpeggio, saved_by_modplug},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

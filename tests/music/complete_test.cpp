@@ -189,6 +189,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // At speed 5: x, the note, y, x.
         {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
          [](XmSong& xm) { xm.speed = 5; }},
+        // Saved by ModPlug: the chord by the ticks counted up from 0, at every
+        // speed: ticks 1 to 5 play x, y, the note, x, y (at speed 5 the next
+        // row's tick 0 the note).
+        {"ModPlug: arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}, modplug},
+        {"ModPlug: arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 0},
+         [](XmSong& xm) {
+             modplug(xm);
+             xm.speed = 5;
+         }},
         // The chord's notes go one past B-9 (period 1600) and no further:
         // both 4 and 7 semitones up play C-10 (1536), 64 units up.
         {"arpeggio at the top of the table", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
