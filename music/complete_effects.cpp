@@ -277,7 +277,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         // sample's finetune counts in steps of 8 (rounded down). E5x gives
         // this row's note the finetune (x - 8) * 16 in place of the sample's
         // (x as a signed nibble where the profile reads it so).
-        int32_t finetune = (sample->finetune >> 3) * 8;
+        int32_t finetune = quirks.exact_finetune ? sample->finetune : (sample->finetune >> 3) * 8;
         if (cell->effect == EFFECT_EXTENDED && (cell->param >> 4) == EXTENDED_SET_FINETUNE) {
             int32_t x = cell->param & 0x0F;
             finetune = (quirks.signed_set_finetune ? (x < 8 ? x : x - 16) : x - 8) * 16;

@@ -47,6 +47,9 @@ struct ProfileQuirks {
     // A tone portamento's note on a channel that plays no note yet starts as
     // a plain note.
     bool portamento_starts_idle_channel;
+    // A sample's finetune plays as stored, in 128ths of a semitone, not
+    // rounded down to the 16 steps a semitone of the format's tables.
+    bool exact_finetune = false;
 };
 
 struct EffectTable; // complete_effects.h

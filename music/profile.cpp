@@ -13,13 +13,15 @@
 #include "music/profile_complete.h"
 #include "music/profile_default.h"
 #include "music/profile_madtracker.h"
+#include "music/profile_modplug.h"
 #include "music/profile_protracker.h"
 #include "music/profile_trackers.h"
 #include "music/channel.h"
 #include "music/mixer.h"
 
 static const PlaybackProfile* const PROFILES[] = {&DEFAULT_PROFILE, &COMPLETE_PROFILE, &PROTRACKER_PROFILE,
-                                                     &MADTRACKER_PROFILE};
+                                                     &MADTRACKER_PROFILE,
+                                                     &MODPLUG_PROFILE};
 
 const PlaybackProfile* find_profile(const char* name) {
     if (!name) return nullptr;
@@ -35,6 +37,8 @@ const PlaybackProfile* profile_for_mode(int32_t mode) {
 const PlaybackProfile* profile_for_song(const Song* song, int32_t mode) {
     if (song->format == SONG_FORMAT_MOD) return &PROTRACKER_PROFILE;
     if (mode == PLAY_COMPLETE && song->law_tracker_kind == TRACKER_MADTRACKER) return &MADTRACKER_PROFILE;
+    // A song saved by ModPlug Tracker plays complete mode by its rules.
+    if (mode == PLAY_COMPLETE && plays_as_modplug(song)) return &MODPLUG_PROFILE;
     return profile_for_mode(mode);
 }
 

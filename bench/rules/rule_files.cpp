@@ -1551,6 +1551,53 @@ XmSong pingpong() {
     return s;
 }
 
+// ---- 17. Songs saved by ModPlug Tracker 1.x ---------------------------
+
+// ModPlug Tracker 1.x saves as "FastTracker v2.00" with its title padded with
+// zeros (FastTracker 2 pads it with spaces), and players play such a file
+// by ModPlug's rules.
+void saved_by_modplug(std::vector<uint8_t>& bytes) {
+    static const char title[] = "modplug rule";
+    memset(bytes.data() + 17, 0, 20);
+    memcpy(bytes.data() + 17, title, sizeof title - 1);
+}
+
+// Kxx in a song saved by ModPlug: the key is released on the row's first
+// tick, whatever xx, and without a volume envelope the note sounds on
+// (FastTracker 2 releases on tick xx, and without an envelope silences the
+// note). With an envelope the release is the note-off note's.
+XmSong modplug_key_off() {
+    XmSong s = song(1);
+    put(s, 8, 0, n("E-4"), 1);
+    fx(s, 12, 0, KEY_OFF, 0x00);
+    put(s, 16, 0, n("G-4"), 1);
+    fx(s, 20, 0, KEY_OFF, 0x03);
+    put(s, 24, 0, n("C-4"), 3);
+    fx(s, 26, 0, KEY_OFF, 0x02);
+    s.instruments.push_back(enveloped(true, 0x400));
+    return s;
+}
+
+// A sample's finetune in a song saved by ModPlug plays as stored, in 128ths
+// of a semitone (FastTracker 2 rounds it down to a multiple of 8: 37 plays
+// as 32, -93 as -96), in both tables.
+XmSong modplug_finetune() {
+    XmSong s = finetune_precision();
+    s.instruments[0].samples[0].finetune = 45;
+    s.instruments[1].samples[0].finetune = -107;
+    return s;
+}
+XmSong modplug_finetune_amiga() {
+    XmSong s = modplug_finetune();
+    s.flags = 0;
+    return s;
+}
+
+// 0xy in a song saved by ModPlug: tick t of a row plays the note, x or y as
+// t mod 3 is 0, 1 or 2, at every speed (FastTracker 2 counts the ticks down
+// from the speed: at speed 5 ticks 1 and 2 play x then the note).
+XmSong modplug_arpeggio() { return arpeggio_speeds(); }
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1695,6 +1742,13 @@ const Rule RULES[] = {
      madtracker_arpeggio_slides, saved_by_madtracker},
     {"17-madtracker-arpeggio-past-top", "MadTracker: a chord note past C-10 at its own pitch",
      madtracker_arpeggio_past_top, saved_by_madtracker},
+    {"17-modplug-key-off", "ModPlug: Kxx on its row's first tick, without a volume envelope too",
+     modplug_key_off, saved_by_modplug},
+    {"17-modplug-finetune-linear", "ModPlug: the sample's finetune as stored, linear table", modplug_finetune,
+     saved_by_modplug},
+    {"17-modplug-finetune-amiga", "ModPlug: the sample's finetune as stored, Amiga table", modplug_finetune_amiga,
+     saved_by_modplug},
+    {"17-modplug-arpeggio", "ModPlug: 0xy's tick order at speeds 1 to 16", modplug_arpeggio, saved_by_modplug},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

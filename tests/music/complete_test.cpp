@@ -140,6 +140,9 @@ void panning_ramp(XmSong& xm) {
 
 // The song saved by MadTracker 2, which names itself in the tracker field.
 void saved_by_madtracker(XmSong& xm) { xm.tracker = "MadTracker 2.0"; }
+// Saved as ModPlug Tracker 1.x saves: "FastTracker v2.00" with the title
+// padded with zeros; complete mode plays it by ModPlug's rules.
+void modplug(XmSong& xm) { xm.name = "modplug song"; }
 
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
@@ -188,6 +191,15 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // At speed 5: x, the note, y, x.
         {"arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 0, 448, 256, 0},
          [](XmSong& xm) { xm.speed = 5; }},
+        // Saved by ModPlug: the chord by the ticks counted up from 0, at every
+        // speed: ticks 1 to 5 play x, y, the note, x, y (at speed 5 the next
+        // row's tick 0 the note).
+        {"ModPlug: arpeggio", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 448}, modplug},
+        {"ModPlug: arpeggio at speed 5", {note_cell(C4, 1, 0x0, 0x47)}, PERIOD_OFFSET, {0, 256, 448, 0, 256, 0},
+         [](XmSong& xm) {
+             modplug(xm);
+             xm.speed = 5;
+         }},
         // The chord's notes go one past B-9 (period 1600) and no further:
         // both 4 and 7 semitones up play C-10 (1536), 64 units up.
         {"arpeggio at the top of the table", {note_cell(96, 1, 0x0, 0x47)}, PERIOD_OFFSET,
@@ -344,6 +356,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}},
         // K03: the key is released on tick 3.
         {"key-off effect with its tick", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 0, 0, 0}},
+        // Saved by ModPlug: K03 releases the key on the row's first tick and,
+        // without a volume envelope, keeps the volume; with one the sustain
+        // at 32 (tick 4) does not hold and the envelope falls on by 8 a tick
+        // to 0 on tick 8, the fadeout taking 2000 a tick from the first.
+        {"ModPlug: key-off effect keeps the volume", {note_cell(C4, 1, 20, 3)}, VOLUME, {48, 48, 48, 48, 48, 48},
+         modplug},
+        {"ModPlug: key-off effect releases on tick 0", {note_cell(C4, 2, 20, 3)}, KEY_VOLUME,
+         {64, 56, 48, 40, 32, 24, 16, 8, 0, 0}, modplug},
+        {"ModPlug: key-off effect starts the fadeout on tick 0", {note_cell(C4, 2, 20, 3)}, FADEOUT,
+         {63536, 61536, 59536, 57536}, modplug},
         // A note-off with an instrument number: the key is released, then the
         // volume returns to the sample's 48; without a volume envelope the
         // note plays on at it; with one the envelope goes on from its sustain
@@ -452,6 +474,16 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"finetune in 16ths of a semitone", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
          {4592, 4592, 4592, 4592, 4592, 4592, 4656},
          [](XmSong& xm) {
+             xm.instruments[0].samples[0].finetune = 37;
+             xm.instruments[1].samples[0].finetune = -93;
+         }},
+        // Saved by ModPlug: the finetune as stored, in 128ths of a semitone,
+        // half a period unit each (the fraction dropped): 37 takes 18 off the
+        // period, -93 adds 46.
+        {"ModPlug: finetune as stored", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
+         {4590, 4590, 4590, 4590, 4590, 4590, 4654},
+         [](XmSong& xm) {
+             modplug(xm);
              xm.instruments[0].samples[0].finetune = 37;
              xm.instruments[1].samples[0].finetune = -93;
          }},

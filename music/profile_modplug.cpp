@@ -1,0 +1,84 @@
+// profile_modplug.cpp - an XM song saved by ModPlug Tracker 1.x, as that
+// tracker plays it. Where it plays the format otherwise than FastTracker 2
+// (found by rendering small files saved both ways with openmpt123):
+// - Kxx releases the key on the row's first tick, whatever its tick xx, and
+//   without a volume envelope the note sounds on at its volume (FastTracker
+//   2 releases on tick xx and, without an envelope, drops the volume to 0).
+//   The note-off note plays as in FastTracker 2.
+// - a sample's finetune plays as stored, in 128ths of a semitone (FastTracker
+//   2 rounds it down to its tables' 16 steps a semitone);
+// - 0xy's chord follows the row's ticks counted up from 0: x on tick 1, y on
+//   tick 2, at every speed (FastTracker 2 counts them down from the speed, so
+//   at speed 6 it plays y first).
+// Everything else is complete mode's, with ModPlug's mix law (its linear
+// panning and its master level by channel count, profile_trackers.cpp).
+#include "music/profile_modplug.h"
+#include "music/cell.h"
+#include "music/complete.h"
+#include "music/complete_effects.h"
+#include "music/profile_complete.h"
+#include "music/profile_trackers.h"
+#include "music/xm_commands.h"
+
+// ModPlug Tracker 1.09 and 1.10 to 1.16 alike, as the tracker named when the
+// song was loaded (or as --profile forces it).
+bool plays_as_modplug(const Song* song) {
+    return song && (song->law_tracker_kind == TRACKER_MODPLUG || song->law_tracker_kind == TRACKER_MODPLUG_OLD);
+}
+
+// Kxx: the key lets go at once (the sustain ends and the fadeout starts,
+// with a volume envelope); the volume stays as it is.
+static void key_off_row(const EffectCall& e) {
+    e.ch->key_off = 1;
+    e.ch->update_flags |= UPDATE_VOLUME;
+}
+static void key_off_tick(const EffectCall&) {}
+
+// 0xy: the row's ticks count up from 0, and the chord follows that count:
+// tick t plays the note, x or y as t mod 3 is 0, 1 or 2, at every speed.
+static void arpeggio_tick(const EffectCall& e) {
+    if (!e.p) return;
+    int32_t t = e.song->tick % 3;
+    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
+    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
+    e.ch->update_flags |= UPDATE_FREQUENCY;
+}
+
+static constexpr EffectTable make_effects() {
+    EffectTable t = {};
+    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_tick;
+    t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
+    return t;
+}
+
+static constexpr EffectTable EFFECTS = make_effects();
+
+// Complete mode's start: the header's speed and tempo, and the mix law of
+// the tracker that saved the song (ModPlug's).
+static void modplug_start(Song* song) { COMPLETE_PROFILE.start(song); }
+
+const PlaybackProfile MODPLUG_PROFILE = {
+    "modplug",
+    PLAY_COMPLETE,
+    tracker_mix_law(TRACKER_MODPLUG),
+    modplug_start,
+    complete_tick,
+    XM_EFFECTS,
+    XM_VOLUME_COMMANDS,
+    COLUMN_COMPLETE,
+    true,
+    true,
+    {
+        false,
+        false,
+        false,
+        false,
+        false,
+        false,
+        true, // the sample's finetune as stored
+    },
+    &EFFECTS,
+    nullptr,
+    nullptr,
+    nullptr,
+};
