@@ -60,7 +60,7 @@ static void modplug_start(Song* song) { COMPLETE_PROFILE.start(song); }
 const PlaybackProfile MODPLUG_PROFILE = {
     "modplug",
     PLAY_COMPLETE,
-    tracker_mix_law(TRACKER_MODPLUG),
+    tracker_mix_law(TRACKER_MODPLUG, 0, ""),
     modplug_start,
     complete_tick,
     XM_EFFECTS,

@@ -211,14 +211,15 @@ TEST(MixLaw, AProfileForcedByName) {
         EXPECT_EQ(block[block.size() - 1], c.right) << (c.name ? c.name : "(null)");
         song_free(song);
     }
-    // The song's own law comes back with the complete profile.
+    // The song's own law comes back with complete mode, and with it the
+    // profile of the tracker that saved it.
     Song* song = load_xm(one_voice("song", FT2_FIELD, 8, 0));
     ASSERT_TRUE(song);
     EXPECT_TRUE(song_set_profile(song, "fasttracker2"));
     EXPECT_STREQ(song_law_tracker_name(song), "fasttracker2");
     EXPECT_TRUE(song_set_profile(song, "complete"));
     EXPECT_STREQ(song_law_tracker_name(song), "modplug");
-    EXPECT_STREQ(song_profile_name(song), "complete");
+    EXPECT_STREQ(song_profile_name(song), "modplug");
     EXPECT_STREQ(song->tracker_name, "ModPlug Tracker 1.10 - 1.16");
     song_free(song);
 }
