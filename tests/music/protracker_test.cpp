@@ -132,6 +132,36 @@ TEST(ProTracker, ChannelStateTickByTick) {
     }
 }
 
+// The periods in quarters a note and finetune play: finetune 0 is the
+// table; another finetune's lowest octave is its own, halved and quartered
+// above (fractions kept), never above B-3's 113; notes past the table shift
+// the nearest octave's whole periods.
+TEST(ProTracker, FinetunedPeriods) {
+    struct PeriodCase {
+        int32_t note; // the song model's: C-1 is 36
+        int32_t finetune; // in 16ths of the sample's steps, -8 to 7 times 16
+        int32_t quarters;
+    };
+    const PeriodCase cases[] = {
+        {48, 0, 428 * 4},      // C-2
+        {71, 0, 113 * 4},      // B-3
+        {36, 16, 850 * 4},     // C-1, finetune 1
+        {50, 16, 757 * 2},     // D-2: 378.5
+        {61, 16, 802},         // C#3: 200.5
+        {71, 16, 113 * 4},     // B-3: 112.5 held at 113
+        {36, -128, 907 * 4},   // C-1, finetune -8
+        {71, -128, 480},       // B-3: 120
+        {54, -16, 610 * 2},    // F#2, finetune -1: 305
+        {70, 112, 457},        // A#3, finetune 7: 114.25
+        {72, 0, 107 * 4},      // C-4: C-3's 214 halved
+        {72, 16, 106 * 4},     // C-4, finetune 1: 212.5's whole 212 halved
+        {35, 0, 906 * 4},      // B-0: B-1's 453 doubled
+    };
+    for (const PeriodCase& c : cases) {
+        EXPECT_EQ(protracker_period(c.note, c.finetune), c.quarters) << c.note << " " << c.finetune;
+    }
+}
+
 // A swapped sample waits for the playing loop's end: C-2 plays sample 1
 // (looped from 256 to its end, 512) at 14187580 / 1712 = 8287 Hz, 0.18791
 // frames a frame at 44100, so frame 512 is reached after 2725 frames (511.87
