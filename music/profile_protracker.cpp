@@ -9,7 +9,6 @@
 // It relies on complete mode (complete.h, complete_effects.h) for the tick
 // and the effects it does not change, and on the MOD loader for the
 // format's period table and the samples as loaded (mod_loader.h).
-#include <cmath>
 
 #include "music/profile_protracker.h"
 #include "music/cell.h"
