@@ -222,22 +222,16 @@ static void playing(const Song* song, const ChannelState* ch, const CompleteChan
 }
 
 // A sample number without a note, where the profile swaps samples: the
-// sample named takes over from the one playing, at the position reached
-// (back at its loop's start once past its end), with its own volume
-// (ProTracker swaps the sample in when the playing loop comes round; the
-// loops are short next to a tick).
+// sample named plays at its own volume at once, and its data when the
+// playing sample's loop comes round (or its end, without a loop), from its
+// own loop start, as ProTracker does; the mixer takes it there.
 static void swap_playing_sample(ChannelState* ch, CompleteChannel* cc, const Instrument* instrument, Sample* sample) {
     if (sample == &silent_sample || !sample->data) return;
     cc->played_sample = sample;
     cc->played_instrument = instrument;
     MixChannel* voice = ch->mix_channel;
     if (!voice->sample) return;
-    voice->sample = sample;
-    uint32_t loop_end = sample->loop_start + sample->loop_length;
-    if (static_cast<uint32_t>(voice->position) >= loop_end) {
-        if (sample->loop_mode == LOOP_NONE) voice->sample = nullptr;
-        else voice->position = static_cast<int32_t>(sample->loop_start);
-    }
+    voice->pending_sample = sample == voice->sample ? nullptr : sample;
 }
 
 // Notes with the sample's relative note added play from C-0 to B-9; a note

@@ -640,6 +640,26 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
         if (out) out += 2 * length;
         remaining -= length;
 
+        if (on_boundary && voice->pending_sample) {
+            // The swap waiting for the loop's end: the frames past the end
+            // go on from the new sample's loop start.
+            sample = voice->pending_sample;
+            voice->pending_sample = nullptr;
+            voice->sample = sample;
+            voice->direction = DIRECTION_FORWARD;
+            if (sample->loop_mode == LOOP_NONE || !sample->data) {
+                voice->sample = nullptr;
+                voice->position = 0;
+                voice->position_frac = 0;
+                return;
+            }
+            data = sample->data;
+            uint64_t past = position - end;
+            start = static_cast<uint64_t>(whole(sample->loop_start));
+            end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
+            position = start + past % (end - start);
+            continue;
+        }
         if (on_boundary && !turn_at_boundary(voice, sample, &position)) {
             voice->sample = nullptr;
             voice->position = 0;

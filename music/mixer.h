@@ -34,6 +34,11 @@ struct MixChannel {
     float ramp_left_step;
     float ramp_right_step;
     int32_t ramp_remaining;
+    // A sample waiting for the playing one's loop to come round (the
+    // ProTracker profile's swap): at the loop's end, or the end of a sample
+    // without a loop, the voice goes on in this one from its loop start,
+    // and stops where it has no loop. Null almost always.
+    Sample* pending_sample;
 };
 
 extern MixChannel mix_channels[MIXED_VOICES];

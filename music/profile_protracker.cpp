@@ -9,7 +9,6 @@
 // It relies on complete mode (complete.h, complete_effects.h) for the tick
 // and the effects it does not change, and on the MOD loader for the
 // format's period table and the samples as loaded (mod_loader.h).
-#include <cmath>
 
 #include "music/profile_protracker.h"
 #include "music/cell.h"
@@ -81,10 +80,34 @@ const CommandRule MOD_VOLUME_COMMANDS[VOLUME_KINDS] = {
 // ---------------------------------------------------------------------------
 // ProTracker's periods
 
-// ProTracker's table holds C-1 to B-3 (the song model's notes 36 to 71);
-// a finetune scales a note's period, and notes beyond the table double or
-// halve an octave's periods, the fraction dropped.
+// ProTracker's table holds C-1 to B-3 (the song model's notes 36 to 71).
+// Finetune 0 plays the table itself. Every other finetune has its own
+// lowest octave (below, rows of finetunes 1 to 7, then -8 to -1), and its
+// two octaves above are those periods halved and quartered, the fraction
+// kept in the channel's quarter periods, never above B-3's 113 (as
+// openmpt123 plays them: measured by rendering every finetune's notes).
+// Notes beyond the table double or halve an octave's periods, the fraction
+// dropped.
 static const int32_t TABLE_FIRST_NOTE = 36;
+static const int16_t FINETUNED_LOWEST_OCTAVE[16][12] = {
+    {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453},
+    {850, 802, 757, 715, 674, 637, 601, 567, 535, 505, 477, 450},
+    {844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447},
+    {838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444},
+    {832, 785, 741, 699, 660, 623, 588, 555, 524, 495, 467, 441},
+    {826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437},
+    {820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434},
+    {814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431},
+    {907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480},
+    {900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477},
+    {894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474},
+    {887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470},
+    {881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467},
+    {875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463},
+    {868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460},
+    {862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457},
+};
+static const int32_t HIGHEST_TABLE_QUARTERS = 113 * 4;
 
 int32_t protracker_period(int32_t real_note, int32_t finetune) {
     int32_t octave_shift = 0;
@@ -97,8 +120,16 @@ int32_t protracker_period(int32_t real_note, int32_t finetune) {
         index -= 12;
         octave_shift++;
     }
-    int32_t period = PROTRACKER_PERIODS[index];
-    if (finetune) period = static_cast<int32_t>(std::lround(period * std::exp2(-finetune / 1536.0)));
+    // The finetune in sixteenths of a semitone's step: -8 to 7, as a nibble.
+    int32_t row = (finetune >> 4) & 15;
+    int32_t quarters;
+    if (row == 0) quarters = PROTRACKER_PERIODS[index] * 4;
+    else {
+        quarters = (FINETUNED_LOWEST_OCTAVE[row][index % 12] * 4) >> (index / 12);
+        if (quarters < HIGHEST_TABLE_QUARTERS) quarters = HIGHEST_TABLE_QUARTERS;
+    }
+    if (octave_shift == 0) return quarters;
+    int32_t period = quarters / 4;
     period = octave_shift < 0 ? period << -octave_shift : period >> octave_shift;
     return (period < 1 ? 1 : period) * 4;
 }

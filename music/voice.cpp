@@ -89,6 +89,7 @@ static void trigger(ChannelState* channel, Sample* sample) {
     MixChannel* voice = channel->mix_channel;
     if (voice->sample) voice = move_to_partner(channel);
     voice->sample = sample;
+    voice->pending_sample = nullptr;
     uint32_t loop_end = sample->loop_start + sample->loop_length;
     if (static_cast<uint32_t>(voice->start_offset) >= loop_end) voice->start_offset = 0;
     voice->position = voice->start_offset;
@@ -196,7 +197,10 @@ void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (channel->period + channel->period_offset == 0) channel->update_flags &= ~UPDATE_FREQUENCY;
     uint8_t flags = channel->update_flags;
     const MixLaw& law = law_of(song);
-    if (flags & UPDATE_STOP) channel->mix_channel->sample = nullptr;
+    if (flags & UPDATE_STOP) {
+        channel->mix_channel->sample = nullptr;
+        channel->mix_channel->pending_sample = nullptr;
+    }
     bool silent_start = (flags & UPDATE_TRIGGER) && (flags & UPDATE_OFFSET) && set_start_offset(channel, sample);
     if (flags & UPDATE_TRIGGER) trigger(channel, sample);
     // The old note fades out on the partner voice; the new one plays nothing.

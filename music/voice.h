@@ -53,6 +53,6 @@ extern const MixLaw DEFAULT_MIX_LAW;
 // Reads the song's mix law (the default one while the song has none).
 // Every write to a voice goes through here, but for the sample offset the
 // default sequencer sets on the voice itself, and the ProTracker profile's
-// two: a sample swapped in at the position reached, and an offset past a
-// looped sample's end starting at its loop.
+// two: a swapped sample left waiting for the playing loop's end, and an
+// offset past a looped sample's end starting at its loop.
 void voice_update(ChannelState* channel, Sample* sample, const Song* song);

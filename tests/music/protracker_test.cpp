@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "music/mixer.h"
 #include "tests/music/music_fixture.h"
 #include "tools/common/mod_writer.h"
 
@@ -95,9 +96,10 @@ TEST(ProTracker, ChannelStateTickByTick) {
         {"offset past a loop's end", {note("C-2", 1, 0x9, 0x04)}, VOICE_POSITION, {256}},
         {"offset inside", {note("C-2", 1, 0x9, 0x01)}, VOICE_POSITION, {256}},
         {"offset past a one-shot's end", {note("C-2", 3, 0x9, 0x04)}, VOICE_POSITION, {-1}},
-        // A sample number alone: the sample named plays on from where the
-        // voice is, at its own volume.
-        {"sample swapped", {note("C-2", 1), ModCell{0, 2, 0, 0}}, VOICE_SAMPLE, {1, 1, 1, 1, 1, 1, 2}},
+        // A sample number alone: the sample named takes the volume at once,
+        // its data only when the playing loop comes round (no frames mixed
+        // here, so the voice stays on sample 1).
+        {"sample swapped", {note("C-2", 1), ModCell{0, 2, 0, 0}}, VOICE_SAMPLE, {1, 1, 1, 1, 1, 1, 1}},
         {"sample swapped, volume", {note("C-2", 1), ModCell{0, 2, 0, 0}}, VOLUME, {48, 48, 48, 48, 48, 48, 20}},
         // No memory for the slides: A00, 600, 100, E10 and EA0 move nothing.
         {"no volume slide memory", {note("C-2", 1, 0xA, 0x02), effect(0xA, 0x00), effect(0x6, 0x00)}, VOLUME,
@@ -126,6 +128,71 @@ TEST(ProTracker, ChannelStateTickByTick) {
             seen.push_back(field_of(song, channel_states[0], c.field));
         }
         EXPECT_EQ(seen, c.expected);
+        song_free(song);
+    }
+}
+
+// The periods in quarters a note and finetune play: finetune 0 is the
+// table; another finetune's lowest octave is its own, halved and quartered
+// above (fractions kept), never above B-3's 113; notes past the table shift
+// the nearest octave's whole periods.
+TEST(ProTracker, FinetunedPeriods) {
+    struct PeriodCase {
+        int32_t note; // the song model's: C-1 is 36
+        int32_t finetune; // in 16ths of the sample's steps, -8 to 7 times 16
+        int32_t quarters;
+    };
+    const PeriodCase cases[] = {
+        {48, 0, 428 * 4},      // C-2
+        {71, 0, 113 * 4},      // B-3
+        {36, 16, 850 * 4},     // C-1, finetune 1
+        {50, 16, 757 * 2},     // D-2: 378.5
+        {61, 16, 802},         // C#3: 200.5
+        {71, 16, 113 * 4},     // B-3: 112.5 held at 113
+        {36, -128, 907 * 4},   // C-1, finetune -8
+        {71, -128, 480},       // B-3: 120
+        {54, -16, 610 * 2},    // F#2, finetune -1: 305
+        {70, 112, 457},        // A#3, finetune 7: 114.25
+        {72, 0, 107 * 4},      // C-4: C-3's 214 halved
+        {72, 16, 106 * 4},     // C-4, finetune 1: 212.5's whole 212 halved
+        {35, 0, 906 * 4},      // B-0: B-1's 453 doubled
+    };
+    for (const PeriodCase& c : cases) {
+        EXPECT_EQ(protracker_period(c.note, c.finetune), c.quarters) << c.note << " " << c.finetune;
+    }
+}
+
+// A swapped sample waits for the playing loop's end: C-2 plays sample 1
+// (looped from 256 to its end, 512) at 14187580 / 1712 = 8287 Hz, 0.18791
+// frames a frame at 44100, so frame 512 is reached after 2725 frames (511.87
+// after 2724). There the voice goes on in the new sample from its loop start
+// (sample 2, looped from 0) with what it moved past the end (0.07: frame 0),
+// or stops
+// where the new sample has no loop (sample 3).
+TEST(ProTracker, SwappedSampleWaitsForTheLoopsEnd) {
+    struct SwapCase {
+        uint8_t swapped;
+        int32_t sample_after; // 1-based, 0 for none
+        int32_t position_after;
+    };
+    const SwapCase cases[] = {{2, 2, 0}, {3, 0, -1}, {1, 1, 256}};
+    for (const SwapCase& c : cases) {
+        SCOPED_TRACE(c.swapped);
+        ModSong mod = fixture_song();
+        mod.patterns[0].cells[0] = note("C-2", 1);
+        mod.patterns[0].cells[4] = ModCell{0, c.swapped, 0, 0};
+        Song* song = load_bytes(mod_bytes(mod));
+        ASSERT_NE(song, nullptr) << song_load_error();
+        mix_rate = 44100;
+        song_rewind(song);
+        for (int32_t t = 0; t < 7; t++) song_tick(song);
+        EXPECT_EQ(field_of(song, channel_states[0], VOICE_SAMPLE), 1);
+        advance_voices(2724);
+        EXPECT_EQ(field_of(song, channel_states[0], VOICE_SAMPLE), 1);
+        EXPECT_EQ(field_of(song, channel_states[0], VOICE_POSITION), 511);
+        advance_voices(1);
+        EXPECT_EQ(field_of(song, channel_states[0], VOICE_SAMPLE), c.sample_after);
+        EXPECT_EQ(field_of(song, channel_states[0], VOICE_POSITION), c.position_after);
         song_free(song);
     }
 }
