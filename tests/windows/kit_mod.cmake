@@ -1,0 +1,11 @@
+# windows_kit_mod: the Windows headless capture built from the tests' kit with
+# a MOD song (tests/assets/modkit.cmake), run under Wine for four seconds of
+# the intro: its sound is the Linux xmrender's render of the same MOD, byte
+# for byte.
+include(${CMAKE_SOURCE_DIR}/tests/assets/modkit.cmake)
+add_modkit_capture(${HOST_BUILD_DIR}/tests/song_check)
+add_test(NAME windows_kit_mod
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/assets/scripts/kit_mod_capture.sh $<TARGET_FILE:intro-capture-modkit>
+          ${HOST_BUILD_DIR}/xmrender ${MODKIT_SONG} ${CMAKE_CURRENT_BINARY_DIR}/kit_mod_capture
+          ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows_kit_mod PROPERTIES TIMEOUT 300)
