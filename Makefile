@@ -247,6 +247,7 @@ test-web: web web-driver
 	@if [ ! -f $(WEB_TEST_BUILD)/build.ninja ]; then \
 	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
 	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
+	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro-modkit
 	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
 	@rm -rf $(WEB_TEST_BUILD)/skipped
 	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status
