@@ -243,10 +243,11 @@ web-driver:
 # built for node (with threads, which node has), then the page end to end in
 # headless Chromium; the Linux programs they compare with are built in build/.
 test-web: web web-driver
-	@cmake --build $(BUILD) --target xmrender intro-capture e2e_match
+	@cmake --build $(BUILD) --target xmrender intro-capture e2e_match song_check
 	@if [ ! -f $(WEB_TEST_BUILD)/build.ninja ]; then \
 	  $(EM_ENV) emcmake cmake -S . -B $(WEB_TEST_BUILD) $(WEB_FLAGS) -DHOST_BUILD_DIR=$(CURDIR)/$(BUILD) -DWEB_THREADS=ON \
 	    -DWEB_PAGE_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null; fi
+	@$(EM_ENV) cmake --build $(WEB_BUILD) --target intro-modkit
 	@$(EM_ENV) cmake --build $(WEB_TEST_BUILD)
 	@rm -rf $(WEB_TEST_BUILD)/skipped
 	@cd $(WEB_TEST_BUILD) && ctest --output-on-failure -j2; status=$$?; $(LIST_SKIPS); exit $$status

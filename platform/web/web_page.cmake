@@ -5,11 +5,12 @@
 # and only the calls on that way are instrumented.
 add_executable(intro shell/main.cpp)
 target_link_libraries(intro PRIVATE intro_core music platform_web)
-target_link_options(intro PRIVATE
+set(intro_link_options
   --js-library ${CMAKE_SOURCE_DIR}/platform/web/web_library.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_wait_event] -sASYNCIFY_IGNORE_INDIRECT=1
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=[_main,_web_key_down,_web_page_shown,_web_background_run] -sEXPORTED_RUNTIME_METHODS=[ccall])
+target_link_options(intro PRIVATE ${intro_link_options})
 set_property(TARGET intro APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 # index.html carries the asset folder's title (its <title> and the cover's
 # heading), written in at configure time; the list and the page are read
@@ -71,3 +72,20 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${ASSETS_NAME}-web.zip
                    COMMENT "Zipping the site into ${ASSETS_NAME}-web.zip")
 add_custom_target(web_share ALL DEPENDS ${CMAKE_BINARY_DIR}/${ASSETS_NAME}.html
                                         ${CMAKE_BINARY_DIR}/${ASSETS_NAME}-web.zip)
+
+# A page for the tests alone, in modkit/: the intro carrying the tests' kit
+# with a MOD song (tests/assets/modkit.cmake, the song written by the Linux
+# build's song_check beside the embed tool), which the browser build's
+# end-to-end test hears. Built only when named (make test-web).
+get_filename_component(host_build ${HOST_EMBED} DIRECTORY)
+get_filename_component(host_build ${host_build} DIRECTORY)
+include(${CMAKE_SOURCE_DIR}/tests/assets/modkit.cmake)
+add_modkit_folder(${host_build}/tests/song_check)
+add_executable(intro-modkit EXCLUDE_FROM_ALL shell/main.cpp ${MODKIT_CPP})
+target_link_libraries(intro-modkit PRIVATE intro_core music platform_web)
+target_link_options(intro-modkit PRIVATE ${intro_link_options})
+set_property(TARGET intro-modkit APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
+set_target_properties(intro-modkit PROPERTIES OUTPUT_NAME intro RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modkit)
+add_custom_command(TARGET intro-modkit POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web_page_copies} ${CMAKE_BINARY_DIR}/modkit/)
+add_dependencies(intro-modkit web_page)

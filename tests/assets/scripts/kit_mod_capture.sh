@@ -3,11 +3,17 @@
 # its sound is xmrender's render of the song from its start, byte for byte
 # (the intro plays a MOD in complete mode, as ProTracker plays it).
 #
-#   kit_mod_capture.sh INTRO_CAPTURE_MODKIT XMRENDER SONG.mod WORK
+#   kit_mod_capture.sh INTRO_CAPTURE_MODKIT XMRENDER SONG.mod WORK [RUNNER]
+# RUNNER, where given, runs the capture (Wine's runner for the Windows
+# build's, node's for the browser build's); XMRENDER is the Linux build's.
 set -eu
-CAPTURE=$1 XMRENDER=$2 SONG=$3 WORK=$4
+CAPTURE=$1 XMRENDER=$2 SONG=$3 WORK=$4 RUNNER=${5:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
-"$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+if [ -n "$RUNNER" ]; then
+    "$RUNNER" "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+else
+    "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+fi
 "$XMRENDER" --quiet --seconds 4 "$SONG" "$WORK/render.wav"
 # Both start with the song's first frame: the sound is the render, header
 # aside, and the render holds something to hear.
