@@ -11,14 +11,6 @@
 
 namespace {
 
-// Frees the song at the end of a test.
-struct Loaded {
-    Song* song;
-    explicit Loaded(Song* s) : song(s) {}
-    ~Loaded() { song_free(song); }
-    Song* operator->() const { return song; }
-};
-
 XmSong song_with_sample(const XmSample& sample) {
     XmSong song = empty_song();
     XmInstrument instrument;

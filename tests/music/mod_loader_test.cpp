@@ -12,13 +12,6 @@
 
 namespace {
 
-struct Loaded {
-    Song* song;
-    explicit Loaded(Song* s) : song(s) {}
-    ~Loaded() { song_free(song); }
-    Song* operator->() const { return song; }
-};
-
 std::vector<int8_t> ramp(int32_t count) {
     std::vector<int8_t> frames;
     for (int32_t i = 0; i < count; i++) frames.push_back(static_cast<int8_t>(i * 3 - 60));

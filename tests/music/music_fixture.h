@@ -26,6 +26,14 @@
 #include "platform/headless/headless.h"
 #include "tools/common/xm_writer.h"
 
+// Frees the song at the end of a test.
+struct Loaded {
+    Song* song;
+    explicit Loaded(Song* s) : song(s) {}
+    ~Loaded() { song_free(song); }
+    Song* operator->() const { return song; }
+};
+
 inline Song* load_bytes(const std::vector<uint8_t>& bytes, SampleReadCallback callback = nullptr) {
     use_resource_stream();
     headless_override_resource("TEST_SONG", bytes.data(), bytes.size());
