@@ -465,7 +465,7 @@ static bool prepare_ramp(MixChannel* voice) {
 // Frames until the position reaches the boundary, or -1 when that is more
 // than within frames away, it is 2^24 samples or more away (or behind), or
 // the voice does not move.
-static int64_t frames_to_boundary(uint64_t distance, uint64_t increment, int32_t within) {
+static int64_t frames_to_boundary(uint64_t distance, uint64_t increment, double inverse, int32_t within) {
     if (distance >= NEAR_BOUNDARY) return -1;
     // Both shifted by 8 bits; the increment keeps all its bits, so even a
     // huge one (hundreds of samples per frame) never divides by zero.
@@ -481,10 +481,12 @@ static int64_t frames_to_boundary(uint64_t distance, uint64_t increment, int32_t
     // Most runs end long before the boundary; one product tells.
     uint64_t reach = 0;
     if (!__builtin_mul_overflow(static_cast<uint64_t>(within), i, &reach) && reach < d) return -1;
-    // The quotient rounded up. d is below 2^48, so a double division lands
-    // within one of the whole quotient; integer products put it right (a
-    // 64-bit integer division costs several times as much).
-    uint64_t frames = static_cast<uint64_t>(static_cast<double>(d) / static_cast<double>(i));
+    // The quotient rounded up. d is below 2^48, so a product with the
+    // increment's reciprocal (inverse, 1 / i, made once per voice and run)
+    // lands within one of the whole quotient; integer products put it right
+    // (a 64-bit integer division costs several times as much, a double one
+    // a good part of a short loop's run).
+    uint64_t frames = static_cast<uint64_t>(static_cast<double>(d) * inverse);
     while (frames * i > d) frames--;
     while ((frames + 1) * i <= d) frames++;
     if (frames * i != d) frames++;
@@ -580,13 +582,17 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
     uint64_t position = fixed(voice->position, voice->position_frac);
     uint64_t increment = fixed(voice->increment, voice->increment_frac);
     int32_t remaining = frames;
+    // For frames_to_boundary (0 for a voice that stands still, which never
+    // reaches it and never uses it).
+    const uint64_t shifted_increment = increment >> 8;
+    const double inverse = shifted_increment ? 1.0 / static_cast<double>(shifted_increment) : 0.0;
 
     while (remaining > 0) {
         bool forward = voice->direction != DIRECTION_BACKWARD;
         uint64_t distance = forward ? end - position : position - start;
         int32_t length = remaining;
         bool on_boundary = false;
-        int64_t to_boundary = frames_to_boundary(distance, increment, remaining);
+        int64_t to_boundary = frames_to_boundary(distance, increment, inverse, remaining);
         if (to_boundary >= 0 && to_boundary <= remaining) {
             length = static_cast<int32_t>(to_boundary);
             on_boundary = true;

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -163,21 +164,25 @@ static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until
     if (!song_render_start(song, first_block)) return -1;
     const int32_t block_length = music_block_length();
     const size_t pending_samples = static_cast<size_t>(block_length) * 2 * BLOCKS_PER_WRITE;
-    std::vector<float> floats(static_cast<size_t>(block_length) * 2);
-    std::vector<int16_t> pending(pending_samples);
-    std::vector<std::vector<int16_t>> stem_pending(stems ? stems->size() : 0, std::vector<int16_t>(pending_samples));
+    // The mix's buffers are left unfilled: every block is rendered into them
+    // before it is read or written, and a short song's render does not wait
+    // for the zeroing. The stems' ones start silent.
+    std::unique_ptr<float[]> floats(new float[static_cast<size_t>(block_length) * 2]);
+    std::unique_ptr<int16_t[]> pending(new int16_t[pending_samples]);
+    std::vector<std::unique_ptr<int16_t[]>> stem_pending;
+    for (size_t c = 0; stems && c < stems->size(); c++) stem_pending.emplace_back(new int16_t[pending_samples]());
     size_t pending_frames = 0;
     auto write_pending = [&]() {
-        *written = write_wav_samples(out, pending.data(), pending_frames);
+        *written = write_wav_samples(out, pending.get(), pending_frames);
         for (size_t c = 0; c < stem_pending.size() && *written; c++)
-            *written = write_wav_samples((*stems)[c], stem_pending[c].data(), pending_frames);
+            *written = write_wav_samples((*stems)[c], stem_pending[c].get(), pending_frames);
         pending_frames = 0;
     };
     int64_t played = 0;
     for (int64_t block = 0; played < limit && *written; block++) {
-        song_render_block(floats.data(), pending.data() + 2 * pending_frames);
+        song_render_block(floats.get(), pending.get() + 2 * pending_frames);
         for (size_t c = 0; c < stem_pending.size(); c++)
-            music_stem_block(static_cast<int32_t>(c), block, stem_pending[c].data() + 2 * pending_frames);
+            music_stem_block(static_cast<int32_t>(c), block, stem_pending[c].get() + 2 * pending_frames);
         // The loop is found while the block that holds it is rendered; what
         // lies beyond the end is not kept.
         int64_t end = limit;
@@ -188,7 +193,7 @@ static int64_t render(Song* song, int64_t first_block, int64_t limit, bool until
         pending_frames += static_cast<size_t>(frames);
         played += frames;
         if (played >= end) break;
-        if (pending_frames + static_cast<size_t>(block_length) > pending.size() / 2) write_pending();
+        if (pending_frames + static_cast<size_t>(block_length) > pending_samples / 2) write_pending();
     }
     if (pending_frames && *written) write_pending();
     return played;
