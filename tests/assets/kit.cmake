@@ -22,25 +22,9 @@ set_target_properties(intro-capture-kit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 
 # The kit again with a MOD song in place of its XM (song_check's MOD fixture,
 # written when the build needs it): intro-capture-modkit records the intro
-# playing it.
-set(modkit_cpp ${CMAKE_BINARY_DIR}/generated/modkit_resources.cpp)
-set(modkit_copy "${CMAKE_BINARY_DIR}/kit copy/MOD")
-foreach(file lens.png logo.png rahmen.png scroller.txt texture.png)
-  configure_file(${kit_dir}/${file} "${modkit_copy}/${file}" COPYONLY)
-endforeach()
-file(READ ${kit_dir}/resources.list kit_list)
-string(REPLACE "MUSIC RCDATA song.xm" "MUSIC RCDATA song.mod" modkit_list "${kit_list}")
-file(CONFIGURE OUTPUT "${modkit_copy}/resources.list" CONTENT "${modkit_list}" @ONLY)
-add_custom_command(OUTPUT "${modkit_copy}/song.mod"
-  COMMAND song_check mod-fixture "${modkit_copy}/song.mod"
-  DEPENDS song_check
-  COMMENT "Writing the MOD kit's song"
-  VERBATIM)
-embed_assets("${modkit_copy}" ${modkit_cpp} "${modkit_copy}/song.mod")
-add_executable(intro-capture-modkit ${capture_sources} ${capture_dir}/frame_png.cpp
-               ${capture_dir}/capture_system_posix.cpp ${modkit_cpp})
-target_link_libraries(intro-capture-modkit PRIVATE tools_common intro_core music platform_headless PNG::PNG)
-set_target_properties(intro-capture-modkit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# playing it, as the Windows and browser builds' own cases do.
+include(${CMAKE_SOURCE_DIR}/tests/assets/modkit.cmake)
+add_modkit_capture(song_check)
 
 add_executable(kit_check ${CMAKE_CURRENT_LIST_DIR}/kit_check.cpp)
 add_executable(kit_song ${CMAKE_CURRENT_LIST_DIR}/kit_song.cpp)
@@ -53,7 +37,7 @@ add_test(NAME kit_capture
 # xmrender's render of the song from its start.
 add_test(NAME kit_mod_capture
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/scripts/kit_mod_capture.sh $<TARGET_FILE:intro-capture-modkit>
-          $<TARGET_FILE:xmrender> "${modkit_copy}/song.mod" ${CMAKE_BINARY_DIR}/kit_mod_capture)
+          $<TARGET_FILE:xmrender> "${MODKIT_SONG}" ${CMAKE_BINARY_DIR}/kit_mod_capture)
 # The kit's song is what kit_song writes with the XM writer.
 add_test(NAME kit_song_regenerates
   COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\" || { echo \"$3 is not what kit_song writes\" >&2; exit 1; }" kit_song

@@ -1,8 +1,8 @@
 # The tests' kit (tests/assets/kit) with a MOD song in place of its XM, the
 # song written at build time by SONG_CHECK's MOD fixture. The Windows and
 # browser builds make it with the Linux build's song_check; their own
-# end-to-end cases then hear the intro play the MOD kit. (Only the functions
-# are defined here: the Linux build makes its own in kit.cmake.)
+# end-to-end cases then hear the intro play the MOD kit, as the Linux
+# build's kit_mod_capture does (tests/assets/kit.cmake).
 #
 # add_modkit_folder(SONG_CHECK): the kit's copy, "kit copy/MOD" in the build
 # folder; MODKIT_SONG is its song and MODKIT_CPP the table of its resources.
