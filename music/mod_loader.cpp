@@ -422,8 +422,10 @@ bool read_mod(Song* song, SongStream* stream) {
         instrument->samples[0] = sample;
         instrument->sample_count = 1;
         const uint8_t* header = head + TITLE_BYTES + i * SAMPLE_HEADER_BYTES;
-        read_sample_header(sample, header, layout.samples == SHORT_SAMPLES);
-        if (get_be16(header + 22) && !get_be16(header + 28)) song->flags |= MOD_SAVED_ELSEWHERE;
+        bool fifteen_samples = layout.samples == SHORT_SAMPLES;
+        read_sample_header(sample, header, fifteen_samples);
+        // (The Soundtrackers' 15-sample files wrote either.)
+        if (!fifteen_samples && get_be16(header + 22) && !get_be16(header + 28)) song->flags |= MOD_SAVED_ELSEWHERE;
         if (!read_sample_data(song, stream, sample, size, i)) return false;
     }
     return true;
