@@ -421,7 +421,11 @@ bool read_mod(Song* song, SongStream* stream) {
         if (!sample) return load_failed("out of memory");
         instrument->samples[0] = sample;
         instrument->sample_count = 1;
-        read_sample_header(sample, head + TITLE_BYTES + i * SAMPLE_HEADER_BYTES, layout.samples == SHORT_SAMPLES);
+        const uint8_t* header = head + TITLE_BYTES + i * SAMPLE_HEADER_BYTES;
+        bool fifteen_samples = layout.samples == SHORT_SAMPLES;
+        read_sample_header(sample, header, fifteen_samples);
+        // (The Soundtrackers' 15-sample files wrote either.)
+        if (!fifteen_samples && get_be16(header + 22) && !get_be16(header + 28)) song->flags |= MOD_SAVED_ELSEWHERE;
         if (!read_sample_data(song, stream, sample, size, i)) return false;
     }
     return true;

@@ -8,6 +8,11 @@
 // Soundtracker header), and the song read from them; false with the reason
 // kept (load_failed).
 bool mod_format_found(SongStream* stream);
+// A MOD's song flags: in a 31-sample file, a sample of frames whose loop is
+// 0 words long marks a file another tracker saved (ProTracker writes 1 word
+// for no loop), one whose Fxx tempos openmpt123 starts on the tick they are
+// set on.
+enum { MOD_SAVED_ELSEWHERE = 0x8000 };
 bool read_mod(Song* song, SongStream* stream);
 // The cell note (1..96) nearest to an Amiga period; 0 for none.
 int32_t mod_note_of_period(int32_t period);

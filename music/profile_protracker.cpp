@@ -202,9 +202,10 @@ static void arpeggio_tick(const EffectCall& e) {
 }
 
 // F00 changes nothing (the song plays on); a new tempo starts with the
-// next tick, this one keeping the old.
+// next tick, this one keeping the old, unless another tracker saved the
+// file: then it starts with this tick.
 static void speed_tempo_row(const EffectCall& e) {
-    if (e.p >= LOWEST_TEMPO) next_tick_tempo = e.p;
+    if (e.p >= LOWEST_TEMPO && !(e.song->flags & MOD_SAVED_ELSEWHERE)) next_tick_tempo = e.p;
     else if (e.p) set_speed_or_tempo(e.song, e.p);
 }
 

@@ -84,6 +84,26 @@ ModSong speed_tempo() {
     return s;
 }
 
+// F from 0x20 in a file another tracker saved (a sample of frames with a
+// loop of 0 words, where ProTracker writes 1): the tempo starts on the tick
+// it is set on, beside a speed in another channel too.
+ModSong tempo_at_once() {
+    ModSong s = song();
+    s.samples[2].loop_length = 0;
+    put(s, 0, 0, 0, "C-2", 1, SPEED, 0x03);
+    put(s, 0, 0, 2, nullptr, 0, SPEED, 0x5A);
+    put(s, 0, 2, 0, "E-2", 1);
+    put(s, 0, 4, 0, "G-2", 1, SPEED, 0xA0);
+    put(s, 0, 6, 1, "C-2", 3);
+    put(s, 0, 8, 0, "C-3", 1, SPEED, 0x40);
+    put(s, 0, 8, 2, nullptr, 0, SPEED, 0x05);
+    put(s, 0, 10, 0, "G-2", 1);
+    put(s, 0, 12, 0, "E-2", 1, SPEED, 0x7D);
+    put(s, 0, 14, 0, "C-2", 1);
+    end_at(s, 0, 17);
+    return s;
+}
+
 // E8x: the channel's panning in sixteen steps (ProTracker itself leaves it
 // to the song's own code; the players pan).
 ModSong e8x() {
@@ -299,6 +319,7 @@ const ModRule MOD_RULES[] = {
     {"m12-period-limits", "slides past the Amiga's limits and notes beyond the table", period_limits},
     {"m13-arpeggio-tick-order", "0xy's tick order at speeds 3 to 6", arpeggio},
     {"m14-volume-slides", "Axy's nibbles, EAx and EBx", volume_slide},
+    {"m15-tempo-at-once", "F's tempo at once in a file another tracker saved", tempo_at_once},
 };
 
 } // namespace

@@ -114,6 +114,39 @@ TEST(ModLoader, FifteenSampleSoundtrackerFiles) {
     EXPECT_EQ(sample->loop_length, 60u);
 }
 
+// A sample of frames with a loop of 0 words (ProTracker writes 1) marks a
+// 31-sample file another tracker saved; an empty sample's 0, or a
+// Soundtracker file's, marks nothing.
+TEST(ModLoader, ALoopOfNoWordsMarksAFileAnotherTrackerSaved) {
+    struct MarkCase {
+        const char* name;
+        bool fifteen_samples;
+        bool frames;
+        bool marked;
+    };
+    const MarkCase cases[] = {
+        {"31 samples", false, true, true},
+        {"an empty sample", false, false, false},
+        {"15 samples", true, true, false},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModSong mod = marked_song("M.K.", 4);
+        mod.fifteen_samples = c.fifteen_samples;
+        mod.patterns[0].cells[63 * 4 + 3].sample = 2;
+        ModSample sample = mod_sample(c.frames ? ramp(40) : std::vector<int8_t>(), false);
+        sample.loop_length = 0;
+        mod.samples.push_back(sample);
+        Loaded song(load_bytes(mod_bytes(mod)));
+        ASSERT_NE(song.song, nullptr) << song_load_error();
+        EXPECT_EQ((song->flags & MOD_SAVED_ELSEWHERE) != 0, c.marked);
+    }
+    // With every loop written as ProTracker writes it, nothing is marked.
+    Loaded plain(load_bytes(mod_bytes(marked_song("M.K.", 4))));
+    ASSERT_NE(plain.song, nullptr) << song_load_error();
+    EXPECT_EQ(plain->flags & MOD_SAVED_ELSEWHERE, 0);
+}
+
 TEST(ModLoader, FilesNoMODTrackerWroteAreRefused) {
     std::vector<uint8_t> good = mod_bytes(marked_song("M.K.", 4));
     struct Case {

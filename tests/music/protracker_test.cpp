@@ -62,6 +62,7 @@ struct TickCase {
     Field field;
     std::vector<int32_t> expected;
     std::vector<ModCell> beside = {}; // channel 1, by row
+    bool saved_elsewhere = false;      // sample 3's loop written as 0 words, not 1
 };
 
 TEST(ProTracker, ChannelStateTickByTick) {
@@ -89,6 +90,11 @@ TEST(ProTracker, ChannelStateTickByTick) {
         // A new tempo starts with the next tick: 125 is 882 frames a tick
         // at 44100 Hz, 180 is 612.
         {"tempo from the next tick", {note("C-2", 1, 0xF, 0xB4)}, TICK_FRAMES, {882, 612, 612}},
+        // In a file another tracker saved the tempo starts at once, beside
+        // a speed in another channel too (90 is 1225 frames a tick).
+        {"tempo at once, saved elsewhere", {note("C-2", 1, 0xF, 0xB4)}, TICK_FRAMES, {612, 612, 612}, {}, true},
+        {"tempo at once beside a speed", {note("C-2", 1, 0xF, 0x03)}, TICK_FRAMES, {1225, 1225, 1225},
+         {effect(0xF, 0x5A)}, true},
         // F00 changes nothing.
         {"F00", {note("C-2", 1, 0xF, 0x03), effect(0xF, 0x00)}, SPEED, {3, 3, 3, 3, 3, 3}},
         // 9xx past a looped sample's end starts at the loop; past a
@@ -118,6 +124,7 @@ TEST(ProTracker, ChannelStateTickByTick) {
         ModSong mod = fixture_song();
         for (size_t r = 0; r < c.rows.size(); r++) mod.patterns[0].cells[r * 4] = c.rows[r];
         for (size_t r = 0; r < c.beside.size(); r++) mod.patterns[0].cells[r * 4 + 1] = c.beside[r];
+        if (c.saved_elsewhere) mod.samples[2].loop_length = 0;
         Song* song = load_bytes(mod_bytes(mod));
         ASSERT_NE(song, nullptr) << song_load_error();
         mix_rate = 44100;
