@@ -534,9 +534,24 @@ static void note_cut_row(const EffectCall& e) {
 
 static void pattern_delay_row(const EffectCall& e) { pattern_delay(e.y); }
 
+// The Amiga trackers and several of their heirs count a row's ticks up
+// from 0, and the chord follows that count: tick t plays the note, x or y as
+// t mod 3 is 0, 1 or 2, whatever the speed.
+int32_t arpeggio_semitones_counted_up(const EffectCall& e) {
+    int32_t t = e.song->tick % 3;
+    return t == 1 ? e.x : t == 2 ? e.y : 0;
+}
+
+void arpeggio_counted_up_tick(const EffectCall& e) {
+    if (!e.p) return;
+    int32_t semitones = arpeggio_semitones_counted_up(e);
+    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
+    e.ch->update_flags |= UPDATE_FREQUENCY;
+}
+
 static void arpeggio_tick(const EffectCall& e) {
     if (!e.p) return;
-    // The tracker counts a row's ticks down from the speed, and the chord
+    // FastTracker 2 counts a row's ticks down from the speed, and the chord
     // follows that count: tick t plays the note, x or y as (speed - t) mod 3
     // is 0, 1 or 2. At speed 6 ticks 1 to 5 play y, x, note, y, x; the order
     // changes with the speed.

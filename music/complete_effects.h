@@ -42,6 +42,11 @@ void set_panning(ChannelState* ch, int32_t panning);
 // Moves the playing period by delta units (a note must have given the
 // channel one): see complete_effects.cpp for its ends.
 void slide_period(const Song* song, ChannelState* ch, int32_t delta);
+// 0xy with the row's ticks counted up from 0 (tick 1 plays x, tick 2 y,
+// whatever the speed), as the Amiga trackers and several of their heirs
+// play it: the semitones a tick plays, and the tick itself.
+int32_t arpeggio_semitones_counted_up(const EffectCall& e);
+void arpeggio_counted_up_tick(const EffectCall& e);
 // The played period some semitones above the table note nearest to the
 // channel's period, as an offset from that period.
 int32_t table_offset(const Song* song, const ChannelState* ch, const CompleteChannel* cc, int32_t semitones);

@@ -21,10 +21,10 @@
 // The highest note of the table (B-9) and the largest interval above it.
 static const int32_t HIGHEST_CHORD_NOTE = 95 + 15;
 
+// 0xy: the row's ticks counted up from 0, as ProTracker counts them.
 static void arpeggio_tick(const EffectCall& e) {
     if (!e.p) return;
-    int32_t t = e.song->tick % 3;
-    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
+    int32_t semitones = arpeggio_semitones_counted_up(e);
     // The chord's notes stand on the note struck (its target period), not on
     // where a portamento has slid it since, and go on past C-10 (B-9 and
     // the largest interval, 15 semitones, at most).

@@ -34,19 +34,9 @@ static void key_off_row(const EffectCall& e) {
 }
 static void key_off_tick(const EffectCall&) {}
 
-// 0xy: the row's ticks count up from 0, and the chord follows that count:
-// tick t plays the note, x or y as t mod 3 is 0, 1 or 2, at every speed.
-static void arpeggio_tick(const EffectCall& e) {
-    if (!e.p) return;
-    int32_t t = e.song->tick % 3;
-    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
-    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
-    e.ch->update_flags |= UPDATE_FREQUENCY;
-}
-
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
-    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_tick;
+    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_counted_up_tick; // the row's ticks counted up from 0
     t.rule[EFFECT_KEY_OFF] = {key_off_row, key_off_tick};
     return t;
 }

@@ -191,16 +191,6 @@ static void protracker_channel_effects_done(Song* song, int32_t channel, const P
 // ProTracker's own effects, where it plays an effect otherwise than the XM
 // format's tracker (the others are complete mode's).
 
-// 0xy: ProTracker counts the row's ticks up from 0, and the chord follows
-// that count: ticks 1, 2, 3, ... play x, y, the note, ... whatever the speed.
-static void arpeggio_tick(const EffectCall& e) {
-    if (!e.p) return;
-    int32_t t = e.song->tick % 3;
-    int32_t semitones = t == 1 ? e.x : t == 2 ? e.y : 0;
-    if (semitones && e.ch->period) e.ch->period_offset = table_offset(e.song, e.ch, e.cc, semitones);
-    e.ch->update_flags |= UPDATE_FREQUENCY;
-}
-
 // F00 changes nothing (the song plays on); a new tempo starts with the
 // next tick, this one keeping the old, unless another tracker saved the
 // file: then it starts with this tick.
@@ -243,7 +233,7 @@ static void fine_volume_down_row(const EffectCall& e) { set_volume(e.ch, e.ch->v
 
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
-    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_tick;
+    t.rule[EFFECT_ARPEGGIO].tick = arpeggio_counted_up_tick; // the row's ticks counted up from 0
     t.rule[EFFECT_PORTAMENTO_UP].row = portamento_up_row;
     t.rule[EFFECT_PORTAMENTO_DOWN].row = portamento_down_row;
     t.rule[EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE].row = volume_slide_row;
