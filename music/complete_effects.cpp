@@ -101,19 +101,54 @@ static int32_t note_of_period(const Song* song, int32_t period, int32_t finetune
     return note < 0 ? 0 : note > HIGHEST_NOTE ? HIGHEST_NOTE : note;
 }
 
-// The lowest octave of the tracker's Amiga periods for finetune 0: the
-// Amiga's own periods (856 for C) times 32, not the exact twelfth roots.
-static const int32_t AMIGA_LOWEST_OCTAVE[12] = {27392, 25856, 24384, 23040, 21696, 20480,
-                                                19328, 18240, 17216, 16256, 15360, 14496};
+// The lowest octave (C-0 to B-0) of the tracker's Amiga periods, in
+// 32nds of the Amiga's own periods, for the finetunes -8 to 7 in eighths of
+// a semitone: the Amiga's own periods (856 for C at finetune 0), not the
+// exact twelfth roots. Five of them (E and F at 1, B at 3, A and B at 4)
+// are a unit off the Amiga's finetune rows, as openmpt123 plays an XM
+// song's (measured by rendering 32 finetunes of every note).
+static const int16_t AMIGA_FINETUNED_LOWEST_OCTAVE[16][12] = {
+    {907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480}, // -8
+    {900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477},
+    {894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474},
+    {887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470},
+    {881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467},
+    {875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463},
+    {868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460},
+    {862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457}, // -1
+    {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453}, // 0
+    {850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477, 450},
+    {844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447},
+    {838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 443},
+    {832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467, 440},
+    {826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437},
+    {820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434},
+    {814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431}, // 7
+};
+
+// C-0's octave at the finetune row (-8 to 8) of a note (0 to 11), in 32nds
+// of the Amiga's periods; row 8, a semitone up, is the next note's row 0,
+// but B's stays its row 7 (the table ends there).
+static int32_t amiga_lowest_octave(int32_t row, int32_t note) {
+    if (row == 8) return amiga_lowest_octave(note == 11 ? 7 : 0, note == 11 ? 11 : note + 1);
+    return AMIGA_FINETUNED_LOWEST_OCTAVE[row + 8][note] * 32;
+}
 
 // A note's period as the tracker works it out. Its Amiga periods are one
 // octave's (C-0's) shifted right by the octave, the fraction dropped: high
-// notes play a little off the exact halving. A profile may have a table of
-// its own.
+// notes play a little off the exact halving. The table holds 16 finetunes a
+// semitone: the Amiga's eight rows and, between each two, their mean; a
+// finetune between those lies on the line between its two neighbours. A
+// profile may have a table of its own.
 static int32_t table_period(const Song* song, int32_t real_note, int32_t finetune) {
     if (linear_frequencies(song) || real_note < 0 || real_note > 119) return note_period(song, real_note, finetune);
     if (profile_of(song)->note_period) return profile_of(song)->note_period(real_note, finetune);
-    int32_t lowest = finetune ? amiga_period(real_note % 12, finetune) : AMIGA_LOWEST_OCTAVE[real_note % 12];
+    int32_t row = finetune >> 4;          // -8 to 7
+    int32_t within = finetune - row * 16; // 0 to 15 of the way to the next row
+    int32_t note = real_note % 12;
+    int32_t lower = amiga_lowest_octave(row, note);
+    int32_t upper = amiga_lowest_octave(row + 1, note);
+    int32_t lowest = lower + (upper - lower) * within / 16;
     return lowest >> (real_note / 12);
 }
 

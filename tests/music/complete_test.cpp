@@ -550,6 +550,48 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         // units a tick.
         {"Amiga tone portamento", {note_cell(C4, 1), note_cell(D4, 0, 0x3, 0x20)}, PERIOD,
          {1712, 1712, 1712, 1712, 1712, 1712, 1712, 1584, 1524, 1524, 1524, 1524}, amiga},
+        // Finetuned Amiga periods are the Amiga's finetune rows (C-0's octave
+        // times 32, shifted by the octave), not the exact roots: 37 plays as
+        // 32 (row 2), C-4 844 x 32 >> 4 = 1688 (not 1687); -93 as -96 (row
+        // -6), A-3 532 x 32 >> 3 = 2128 (not 2126).
+        {"Amiga finetune rows", {note_cell(C4, 1), note_cell(C4 - 3, 2)}, PERIOD,
+         {1688, 1688, 1688, 1688, 1688, 1688, 2128},
+         [](XmSong& xm) {
+             amiga(xm);
+             xm.instruments[0].samples[0].finetune = 37;
+             xm.instruments[1].samples[0].finetune = -93;
+         }},
+        // 24 lies halfway between rows 1 and 2: D-4 (757 + 752) x 16 >> 4 =
+        // 1509 (not 1508); row 1's E is 675 (the Amiga's row has 674):
+        // 675 x 32 >> 4 = 1350.
+        {"Amiga finetune between rows", {note_cell(D4, 1), note_cell(C4 + 4, 2)}, PERIOD,
+         {1509, 1509, 1509, 1509, 1509, 1509, 1350},
+         [](XmSong& xm) {
+             amiga(xm);
+             xm.instruments[0].samples[0].finetune = 24;
+             xm.instruments[1].samples[0].finetune = 16;
+         }},
+        // 120, halfway past row 7: C-4 meets C#'s row 0, (814 + 808) x 16 >>
+        // 4 = 1622; B stays on its row 7, 431 x 32 >> 3 = 1724 for B-3 (not
+        // the exact 1718).
+        {"Amiga finetune past row 7", {note_cell(C4, 1), note_cell(C4 - 1, 1)}, PERIOD,
+         {1622, 1622, 1622, 1622, 1622, 1622, 1724},
+         [](XmSong& xm) {
+             amiga(xm);
+             xm.instruments[0].samples[0].finetune = 120;
+         }},
+        // Saved by ModPlug, the finetune as stored lies on the line between
+        // two rows: 45 is 13/16 from row 2 to 3, C-4 (27008 - 192 x 13 / 16)
+        // >> 4 = 1678 (not 1677); -107 is 5/16 from row -7 to -6, (28800 -
+        // 60) >> 4 = 1796 (not 1797).
+        {"ModPlug: Amiga finetune as stored", {note_cell(C4, 1), note_cell(C4, 2)}, PERIOD,
+         {1678, 1678, 1678, 1678, 1678, 1678, 1796},
+         [](XmSong& xm) {
+             amiga(xm);
+             modplug(xm);
+             xm.instruments[0].samples[0].finetune = 45;
+             xm.instruments[1].samples[0].finetune = -107;
+         }},
         // E31: the period slides by 40 a tick underneath, what plays is the
         // nearest semitone: 4544, 4544, 4480, 4480 (offsets from 4568, 4528,
         // 4488, 4480).
