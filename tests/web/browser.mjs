@@ -47,3 +47,21 @@ export async function openPage(folder) {
     },
   };
 }
+
+// openPage for a test: on failure prints FAIL with the reason and the
+// test's usage, and ends it through finish(1).
+export async function openPageOrFail(folder, usage, finish) {
+  try {
+    return await openPage(folder);
+  } catch (error) {
+    console.log('FAIL: ' + error.message + '\n' + usage);
+    finish(1);
+  }
+}
+
+// Keeps the page's uncaught errors and console errors in errors, each
+// behind prefix.
+export function collectPageErrors(page, errors, prefix = '') {
+  page.on('pageerror', (error) => errors.push(prefix + 'page error: ' + error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(prefix + 'console error: ' + message.text()); });
+}

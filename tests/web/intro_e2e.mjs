@@ -20,7 +20,7 @@
 // and the end picture to assets/music.xm and assets/herz.bmp. A missing
 // program, page or browser fails the test with what is missing. KEEP_WORK=1
 // keeps the shots and the sound in the work folder.
-import {openPage} from './browser.mjs';
+import {collectPageErrors, openPageOrFail} from './browser.mjs';
 import {colourCount, decodePng, diffShare, litShare, makeEffectsReference, run, wholeBlocks, workFolder, writeFloatWav,
   writeMaskWithout, writePpm} from './shots.mjs';
 import {existsSync, readFileSync} from 'node:fs';
@@ -66,20 +66,12 @@ makeEffectsReference(CAPTURE, MATCH, work);
 // The end picture is compared where the counter, on to the end, cannot be.
 writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
 
-let opened;
-try {
-  opened = await openPage(pageDir);
-} catch (error) {
-  console.log('FAIL: ' + error.message + '\n' + USAGE);
-  finish(1);
-}
-const {browser, url} = opened;
+const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
 const errors = [];
 try {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 600});
-  page.on('pageerror', (error) => errors.push('page error: ' + error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push('console error: ' + message.text()); });
+  collectPageErrors(page, errors);
   page.on('requestfailed', (request) => errors.push('request failed: ' + request.url()));
   // The worklet keeps what it plays, for the comparison with the song.
   await page.evaluateOnNewDocument(() => { window.introRecordSound = true; });

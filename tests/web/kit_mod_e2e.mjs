@@ -6,7 +6,7 @@
 // browser fails the test with what is missing. KEEP_WORK=1 keeps the sound
 // in the work folder.
 //   node tests/web/kit_mod_e2e.mjs PAGE_DIR E2E_MATCH XMRENDER SONG.mod
-import {openPage} from './browser.mjs';
+import {collectPageErrors, openPageOrFail} from './browser.mjs';
 import {run, workFolder, writeFloatWav} from './shots.mjs';
 import {existsSync} from 'node:fs';
 
@@ -27,20 +27,12 @@ for (const [what, path] of [['e2e_match', MATCH], ['xmrender', XMRENDER], ['the 
 
 const work = workFolder('web-kit-mod-');
 const {file, finish} = work;
-let opened;
-try {
-  opened = await openPage(pageDir);
-} catch (error) {
-  console.log('FAIL: ' + error.message + '\n' + USAGE);
-  finish(1);
-}
-const {browser, url} = opened;
+const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
 const errors = [];
 try {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 600});
-  page.on('pageerror', (error) => errors.push('page error: ' + error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push('console error: ' + message.text()); });
+  collectPageErrors(page, errors);
   // The worklet keeps what it plays, for the comparison with the song.
   await page.evaluateOnNewDocument(() => { window.introRecordSound = true; });
   const waitFor = (expression, seconds, ...args) =>

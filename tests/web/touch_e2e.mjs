@@ -16,7 +16,7 @@
 //   node tests/web/touch_e2e.mjs BUILD_WEB [E2E_MATCH END_PICTURE]
 // A missing program, page or browser fails the test with what is missing.
 // KEEP_WORK=1 keeps the shots in the work folder.
-import {openPage} from './browser.mjs';
+import {collectPageErrors, openPageOrFail} from './browser.mjs';
 import {canvasPixels, colourCount, diffShare, run, workFolder, writeMaskWithout, writePpm} from './shots.mjs';
 import {existsSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
@@ -62,21 +62,13 @@ const work = workFolder('web-touch-');
 const {file, finish} = work;
 writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
 
-let opened;
-try {
-  opened = await openPage(pageDir);
-} catch (error) {
-  console.log('FAIL: ' + error.message + '\n' + USAGE);
-  finish(1);
-}
-const {browser, url} = opened;
+const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
 const errors = [];
 
 async function phoneCase({name, viewport, steer, turned, hideAndShow, over}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  page.on('pageerror', (error) => errors.push(`${name}: page error: ${error.message}`));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(`${name}: console error: ${message.text()}`); });
+  collectPageErrors(page, errors, `${name}: `);
   page.on('requestfailed', (request) => errors.push(`${name}: request failed: ${request.url()}`));
   await page.setViewport(viewport);
   const client = await page.createCDPSession();
