@@ -66,7 +66,8 @@ makeEffectsReference(CAPTURE, MATCH, work);
 // The end picture is compared where the counter, on to the end, cannot be.
 writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
 
-const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
+const opened = await openPageOrFail(pageDir, USAGE, finish);
+const {browser, url} = opened;
 const errors = [];
 try {
   const page = await browser.newPage();

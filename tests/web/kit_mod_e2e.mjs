@@ -27,7 +27,8 @@ for (const [what, path] of [['e2e_match', MATCH], ['xmrender', XMRENDER], ['the 
 
 const work = workFolder('web-kit-mod-');
 const {file, finish} = work;
-const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
+const opened = await openPageOrFail(pageDir, USAGE, finish);
+const {browser, url} = opened;
 const errors = [];
 try {
   const page = await browser.newPage();

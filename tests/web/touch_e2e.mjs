@@ -62,7 +62,8 @@ const work = workFolder('web-touch-');
 const {file, finish} = work;
 writeMaskWithout(file('uncovered.pgm'), COUNTER_COVER);
 
-const {browser, url} = await openPageOrFail(pageDir, USAGE, finish);
+const opened = await openPageOrFail(pageDir, USAGE, finish);
+const {browser, url} = opened;
 const errors = [];
 
 async function phoneCase({name, viewport, steer, turned, hideAndShow, over}) {
