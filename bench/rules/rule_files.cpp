@@ -1330,35 +1330,41 @@ XmSong amiga_high_notes() {
 
 // ---- 13. Vibrato and tremolo -------------------------------------------
 
-// 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
-// from the note through each cycle, jumping up at its middle), 2 square, 3
-// (random in the tracker's notes; FT2 has no random wave and plays 3 as the
-// square). A row that goes on with the vibrato plays, on its first tick, the
-// wave at the position reached, without moving on. openmpt123 plays random
-// values for 3, so this file stays below a full match on its last quarter.
-XmSong vibrato_waveforms() {
-    XmSong s = song(1);
-    for (int w = 0; w < 4; w++) {
+// Waveforms 0 to 2 of E4x and E7x, each from a new note over 8 rows, then
+// 4 to 6 (the same waves, not restarted by a note): the waveform set on a
+// row of its own, a note with the wave on the next row and another one four
+// rows on, which goes on from the position reached. Waveform 3 is not here:
+// FT2 has no random wave and plays it as the square, while openmpt123 plays
+// a random wave of its own for it in every XM file (the files saved by
+// ModPlug Tracker and OpenMPT, whose wave it is, test it in 17).
+XmSong waveforms(uint8_t effect, uint8_t param) {
+    XmSong s = song(1, 1, 56);
+    uint8_t waveform = effect == VIBRATO ? 0x40 : 0x70;
+    for (int w = 0; w < 3; w++) {
         int r = w * 8;
-        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x40 + w));
-        for (int k = 1; k < 8; k++) fx(s, r + k, 0, VIBRATO, 0x48);
+        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(waveform + w));
+        for (int k = 1; k < 8; k++) fx(s, r + k, 0, effect, param);
+    }
+    for (int w = 4; w < 7; w++) {
+        int r = 24 + (w - 4) * 8;
+        fx(s, r, 0, EXT, static_cast<uint8_t>(waveform + w));
+        put(s, r + 1, 0, n("C-4"), 1, 0, effect, param);
+        for (int k = 2; k < 8; k++) fx(s, r + k, 0, effect, 0x00);
+        put(s, r + 4, 0, n("E-4"), 1, 0, effect, 0x00);
     }
     return s;
 }
 
-// 7xy with each waveform of E7x: the same shapes on the volume; FT2's ramp
-// for the tremolo mirrors by the vibrato's position (a known quirk), and 3
-// plays as the square (openmpt123 plays random values: the last quarter
-// differs).
-XmSong tremolo_waveforms() {
-    XmSong s = song(1);
-    for (int w = 0; w < 4; w++) {
-        int r = w * 8;
-        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x70 + w));
-        for (int k = 1; k < 8; k++) fx(s, r + k, 0, TREMOLO, 0x4C);
-    }
-    return s;
-}
+// 4xy with waveforms 0 sine, 1 ramp down (the pitch falls from the note
+// through each cycle, jumping up at its middle), 2 square. A row that goes
+// on with the vibrato plays, on its first tick, the wave at the position
+// reached, without moving on.
+XmSong vibrato_waveforms() { return waveforms(VIBRATO, 0x48); }
+
+// 7xy with the same waveforms on the volume; FT2's ramp for the tremolo
+// mirrors by the vibrato's position (a known quirk: with no vibrato the
+// volume rises through the first half-cycle and falls through the second).
+XmSong tremolo_waveforms() { return waveforms(TREMOLO, 0x4C); }
 
 // The tremolo's ramp (E71) while a vibrato runs on the same channel: FT2
 // mirrors the tremolo's ramp by the vibrato's position, not its own, so the
@@ -1598,6 +1604,36 @@ XmSong modplug_finetune_amiga() {
 // from the speed: at speed 5 ticks 1 and 2 play x then the note).
 XmSong modplug_arpeggio() { return arpeggio_speeds(); }
 
+// The waves where ModPlug Tracker and OpenMPT play otherwise than FT2.
+// Waveform 3 (E43, E73; E47 not restarted by the note on row 28) is their
+// random wave, the same values each time round (FT2 plays the square). The
+// tremolo's ramp (E71, rows 16 and 40) goes down by its own position in
+// ModPlug Tracker and in OpenMPT before 1.27.00.49: the volume falls
+// through the cycle, whatever a vibrato does (from row 40 one runs from the
+// volume column); OpenMPT from that version turns it over by the
+// vibrato's position, as FT2 does.
+XmSong tracker_waveforms() {
+    XmSong s = song(1, 1, 48);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x43);
+    for (int r = 1; r < 8; r++) fx(s, r, 0, VIBRATO, 0x4A);
+    put(s, 8, 0, n("C-4"), 1, v(32), EXT, 0x73);
+    for (int r = 9; r < 16; r++) fx(s, r, 0, TREMOLO, 0x4C);
+    put(s, 16, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 17; r < 24; r++) fx(s, r, 0, TREMOLO, 0x3C);
+    fx(s, 24, 0, EXT, 0x47);
+    put(s, 25, 0, n("C-4"), 1, 0, VIBRATO, 0x68);
+    for (int r = 26; r < 32; r++) fx(s, r, 0, VIBRATO, 0x00);
+    put(s, 28, 0, n("E-4"), 1, 0, VIBRATO, 0x00);
+    put(s, 32, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 33; r < 40; r++) fx(s, r, 0, TREMOLO, 0x5A);
+    for (int r = 40; r < 48; r++) put(s, r, 0, 0, 0, r == 40 ? 0xA5 : 0xB2, TREMOLO, 0x00);
+    return s;
+}
+
+// Saved by OpenMPT, which names itself and its version in the tracker field.
+void saved_by_openmpt(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.30        ", 20); }
+void saved_by_openmpt_1_26(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.26        ", 20); }
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1749,6 +1785,12 @@ const Rule RULES[] = {
     {"17-modplug-finetune-amiga", "ModPlug: the sample's finetune as stored, Amiga table", modplug_finetune_amiga,
      saved_by_modplug},
     {"17-modplug-arpeggio", "ModPlug: 0xy's tick order at speeds 1 to 16", modplug_arpeggio, saved_by_modplug},
+    {"17-modplug-waveforms", "ModPlug: the random wave, the tremolo's ramp by its own position", tracker_waveforms,
+     saved_by_modplug},
+    {"17-openmpt-waveforms", "OpenMPT: the random wave, the tremolo's ramp as FT2's", tracker_waveforms,
+     saved_by_openmpt},
+    {"17-openmpt-1.26-waveforms", "OpenMPT 1.26: the random wave, the tremolo's ramp by its own position",
+     tracker_waveforms, saved_by_openmpt_1_26},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {
