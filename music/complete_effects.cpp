@@ -885,7 +885,7 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     // The tremolo and the tremor change the volume played this tick, not the
     // channel's.
     int32_t volume = ch->volume;
-    if (cc->tremolo_delta) {
+    if (cc->tremolo_delta && !(volume == 0 && profile->quirks.tremolo_silent_at_zero)) {
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }

@@ -60,6 +60,9 @@ struct ProfileQuirks {
     // The volume column's vibrato speed (Ax) runs the vibrato too, at the
     // depth it last had (in FastTracker 2 it only sets the speed).
     bool vibrato_speed_vibrates = false;
+    // A tremolo on a channel whose volume is 0 stays silent (in FastTracker
+    // 2 its upper half-wave sounds above the 0).
+    bool tremolo_silent_at_zero = false;
 };
 
 struct EffectTable; // complete_effects.h

@@ -17,7 +17,9 @@
 //   position);
 // - the volume column's vibrato speed (Ax) runs the vibrato as well, from
 //   the row's first tick, at the depth it last had (FastTracker 2 only sets
-//   the speed).
+//   the speed);
+// - a tremolo on a channel at volume 0 plays nothing (FastTracker 2 plays
+//   its upper half-wave).
 // Everything else is complete mode's, with ModPlug's mix law (its linear
 // panning and its master level by channel count, profile_trackers.cpp).
 #include "music/profile_modplug.h"
@@ -77,6 +79,7 @@ const PlaybackProfile MODPLUG_PROFILE = {
         true, // the random wave
         true, // the tremolo's ramp falls by its own position
         true, // the volume column's vibrato speed runs the vibrato
+        true, // no tremolo at volume 0
     },
     &EFFECTS,
     nullptr,

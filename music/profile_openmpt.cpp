@@ -7,7 +7,9 @@
 //   square);
 // - before 1.27.00.49 the tremolo's ramp goes down by its own position, as
 //   in ModPlug Tracker: the volume falls through the cycle. From that
-//   version on it turns over by the vibrato's position, as in FastTracker 2.
+//   version on it turns over by the vibrato's position, as in FastTracker 2;
+// - a tremolo on a channel at volume 0 plays nothing (FastTracker 2 plays
+//   its upper half-wave).
 // Everything else is complete mode's, with the mix law of the version
 // (profile_trackers.cpp).
 #include "music/profile_openmpt.h"
@@ -25,6 +27,7 @@ static constexpr PlaybackProfile openmpt_record(bool tremolo_ramp_falls) {
     ProfileQuirks quirks = {};
     quirks.random_wave = true;
     quirks.tremolo_ramp_falls = tremolo_ramp_falls;
+    quirks.tremolo_silent_at_zero = true;
     return {
         "openmpt",
         PLAY_COMPLETE,

@@ -1412,13 +1412,17 @@ XmSong volume_column_vibrato() {
 }
 
 // Tremolo and vibrato running at once on one channel, and tremolo with a
-// volume slide: each keeps its own position.
+// volume slide: each keeps its own position. The slide stops above 0:
+// openmpt123 plays a tremolo on a channel at volume 0 as silence in every
+// file, where FT2 plays its upper half-wave (the files of the trackers
+// whose rule that is test it in 17).
 XmSong tremolo_and_vibrato() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1, 0xB8, TREMOLO, 0x6A);
     for (int r = 1; r < 12; r++) put(s, r, 0, 0, 0, 0xA4, TREMOLO, 0x00);
     put(s, 12, 0, n("E-4"), 1, 0, TREMOLO, 0x48);
-    for (int r = 13; r < 20; r++) put(s, r, 0, 0, 0, 0x62, TREMOLO, 0x00);
+    for (int r = 13; r < 19; r++) put(s, r, 0, 0, 0, 0x62, TREMOLO, 0x00);
+    fx(s, 19, 0, TREMOLO, 0x00);
     return s;
 }
 
@@ -1611,9 +1615,10 @@ XmSong modplug_arpeggio() { return arpeggio_speeds(); }
 // ModPlug Tracker and in OpenMPT before 1.27.00.49: the volume falls
 // through the cycle, whatever a vibrato does (from row 40 one runs from the
 // volume column); OpenMPT from that version turns it over by the
-// vibrato's position, as FT2 does.
+// vibrato's position, as FT2 does. From row 48 a tremolo on a channel at
+// volume 0 plays nothing in both (FT2 plays its upper half-wave).
 XmSong tracker_waveforms() {
-    XmSong s = song(1, 1, 48);
+    XmSong s = song(1, 1, 56);
     put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x43);
     for (int r = 1; r < 8; r++) fx(s, r, 0, VIBRATO, 0x4A);
     put(s, 8, 0, n("C-4"), 1, v(32), EXT, 0x73);
@@ -1627,6 +1632,10 @@ XmSong tracker_waveforms() {
     put(s, 32, 0, n("C-4"), 1, v(32), EXT, 0x71);
     for (int r = 33; r < 40; r++) fx(s, r, 0, TREMOLO, 0x5A);
     for (int r = 40; r < 48; r++) put(s, r, 0, 0, 0, r == 40 ? 0xA5 : 0xB2, TREMOLO, 0x00);
+    put(s, 48, 0, n("C-4"), 1, v(0), TREMOLO, 0x48);
+    for (int r = 49; r < 54; r++) fx(s, r, 0, TREMOLO, 0x00);
+    put(s, 54, 0, 0, 0, v(8), TREMOLO, 0x00);
+    fx(s, 55, 0, TREMOLO, 0x00);
     return s;
 }
 
