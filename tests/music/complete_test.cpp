@@ -335,6 +335,14 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"OpenMPT 1.30: tremolo ramp follows the vibrato's position",
          {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35}, saved_by_openmpt},
+        // A tremolo on a channel at volume 0: FastTracker 2 sounds its upper
+        // half-wave (0, 22, 31, 22 x 765 / 512); ModPlug Tracker and
+        // OpenMPT play nothing.
+        {"tremolo sounds above volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 32, 46, 32, 0}},
+        {"ModPlug: no tremolo at volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 0, 0, 0, 0},
+         modplug},
+        {"OpenMPT: no tremolo at volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 0, 0, 0, 0},
+         saved_by_openmpt},
         // The volume column's A8 after 484: in ModPlug it runs the vibrato
         // too, from the row's first tick (position 160 on); in FastTracker 2
         // it only sets the speed.
