@@ -1366,6 +1366,23 @@ XmSong vibrato_waveforms() { return waveforms(VIBRATO, 0x48); }
 // volume rises through the first half-cycle and falls through the second).
 XmSong tremolo_waveforms() { return waveforms(TREMOLO, 0x4C); }
 
+// The instrument's vibrato with each of its four waves (instruments 3 to
+// 6: 0 sine, 1 square, 2 ramp up, 3 ramp down), depth 12 at rate 8, the
+// last two with a sweep of 32 ticks that brings the depth in from 0.
+XmSong auto_vibrato_waveforms() {
+    XmSong s = song(1, 1, 32);
+    for (uint8_t type = 0; type < 4; type++) {
+        XmInstrument vibrating = looped(saw());
+        vibrating.vibrato_type = type;
+        vibrating.vibrato_depth = 12;
+        vibrating.vibrato_rate = 8;
+        vibrating.vibrato_sweep = type < 2 ? 0 : 32;
+        s.instruments.push_back(vibrating);
+        put(s, type * 8, 0, n("C-4"), static_cast<uint8_t>(3 + type));
+    }
+    return s;
+}
+
 // The tremolo's ramp (E71) while a vibrato runs on the same channel: FT2
 // mirrors the tremolo's ramp by the vibrato's position, not its own, so the
 // volume's ramp turns over with the vibrato's half-cycles (the vibrato
@@ -1765,8 +1782,10 @@ const Rule RULES[] = {
     {"12-period-limits-amiga", "portamentos past the period's limits, Amiga table", period_limits_amiga,
      nullptr},
     {"12-lowest-and-highest-notes", "the lowest and highest notes", lowest_note, nullptr},
-    {"13-vibrato-waveforms", "4xy with each E4x waveform", vibrato_waveforms, nullptr},
-    {"13-tremolo-waveforms", "7xy with each E7x waveform", tremolo_waveforms, nullptr},
+    {"13-vibrato-waveforms", "4xy with E4x waveforms 0 to 2, and 4 to 6 through a note", vibrato_waveforms, nullptr},
+    {"13-tremolo-waveforms", "7xy with E7x waveforms 0 to 2, and 4 to 6 through a note", tremolo_waveforms, nullptr},
+    {"13-auto-vibrato-waveforms", "the instrument vibrato's four waves, with and without a sweep",
+     auto_vibrato_waveforms, nullptr},
     {"13-volume-column-vibrato-with-4xy", "the volume column's Sx/Vx with 4xy", volume_column_vibrato,
      nullptr},
     {"13-tremolo-ramp-with-vibrato", "the tremolo's ramp mirrored by the vibrato's position",
