@@ -174,9 +174,11 @@ static bool has_tone_portamento(const PatternCell* cell) {
     return is_tone_portamento(cell->effect) || volume_column(cell->volume).command == VOLUME_TONE_PORTAMENTO;
 }
 
-static bool has_vibrato(const PatternCell* cell) {
+static bool has_vibrato(const Song* song, const PatternCell* cell) {
+    int32_t command = volume_column(cell->volume).command;
     return cell->effect == EFFECT_VIBRATO || cell->effect == EFFECT_VIBRATO_VOLUME_SLIDE ||
-           volume_column(cell->volume).command == VOLUME_VIBRATO;
+           command == VOLUME_VIBRATO ||
+           (command == VOLUME_VIBRATO_SPEED && profile_of(song)->quirks.vibrato_speed_vibrates);
 }
 
 static bool is_note_delay(const PatternCell* cell) {
@@ -359,20 +361,38 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
 // ---------------------------------------------------------------------------
 // The waves: vibrato and tremolo
 
-// The wave's size 0..255 at a position (64 steps a cycle, four position
-// units a step) for waveform 0 (sine), 1 (ramp) or 2 and 3 (square: the
-// tracker has no random wave); the second half-cycle is the negative one.
-// The ramp rises through each half from 0, and in the second half the
-// tracker mirrors it: the whole cycle is one sawtooth through zero. For the
-// tremolo's ramp the mirroring follows the vibrato's position, not the
-// tremolo's own (the tracker's quirk): ramp_mirrored says which.
-static int32_t wave_at(uint8_t position, uint8_t waveform, bool ramp_mirrored) {
+// Waveform 3 where the tracker that saved the song plays a random wave
+// (ModPlug Tracker and OpenMPT): one value a step, 64 steps a cycle, on the
+// scale of the other waves (a positive value lowers the pitch or raises the
+// volume), the same values each time the cycle comes round. Measured from
+// openmpt123's renders of small files saved by those trackers.
+static const int16_t RANDOM_WAVE[64] = {
+    196,  -254, -86, 176,  204,  82,  -130, -188, 250, 40,   -142, -172, -140, -66, -34,  -194,
+    32,   144,  214, -10,  232,  -138, -124, -80, 20,  -122, 128,  218,  -36,  -76, -26,  -152,
+    -46,  176,  42,  -188, 16,   212,  42,  -226, 12,  218,  40,   -176, -60,  18,  -254, 236,
+    84,   -68,  178, -8,   -102, -144, 42,  -58,  224, 246,  168,  -202, -184, 196, -108, -190};
+
+// The wave's value -255..255 at a position (64 steps a cycle, four position
+// units a step) for waveform 0 (sine), 1 (ramp), 2 (square) and 3: the
+// square again in FastTracker 2, which has no random wave (its notes name
+// one), or the random wave where the profile plays it. The second half-cycle
+// of the first three is the negative one. The ramp rises through each half
+// from 0, and in the second half the tracker mirrors it: the whole cycle is
+// one sawtooth through zero. For the tremolo's ramp the mirroring follows
+// the vibrato's position, not the tremolo's own (the tracker's quirk):
+// ramp_mirrored says which.
+static int32_t wave_at(const PlaybackProfile* profile, uint8_t position, uint8_t waveform, bool ramp_mirrored) {
     int32_t index = (position >> 2) & 0x1F;
+    int32_t size = 255;
     switch (waveform & 3) {
-    case 0: return VIBRATO_SINE[index];
-    case 1: return ramp_mirrored ? 255 - index * 8 : index * 8;
-    default: return 255;
+    case 0: size = VIBRATO_SINE[index]; break;
+    case 1: size = ramp_mirrored ? 255 - index * 8 : index * 8; break;
+    case 3:
+        if (profile->quirks.random_wave) return RANDOM_WAVE[(position >> 2) & 0x3F];
+        break;
+    default: break;
     }
+    return (position & 0x80) ? -size : size;
 }
 
 // The vibrato's period offset at its position now. Its first half-wave
@@ -382,8 +402,8 @@ static int32_t wave_at(uint8_t position, uint8_t waveform, bool ramp_mirrored) {
 // its middle.
 static int32_t vibrato_offset(const Song* song, const CompleteChannel* cc) {
     uint8_t position = cc->vibrato_position;
-    int32_t delta = wave_at(position, cc->vibrato_waveform, (position & 0x80) != 0) * cc->vibrato_depth / 32;
-    if (position & 0x80) delta = -delta;
+    int32_t delta = wave_at(profile_of(song), position, cc->vibrato_waveform, (position & 0x80) != 0) *
+                    cc->vibrato_depth / 32;
     return period_shift(song, delta);
 }
 
@@ -398,18 +418,22 @@ static void vibrato(const Song* song, ChannelState* ch, CompleteChannel* cc) {
 
 // The tremolo's change of the volume played, at its position now: it rises
 // in the first half-wave and falls in the second; depth 15 at the peak moves
-// it by 59.
-static int32_t tremolo_offset(const CompleteChannel* cc) {
+// it by 59. Where the profile's tremolo ramp goes down by its own position,
+// the volume falls through the cycle from the note's, jumping up at the
+// middle (the vibrato's ramp turned over).
+static int32_t tremolo_offset(const Song* song, const CompleteChannel* cc) {
+    const PlaybackProfile* profile = profile_of(song);
     uint8_t position = cc->tremolo_position;
-    int32_t delta = wave_at(position, cc->tremolo_waveform, (cc->vibrato_position & 0x80) != 0) *
-                    cc->tremolo_depth / 64;
-    return (position & 0x80) ? -delta : delta;
+    bool falling_ramp = profile->quirks.tremolo_ramp_falls && (cc->tremolo_waveform & 3) == 1;
+    bool mirrored = ((falling_ramp ? position : cc->vibrato_position) & 0x80) != 0;
+    int32_t wave = wave_at(profile, position, cc->tremolo_waveform, mirrored);
+    return (falling_ramp ? -wave : wave) * cc->tremolo_depth / 64;
 }
 
 // Tremolo: the volume played (not the channel's volume) moves; the position
 // moves on after each tick's change, as the vibrato's.
-static void tremolo(ChannelState* ch, CompleteChannel* cc) {
-    cc->tremolo_delta = tremolo_offset(cc);
+static void tremolo(const Song* song, ChannelState* ch, CompleteChannel* cc) {
+    cc->tremolo_delta = tremolo_offset(song, cc);
     ch->update_flags |= UPDATE_VOLUME;
     cc->tremolo_position = static_cast<uint8_t>(cc->tremolo_position + cc->tremolo_speed);
 }
@@ -614,7 +638,7 @@ static void vibrato_volume_slide_tick(const EffectCall& e) {
 }
 
 static void volume_slide_tick(const EffectCall& e) { volume_slide(e.ch, e.cc->volume_slide); }
-static void tremolo_tick(const EffectCall& e) { tremolo(e.ch, e.cc); }
+static void tremolo_tick(const EffectCall& e) { tremolo(e.song, e.ch, e.cc); }
 
 
 static void key_off_tick(const EffectCall& e) {
@@ -772,6 +796,9 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
     case VOLUME_SLIDE_DOWN: set_volume(ch, ch->volume - low); break;
     case VOLUME_SLIDE_UP: set_volume(ch, ch->volume + low); break;
     case VOLUME_VIBRATO: vibrato(song, ch, cc); break;
+    case VOLUME_VIBRATO_SPEED:
+        if (profile_of(song)->quirks.vibrato_speed_vibrates) vibrato(song, ch, cc);
+        break;
     case VOLUME_PANNING_LEFT: set_panning(ch, ch->panning - low); break;
     case VOLUME_PANNING_RIGHT: set_panning(ch, ch->panning + low); break;
     case VOLUME_TONE_PORTAMENTO: tone_portamento(song, ch, cc); break;
@@ -844,8 +871,8 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
         // position reached (0 after a new note restarts it) and with the
         // row's own depth, without moving on. The tremolo likewise.
         if (!profile->quirks.waves_wait_for_second_tick) {
-            if (has_vibrato(cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
-            if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(cc);
+            if (has_vibrato(song, cell) && ch->period) ch->period_offset = vibrato_offset(song, cc);
+            if (cell->effect == EFFECT_TREMOLO) cc->tremolo_delta = tremolo_offset(song, cc);
         }
         if (profile->channel_effects_done) profile->channel_effects_done(song, c, cell, sample, true);
     } else if (slides) {
@@ -858,7 +885,7 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     // The tremolo and the tremor change the volume played this tick, not the
     // channel's.
     int32_t volume = ch->volume;
-    if (cc->tremolo_delta) {
+    if (cc->tremolo_delta && !(volume == 0 && profile->quirks.tremolo_silent_at_zero)) {
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }

@@ -50,6 +50,19 @@ struct ProfileQuirks {
     // A sample's finetune plays as stored, in 128ths of a semitone, not
     // rounded down to the 16 steps a semitone of the format's tables.
     bool exact_finetune = false;
+    // Waveform 3 of the vibrato and the tremolo (E43, E73) plays the
+    // tracker's random wave, not the square.
+    bool random_wave = false;
+    // The tremolo's ramp (E71) goes down by the tremolo's own position: the
+    // volume falls through the cycle (FastTracker 2's ramp turns over by the
+    // vibrato's position).
+    bool tremolo_ramp_falls = false;
+    // The volume column's vibrato speed (Ax) runs the vibrato too, at the
+    // depth it last had (in FastTracker 2 it only sets the speed).
+    bool vibrato_speed_vibrates = false;
+    // A tremolo on a channel whose volume is 0 stays silent (in FastTracker
+    // 2 its upper half-wave sounds above the 0).
+    bool tremolo_silent_at_zero = false;
 };
 
 struct EffectTable; // complete_effects.h

@@ -14,6 +14,7 @@
 #include "music/profile_default.h"
 #include "music/profile_madtracker.h"
 #include "music/profile_modplug.h"
+#include "music/profile_openmpt.h"
 #include "music/profile_protracker.h"
 #include "music/profile_trackers.h"
 #include "music/channel.h"
@@ -21,7 +22,7 @@
 
 static const PlaybackProfile* const PROFILES[] = {&DEFAULT_PROFILE, &COMPLETE_PROFILE, &PROTRACKER_PROFILE,
                                                      &MADTRACKER_PROFILE,
-                                                     &MODPLUG_PROFILE};
+                                                     &MODPLUG_PROFILE, &OPENMPT_PROFILE};
 
 const PlaybackProfile* find_profile(const char* name) {
     if (!name) return nullptr;
@@ -39,6 +40,8 @@ const PlaybackProfile* profile_for_song(const Song* song, int32_t mode) {
     if (mode == PLAY_COMPLETE && song->law_tracker_kind == TRACKER_MADTRACKER) return &MADTRACKER_PROFILE;
     // A song saved by ModPlug Tracker plays complete mode by its rules.
     if (mode == PLAY_COMPLETE && plays_as_modplug(song)) return &MODPLUG_PROFILE;
+    // One saved by OpenMPT, by the rules of the version that saved it.
+    if (mode == PLAY_COMPLETE && song->law_tracker_kind == TRACKER_OPENMPT) return openmpt_profile(song);
     return profile_for_mode(mode);
 }
 

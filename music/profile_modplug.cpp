@@ -10,6 +10,16 @@
 // - 0xy's chord follows the row's ticks counted up from 0: x on tick 1, y on
 //   tick 2, at every speed (FastTracker 2 counts them down from the speed, so
 //   at speed 6 it plays y first).
+// - waveform 3 of the vibrato and the tremolo is a random wave, the same
+//   values each time round (FastTracker 2 plays the square);
+// - the tremolo's ramp goes down by its own position: the volume falls
+//   through the cycle (FastTracker 2 turns it over by the vibrato's
+//   position);
+// - the volume column's vibrato speed (Ax) runs the vibrato as well, from
+//   the row's first tick, at the depth it last had (FastTracker 2 only sets
+//   the speed);
+// - a tremolo on a channel at volume 0 plays nothing (FastTracker 2 plays
+//   its upper half-wave).
 // Everything else is complete mode's, with ModPlug's mix law (its linear
 // panning and its master level by channel count, profile_trackers.cpp).
 #include "music/profile_modplug.h"
@@ -66,6 +76,10 @@ const PlaybackProfile MODPLUG_PROFILE = {
         false,
         false,
         true, // the sample's finetune as stored
+        true, // the random wave
+        true, // the tremolo's ramp falls by its own position
+        true, // the volume column's vibrato speed runs the vibrato
+        true, // no tremolo at volume 0
     },
     &EFFECTS,
     nullptr,

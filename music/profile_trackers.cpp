@@ -42,26 +42,38 @@ const MixLaw FT2_MIX_LAW = {PANNING_ROOT, true, COMPLETE_CLOCK, true, THREE_EIGH
 static const MixLaw LINEAR_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true};
 static const MixLaw MODPLUG_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, 0, MODPLUG_AMPLIFICATION, true};
 
-// OpenMPT from 1.23 on plays by FastTracker 2's panning. A field that
-// names OpenMPT without the four-part version the recogniser reads
-// ("OpenMPT 1.23") gives its major and minor version in decimal; a name
-// with no version at all is taken as OpenMPT of today.
+// OpenMPT from 1.23 on plays by FastTracker 2's panning.
 static const uint32_t OPENMPT_ROOT_PANNING = 0x01230000;
 
-static bool openmpt_pans_by_root(uint32_t version, const char* name) {
-    if (version) return version >= OPENMPT_ROOT_PANNING;
+// A field that names OpenMPT without the four-part version the recogniser
+// reads ("OpenMPT 1.23") gives its major and minor version in decimal,
+// read here digit by digit into the stored form's bytes (1.23 is
+// 0x01230000); a name with no version at all is taken as OpenMPT of today.
+uint32_t openmpt_version_played(uint32_t version, const char* name) {
+    if (version) return version;
+    const uint32_t TODAY = 0xFFFFFFFF;
     const char* prefix = "OpenMPT ";
-    if (!name || strncmp(name, prefix, strlen(prefix)) != 0) return true;
+    if (!name || strncmp(name, prefix, strlen(prefix)) != 0) return TODAY;
     const char* c = name + strlen(prefix);
     while (*c == ' ') c++;
-    if (*c < '0' || *c > '9') return true;
-    int32_t major = 0, minor = 0;
-    while (*c >= '0' && *c <= '9' && major < 100) major = major * 10 + (*c++ - '0');
+    if (*c < '0' || *c > '9') return TODAY;
+    // Each part is one byte: a part of more than two digits reads as 0xFF.
+    auto part = [&c]() {
+        uint32_t value = 0;
+        int32_t digits = 0;
+        for (; *c >= '0' && *c <= '9'; c++, digits++) value = value * 16 + static_cast<uint32_t>(*c - '0');
+        return digits > 2 ? 0xFFu : value;
+    };
+    uint32_t major = part(), minor = 0;
     if (*c == '.') {
         c++;
-        while (*c >= '0' && *c <= '9' && minor < 100) minor = minor * 10 + (*c++ - '0');
+        minor = part();
     }
-    return major > 1 || (major == 1 && minor >= 23);
+    return major << 24 | minor << 16;
+}
+
+static bool openmpt_pans_by_root(uint32_t version, const char* name) {
+    return openmpt_version_played(version, name) >= OPENMPT_ROOT_PANNING;
 }
 
 // MilkyTracker that writes its version after its name ("MilkyTracker

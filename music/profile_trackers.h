@@ -17,6 +17,11 @@ extern const MixLaw FT2_MIX_LAW;
 // and its name as tracker_of gives it (null reads as empty).
 const MixLaw* tracker_mix_law(TrackerKind kind, uint32_t version, const char* name);
 
+// OpenMPT's version as a song saved by it plays: the version stored (as
+// tracker_mix_law takes it), else the one its name gives, else today's
+// (0xFFFFFFFF).
+uint32_t openmpt_version_played(uint32_t version, const char* name);
+
 // The kind a tracker_kind_name names; false for no kind.
 bool tracker_kind_named(const char* name, TrackerKind* kind);
 

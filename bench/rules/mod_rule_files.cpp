@@ -298,6 +298,31 @@ ModSong volume_slide() {
     return s;
 }
 
+// E4x and E7x: waveforms 0 sine, 1 ramp down, 2 square from a new note,
+// then 4 and 5 (not restarted by the note four rows on). ProTracker plays
+// the waves from a row's second tick, and turns the tremolo's ramp over by
+// the vibrato's position (a quirk FastTracker 2 kept). Waveform 3 is not
+// here: ProTracker plays it as the square, openmpt123 a random wave of its
+// own.
+ModSong waveforms() {
+    ModSong s = song();
+    for (int w = 0; w < 3; w++) {
+        put(s, 0, w * 8, 0, "C-2", 1, EXT, static_cast<uint8_t>(0x40 + w));
+        for (int r = 1; r < 8; r++) put(s, 0, w * 8 + r, 0, nullptr, 0, VIBRATO, 0x48);
+        put(s, 0, 24 + w * 8, 1, "C-2", 2, EXT, static_cast<uint8_t>(0x70 + w));
+        for (int r = 1; r < 8; r++) put(s, 0, 24 + w * 8 + r, 1, nullptr, 0, TREMOLO, 0x4C);
+    }
+    put(s, 0, 48, 0, nullptr, 0, EXT, 0x44);
+    put(s, 0, 49, 0, "C-2", 1, VIBRATO, 0x48);
+    for (int r = 50; r < 56; r++) put(s, 0, r, 0, nullptr, 0, VIBRATO, 0x00);
+    put(s, 0, 52, 0, "E-2", 1, VIBRATO, 0x00);
+    put(s, 0, 56, 1, nullptr, 0, EXT, 0x75);
+    put(s, 0, 57, 1, "C-2", 2, TREMOLO, 0x4C);
+    for (int r = 58; r < 64; r++) put(s, 0, r, 1, nullptr, 0, TREMOLO, 0x00);
+    put(s, 0, 60, 1, "E-2", 2, TREMOLO, 0x00);
+    return s;
+}
+
 struct ModRule {
     const char* name;
     const char* summary;
@@ -320,6 +345,7 @@ const ModRule MOD_RULES[] = {
     {"m13-arpeggio-tick-order", "0xy's tick order at speeds 3 to 6", arpeggio},
     {"m14-volume-slides", "Axy's nibbles, EAx and EBx", volume_slide},
     {"m15-tempo-at-once", "F's tempo at once in a file another tracker saved", tempo_at_once},
+    {"m16-waveforms", "E4x and E7x: sine, ramp and square, and the waves no note restarts", waveforms},
 };
 
 } // namespace

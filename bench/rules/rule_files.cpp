@@ -1330,32 +1330,55 @@ XmSong amiga_high_notes() {
 
 // ---- 13. Vibrato and tremolo -------------------------------------------
 
-// 4xy with each waveform of E4x: 0 sine, 1 ramp down (the pitch falls
-// from the note through each cycle, jumping up at its middle), 2 square, 3
-// (random in the tracker's notes; FT2 has no random wave and plays 3 as the
-// square). A row that goes on with the vibrato plays, on its first tick, the
-// wave at the position reached, without moving on. openmpt123 plays random
-// values for 3, so this file stays below a full match on its last quarter.
-XmSong vibrato_waveforms() {
-    XmSong s = song(1);
-    for (int w = 0; w < 4; w++) {
+// Waveforms 0 to 2 of E4x and E7x, each from a new note over 8 rows, then
+// 4 to 6 (the same waves, not restarted by a note): the waveform set on a
+// row of its own, a note with the wave on the next row and another one four
+// rows on, which goes on from the position reached. Waveform 3 is not here:
+// FT2 has no random wave and plays it as the square, while openmpt123 plays
+// a random wave of its own for it in every XM file (the files saved by
+// ModPlug Tracker and OpenMPT, whose wave it is, test it in 17).
+XmSong waveforms(uint8_t effect, uint8_t param) {
+    XmSong s = song(1, 1, 56);
+    uint8_t waveform = effect == VIBRATO ? 0x40 : 0x70;
+    for (int w = 0; w < 3; w++) {
         int r = w * 8;
-        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x40 + w));
-        for (int k = 1; k < 8; k++) fx(s, r + k, 0, VIBRATO, 0x48);
+        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(waveform + w));
+        for (int k = 1; k < 8; k++) fx(s, r + k, 0, effect, param);
+    }
+    for (int w = 4; w < 7; w++) {
+        int r = 24 + (w - 4) * 8;
+        fx(s, r, 0, EXT, static_cast<uint8_t>(waveform + w));
+        put(s, r + 1, 0, n("C-4"), 1, 0, effect, param);
+        for (int k = 2; k < 8; k++) fx(s, r + k, 0, effect, 0x00);
+        put(s, r + 4, 0, n("E-4"), 1, 0, effect, 0x00);
     }
     return s;
 }
 
-// 7xy with each waveform of E7x: the same shapes on the volume; FT2's ramp
-// for the tremolo mirrors by the vibrato's position (a known quirk), and 3
-// plays as the square (openmpt123 plays random values: the last quarter
-// differs).
-XmSong tremolo_waveforms() {
-    XmSong s = song(1);
-    for (int w = 0; w < 4; w++) {
-        int r = w * 8;
-        put(s, r, 0, n("C-4"), 1, 0, EXT, static_cast<uint8_t>(0x70 + w));
-        for (int k = 1; k < 8; k++) fx(s, r + k, 0, TREMOLO, 0x4C);
+// 4xy with waveforms 0 sine, 1 ramp down (the pitch falls from the note
+// through each cycle, jumping up at its middle), 2 square. A row that goes
+// on with the vibrato plays, on its first tick, the wave at the position
+// reached, without moving on.
+XmSong vibrato_waveforms() { return waveforms(VIBRATO, 0x48); }
+
+// 7xy with the same waveforms on the volume; FT2's ramp for the tremolo
+// mirrors by the vibrato's position (a known quirk: with no vibrato the
+// volume rises through the first half-cycle and falls through the second).
+XmSong tremolo_waveforms() { return waveforms(TREMOLO, 0x4C); }
+
+// The instrument's vibrato with each of its four waves (instruments 3 to
+// 6: 0 sine, 1 square, 2 ramp up, 3 ramp down), depth 12 at rate 8, the
+// last two with a sweep of 32 ticks that brings the depth in from 0.
+XmSong auto_vibrato_waveforms() {
+    XmSong s = song(1, 1, 32);
+    for (uint8_t type = 0; type < 4; type++) {
+        XmInstrument vibrating = looped(saw());
+        vibrating.vibrato_type = type;
+        vibrating.vibrato_depth = 12;
+        vibrating.vibrato_rate = 8;
+        vibrating.vibrato_sweep = type < 2 ? 0 : 32;
+        s.instruments.push_back(vibrating);
+        put(s, type * 8, 0, n("C-4"), static_cast<uint8_t>(3 + type));
     }
     return s;
 }
@@ -1406,13 +1429,17 @@ XmSong volume_column_vibrato() {
 }
 
 // Tremolo and vibrato running at once on one channel, and tremolo with a
-// volume slide: each keeps its own position.
+// volume slide: each keeps its own position. The slide stops above 0:
+// openmpt123 plays a tremolo on a channel at volume 0 as silence in every
+// file, where FT2 plays its upper half-wave (the files of the trackers
+// whose rule that is test it in 17).
 XmSong tremolo_and_vibrato() {
     XmSong s = song(1);
     put(s, 0, 0, n("C-4"), 1, 0xB8, TREMOLO, 0x6A);
     for (int r = 1; r < 12; r++) put(s, r, 0, 0, 0, 0xA4, TREMOLO, 0x00);
     put(s, 12, 0, n("E-4"), 1, 0, TREMOLO, 0x48);
-    for (int r = 13; r < 20; r++) put(s, r, 0, 0, 0, 0x62, TREMOLO, 0x00);
+    for (int r = 13; r < 19; r++) put(s, r, 0, 0, 0, 0x62, TREMOLO, 0x00);
+    fx(s, 19, 0, TREMOLO, 0x00);
     return s;
 }
 
@@ -1598,6 +1625,41 @@ XmSong modplug_finetune_amiga() {
 // from the speed: at speed 5 ticks 1 and 2 play x then the note).
 XmSong modplug_arpeggio() { return arpeggio_speeds(); }
 
+// The waves where ModPlug Tracker and OpenMPT play otherwise than FT2.
+// Waveform 3 (E43, E73; E47 not restarted by the note on row 28) is their
+// random wave, the same values each time round (FT2 plays the square). The
+// tremolo's ramp (E71, rows 16 and 40) goes down by its own position in
+// ModPlug Tracker and in OpenMPT before 1.27.00.49: the volume falls
+// through the cycle, whatever a vibrato does (from row 40 one runs from the
+// volume column); OpenMPT from that version turns it over by the
+// vibrato's position, as FT2 does. From row 48 a tremolo on a channel at
+// volume 0 plays nothing in both (FT2 plays its upper half-wave).
+XmSong tracker_waveforms() {
+    XmSong s = song(1, 1, 56);
+    put(s, 0, 0, n("C-4"), 1, 0, EXT, 0x43);
+    for (int r = 1; r < 8; r++) fx(s, r, 0, VIBRATO, 0x4A);
+    put(s, 8, 0, n("C-4"), 1, v(32), EXT, 0x73);
+    for (int r = 9; r < 16; r++) fx(s, r, 0, TREMOLO, 0x4C);
+    put(s, 16, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 17; r < 24; r++) fx(s, r, 0, TREMOLO, 0x3C);
+    fx(s, 24, 0, EXT, 0x47);
+    put(s, 25, 0, n("C-4"), 1, 0, VIBRATO, 0x68);
+    for (int r = 26; r < 32; r++) fx(s, r, 0, VIBRATO, 0x00);
+    put(s, 28, 0, n("E-4"), 1, 0, VIBRATO, 0x00);
+    put(s, 32, 0, n("C-4"), 1, v(32), EXT, 0x71);
+    for (int r = 33; r < 40; r++) fx(s, r, 0, TREMOLO, 0x5A);
+    for (int r = 40; r < 48; r++) put(s, r, 0, 0, 0, r == 40 ? 0xA5 : 0xB2, TREMOLO, 0x00);
+    put(s, 48, 0, n("C-4"), 1, v(0), TREMOLO, 0x48);
+    for (int r = 49; r < 54; r++) fx(s, r, 0, TREMOLO, 0x00);
+    put(s, 54, 0, 0, 0, v(8), TREMOLO, 0x00);
+    fx(s, 55, 0, TREMOLO, 0x00);
+    return s;
+}
+
+// Saved by OpenMPT, which names itself and its version in the tracker field.
+void saved_by_openmpt(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.30        ", 20); }
+void saved_by_openmpt_1_26(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.26        ", 20); }
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1720,8 +1782,10 @@ const Rule RULES[] = {
     {"12-period-limits-amiga", "portamentos past the period's limits, Amiga table", period_limits_amiga,
      nullptr},
     {"12-lowest-and-highest-notes", "the lowest and highest notes", lowest_note, nullptr},
-    {"13-vibrato-waveforms", "4xy with each E4x waveform", vibrato_waveforms, nullptr},
-    {"13-tremolo-waveforms", "7xy with each E7x waveform", tremolo_waveforms, nullptr},
+    {"13-vibrato-waveforms", "4xy with E4x waveforms 0 to 2, and 4 to 6 through a note", vibrato_waveforms, nullptr},
+    {"13-tremolo-waveforms", "7xy with E7x waveforms 0 to 2, and 4 to 6 through a note", tremolo_waveforms, nullptr},
+    {"13-auto-vibrato-waveforms", "the instrument vibrato's four waves, with and without a sweep",
+     auto_vibrato_waveforms, nullptr},
     {"13-volume-column-vibrato-with-4xy", "the volume column's Sx/Vx with 4xy", volume_column_vibrato,
      nullptr},
     {"13-tremolo-ramp-with-vibrato", "the tremolo's ramp mirrored by the vibrato's position",
@@ -1749,6 +1813,12 @@ const Rule RULES[] = {
     {"17-modplug-finetune-amiga", "ModPlug: the sample's finetune as stored, Amiga table", modplug_finetune_amiga,
      saved_by_modplug},
     {"17-modplug-arpeggio", "ModPlug: 0xy's tick order at speeds 1 to 16", modplug_arpeggio, saved_by_modplug},
+    {"17-modplug-waveforms", "ModPlug: the random wave, the tremolo's ramp by its own position", tracker_waveforms,
+     saved_by_modplug},
+    {"17-openmpt-waveforms", "OpenMPT: the random wave, the tremolo's ramp as FT2's", tracker_waveforms,
+     saved_by_openmpt},
+    {"17-openmpt-1.26-waveforms", "OpenMPT 1.26: the random wave, the tremolo's ramp by its own position",
+     tracker_waveforms, saved_by_openmpt_1_26},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

@@ -144,6 +144,10 @@ void saved_by_madtracker(XmSong& xm) { xm.tracker = "MadTracker 2.0"; }
 // padded with zeros; complete mode plays it by ModPlug's rules.
 void modplug(XmSong& xm) { xm.name = "modplug song"; }
 
+// Saved by OpenMPT, named with its version in the tracker field.
+void saved_by_openmpt(XmSong& xm) { xm.tracker = "OpenMPT 1.30"; }
+void saved_by_openmpt_1_26(XmSong& xm) { xm.tracker = "OpenMPT 1.26"; }
+
 // Instrument 1 with the instrument vibrato: type, sweep, depth, rate.
 std::function<void(XmSong&)> auto_vibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate) {
     return [=](XmSong& xm) {
@@ -278,6 +282,76 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
+        // E43: FastTracker 2 has no random wave and plays 3 as the square
+        // (255 x 4 / 32 = 31 below the note, then above it at the half).
+        {"vibrato waveform 3 is the square", {note_cell(C4, 1, 0xE, 0x43), effect_cell(0x4, 0x84)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}},
+        {"tremolo waveform 3 is the square", {note_cell(C4, 1, 0xE, 0x73, 0x30), effect_cell(0x7, 0x88)},
+         VOICE_VOLUME, {47, 47, 47, 47, 47, 47, 94, 94, 94, 94, 94, 1}},
+        // E44 (the sine, not restarted by a note): the note on row 2 goes on
+        // from position 160, where row 1's sine at speed 8 left it (22,
+        // 31, 22, 0, -22 as on the sine's second half); E40 restarts it at
+        // 0 (0, 0, -22, -31, -22, 0).
+        {"vibrato waveform 4 goes on through a note",
+         {note_cell(C4, 1, 0xE, 0x44), effect_cell(0x4, 0x84), note_cell(D4, 0, 0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}},
+        {"vibrato waveform 0 restarts at a note",
+         {note_cell(C4, 1, 0xE, 0x40), effect_cell(0x4, 0x84), note_cell(D4, 0, 0x4, 0)}, PERIOD_OFFSET,
+         {0, 0, 0, 0, 0, 0, 0, 0, -22, -31, -22, 0, 0, 0, -22, -31, -22, 0}},
+        // E75, the ramp not restarted: row 2's note goes on from position
+        // 160 of row 1's ramp (depth 8 at speed 8, by the vibrato's position
+        // 0: +0, +0, +8, +16, +24, -0, then -8, -8): (32 + d) x 765 / 512.
+        {"tremolo waveform 5 goes on through a note",
+         {note_cell(C4, 1, 0xE, 0x75, 0x30), effect_cell(0x7, 0x88), note_cell(D4, 0, 0x7, 0, 0x30)}, VOICE_VOLUME,
+         {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35, 23, 11, 47, 59}},
+        // ModPlug Tracker and OpenMPT play 3 as a random wave, the same
+        // values each time round: at speed 8 the positions 0, 32, 64, 96 and
+        // 128 read its steps 0, 8, 16, 24 and 32 (196, 250, 32, 20, -46),
+        // x 4 / 32 and rounded towards zero: 24, 31, 4, 2, -5 below the note.
+        {"ModPlug: vibrato waveform 3 is the random wave", {note_cell(C4, 1, 0xE, 0x43), effect_cell(0x4, 0x84)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, -24, -24, -31, -4, -2, 5}, modplug},
+        {"ModPlug: vibrato waveform 2 is still the square", {note_cell(C4, 1, 0xE, 0x42), effect_cell(0x4, 0x84)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, -31, -31, -31, -31, -31, 31}, modplug},
+        {"OpenMPT: vibrato waveform 3 is the random wave", {note_cell(C4, 1, 0xE, 0x43), effect_cell(0x4, 0x84)},
+         PERIOD_OFFSET, {0, 0, 0, 0, 0, 0, -24, -24, -31, -4, -2, 5}, saved_by_openmpt},
+        // The same steps on the volume, x 8 / 64: +24, +31, +4, +2, -5 on
+        // 32, at ModPlug's level for two channels (volume x 255 / 256,
+        // rounded down).
+        {"ModPlug: tremolo waveform 3 is the random wave",
+         {note_cell(C4, 1, 0xE, 0x73, 0x30), effect_cell(0x7, 0x88)}, VOICE_VOLUME,
+         {31, 31, 31, 31, 31, 31, 55, 55, 62, 35, 33, 26}, modplug},
+        // E71 where the tremolo's ramp goes down by its own position: the
+        // volume falls by index x 8 x 8 / 64 (0, 0, 8, 16, 24) through the
+        // first half, then jumps to +31 ((255 - 0) x 8 / 64) and falls
+        // again (position 160: +23). ModPlug's level: 31, 23, 15, 7, 62, 54.
+        {"ModPlug: tremolo ramp falls by its own position",
+         {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {31, 31, 31, 31, 31, 31, 31, 31, 23, 15, 7, 62, 54, 54}, modplug},
+        // OpenMPT before 1.27.00.49 as ModPlug, at FastTracker 2's level;
+        // from that version on as FastTracker 2 (by the vibrato's position).
+        {"OpenMPT 1.26: tremolo ramp falls by its own position",
+         {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {47, 47, 47, 47, 47, 47, 47, 47, 35, 23, 11, 94, 82, 82}, saved_by_openmpt_1_26},
+        {"OpenMPT 1.30: tremolo ramp follows the vibrato's position",
+         {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
+         {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35}, saved_by_openmpt},
+        // A tremolo on a channel at volume 0: FastTracker 2 sounds its upper
+        // half-wave (0, 22, 31, 22 x 765 / 512); ModPlug Tracker and
+        // OpenMPT play nothing.
+        {"tremolo sounds above volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 32, 46, 32, 0}},
+        {"ModPlug: no tremolo at volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 0, 0, 0, 0},
+         modplug},
+        {"OpenMPT: no tremolo at volume 0", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 0, 0, 0, 0},
+         saved_by_openmpt},
+        // The volume column's A8 after 484: in ModPlug it runs the vibrato
+        // too, from the row's first tick (position 160 on); in FastTracker 2
+        // it only sets the speed.
+        {"ModPlug: the volume column's vibrato speed runs the vibrato",
+         {note_cell(C4, 1, 0x4, 0x84), note_cell(0, 0, 0, 0, 0xA8)}, PERIOD_OFFSET,
+         {0, 0, -22, -31, -22, 0, 22, 22, 31, 22, 0, -22}, modplug},
+        {"the volume column's vibrato speed only sets the speed",
+         {note_cell(C4, 1, 0x4, 0x84), note_cell(0, 0, 0, 0, 0xA8)}, PERIOD_OFFSET,
+         {0, 0, -22, -31, -22, 0, 0, 0, 0, 0, 0, 0}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {47, 47, 47, 0, 0, 47}},
         // T00 keeps T11 and its counter runs on across rows; a row's first

@@ -1,0 +1,58 @@
+// profile_openmpt.cpp - an XM song saved by OpenMPT, as the version that
+// saved it plays it. Where it plays the format otherwise than FastTracker 2
+// (found by rendering small files saved under OpenMPT's name and versions
+// with openmpt123):
+// - waveform 3 of the vibrato and the tremolo is a random wave, the same
+//   values each time round (FastTracker 2, which has none, plays the
+//   square);
+// - before 1.27.00.49 the tremolo's ramp goes down by its own position, as
+//   in ModPlug Tracker: the volume falls through the cycle. From that
+//   version on it turns over by the vibrato's position, as in FastTracker 2;
+// - a tremolo on a channel at volume 0 plays nothing (FastTracker 2 plays
+//   its upper half-wave).
+// Everything else is complete mode's, with the mix law of the version
+// (profile_trackers.cpp).
+#include "music/profile_openmpt.h"
+#include "music/complete.h"
+#include "music/profile_complete.h"
+#include "music/profile_trackers.h"
+#include "music/xm_commands.h"
+
+static const uint32_t FT2_TREMOLO_RAMP = 0x01270049;
+
+// Complete mode's start: the header's speed and tempo, the song's mix law.
+static void openmpt_start(Song* song) { COMPLETE_PROFILE.start(song); }
+
+static constexpr PlaybackProfile openmpt_record(bool tremolo_ramp_falls) {
+    ProfileQuirks quirks = {};
+    quirks.random_wave = true;
+    quirks.tremolo_ramp_falls = tremolo_ramp_falls;
+    quirks.tremolo_silent_at_zero = true;
+    return {
+        "openmpt",
+        PLAY_COMPLETE,
+        &FT2_MIX_LAW, // the start sets the song's own
+        openmpt_start,
+        complete_tick,
+        XM_EFFECTS,
+        XM_VOLUME_COMMANDS,
+        COLUMN_COMPLETE,
+        true,
+        true,
+        quirks,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+}
+
+const PlaybackProfile OPENMPT_PROFILE = openmpt_record(false);
+static const PlaybackProfile OPENMPT_BEFORE_FT2_TREMOLO_RAMP = openmpt_record(true);
+
+const PlaybackProfile* openmpt_profile(const Song* song) {
+    // A kind put in place of the song's own plays as that kind plays today.
+    bool own = song->law_tracker_kind == song->tracker_kind;
+    uint32_t version = own ? openmpt_version_played(song->tracker_version, song->tracker_name) : 0xFFFFFFFF;
+    return version < FT2_TREMOLO_RAMP ? &OPENMPT_BEFORE_FT2_TREMOLO_RAMP : &OPENMPT_PROFILE;
+}
