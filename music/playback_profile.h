@@ -50,6 +50,10 @@ struct ProfileQuirks {
     // A sample's finetune plays as stored, in 128ths of a semitone, not
     // rounded down to the 16 steps a semitone of the format's tables.
     bool exact_finetune = false;
+    // A volume slide's step (A, 5, 6, EA, EB and the volume column's) moves
+    // the voice over the short ramps, as a set volume does, not over the
+    // tick (where the mix law times its ramps).
+    bool volume_slides_ramp_fast = false;
 };
 
 struct EffectTable; // complete_effects.h
