@@ -766,6 +766,11 @@ TEST(CompleteMode, VolumeRampsByWhatMovesTheVolume) {
         {"others' songs: a slide to silence and back",
          {note_cell(C4, 1, 0xA, 0x04, 0x14), effect_cell(0xA, 0x40)}, {16, 42, 0, 0, 0, 0, 0, 16, 882, 882},
          unknown_tracker},
+        // A panning set moves one side up and the other down: the rising
+        // ramp, whichever side rises.
+        {"others' songs: a panning set either way",
+         {note_cell(C4, 1), effect_cell(0x8, 0xF0), effect_cell(0x8, 0x20)}, {16, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 16},
+         unknown_tracker},
         // The old note falls on the partner voice while the new one rises.
         {"others' songs: a new note while the old one sounds", {note_cell(C4, 1), note_cell(C4, 1)},
          {16, 0, 0, 0, 0, 0, 42, 0}, unknown_tracker},
