@@ -871,9 +871,11 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     step_envelopes(ch, cc, instrument);
     auto_vibrato(song, ch, cc, instrument);
     // The tremolo and the tremor change the volume played this tick, not the
-    // channel's.
+    // channel's. A channel at volume 0 stays silent under the tremolo, as
+    // openmpt123 plays every XM and MOD (FastTracker 2's own player lifts it
+    // by the wave's upper half: where they part, this follows openmpt123).
     int32_t volume = ch->volume;
-    if (cc->tremolo_delta) {
+    if (cc->tremolo_delta && volume > 0) {
         int32_t played = volume + cc->tremolo_delta;
         ch->volume = played < 0 ? 0 : played > MAX_VOLUME ? MAX_VOLUME : played;
     }

@@ -279,6 +279,11 @@ TEST(CompleteMode, ChannelStateTickByTick) {
          {note_cell(C4, 1, 0xE, 0x71, 0x30), effect_cell(0x7, 0x88), effect_cell(0x7, 0)}, VOICE_VOLUME,
          {47, 47, 47, 47, 47, 47, 47, 47, 59, 71, 83, 47, 35, 35}},
         {"tremolo leaves the channel's volume", {note_cell(C4, 1, 0x7, 0x88, 0x30)}, VOLUME, {32, 32, 32, 32, 32, 32}},
+        // At volume 0 the tremolo lifts nothing; at volume 1 the wave's
+        // upper half plays (1 + 22) x 765 / 512 = 34 and (1 + 31) x 765 /
+        // 512 = 47.
+        {"tremolo at volume 0 stays silent", {note_cell(C4, 1, 0x7, 0x88, 0x10)}, VOICE_VOLUME, {0, 0, 0, 0, 0, 0}},
+        {"tremolo at volume 1", {note_cell(C4, 1, 0x7, 0x88, 0x11)}, VOICE_VOLUME, {1, 1, 34, 47, 34, 1}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {47, 47, 47, 0, 0, 47}},
         // T00 keeps T11 and its counter runs on across rows; a row's first
