@@ -21,13 +21,18 @@ enum {
     // 256; an offset at or past the sample's end starts the note silent (the
     // old note still fades out on the partner voice).
     UPDATE_OFFSET = 0x80,
+    // Complete mode: the volume or the panning was set outright this tick
+    // (an instrument's, a set volume or panning, a move of the global
+    // volume), not slid: where the mix law ramps a slide over the tick, the
+    // voice moves to it at once, over the short ramps (voice.h).
+    UPDATE_FAST_RAMP = 0x100,
 };
 
 struct MixChannel;
 
 struct ChannelState {
     uint8_t note;
-    uint8_t update_flags;
+    uint16_t update_flags;
     MixChannel* mix_channel;
     int32_t period;
     int32_t volume;

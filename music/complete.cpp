@@ -30,6 +30,8 @@ static void channels_tick(Song* song, bool row_start, bool slides = true) {
     for (int32_t c = 0; c < song->channel_count; c++) {
         global_volume_effect(song, &complete_channels[c], &cells[c], row_start);
     }
+    complete_song.global_volume_moved = song->global_volume != complete_song.heard_global_volume;
+    complete_song.heard_global_volume = song->global_volume;
     for (int32_t c = 0; c < song->channel_count; c++) complete_channel_tick(song, c, &cells[c], row_start, slides);
 }
 

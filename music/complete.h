@@ -49,7 +49,8 @@ struct CompleteChannel {
 
 // The song's position state complete mode adds: the pending jump, break
 // and loop of the row, the pattern delay, and which rows have played since
-// the last loop (so a jump back counts as the song looping).
+// the last loop (so a jump back counts as the song looping); and the global
+// volume's move on the tick.
 struct CompleteSong {
     int32_t jump_order; // -1: no B on the row
     int32_t next_row;   // the row the last B, D or E6x of the row names
@@ -57,6 +58,10 @@ struct CompleteSong {
     bool loop_back;     // an E6x on the row jumps back within the pattern
     int32_t delay_rows; // EE: repeats of the row still to play
     bool delay_set;     // an EE already counted on this row
+    // The global volume the voices last played, and whether this tick's
+    // differs from it.
+    int32_t heard_global_volume;
+    bool global_volume_moved;
     uint32_t visited[MAX_ORDERS * MAX_ROWS / 32];
 };
 

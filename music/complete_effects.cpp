@@ -40,10 +40,23 @@ static const uint8_t VIBRATO_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161,
 
 void set_volume(ChannelState* ch, int32_t volume) {
     ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
-    ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET;
+    ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET | UPDATE_FAST_RAMP;
 }
 
 void set_panning(ChannelState* ch, int32_t panning) {
+    ch->panning = panning < 0 ? 0 : panning > 255 ? 255 : panning;
+    ch->update_flags |= UPDATE_PANNING | UPDATE_FAST_RAMP;
+}
+
+// A slide's step: the voice moves to it over the tick where the mix law
+// times its ramps, unless the profile ramps slides as sets.
+void slide_volume(const Song* song, ChannelState* ch, int32_t volume) {
+    ch->volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
+    ch->update_flags |= UPDATE_VOLUME | UPDATE_VOLUME_SET;
+    if (profile_of(song)->quirks.volume_slides_ramp_fast) ch->update_flags |= UPDATE_FAST_RAMP;
+}
+
+static void slide_panning(ChannelState* ch, int32_t panning) {
     ch->panning = panning < 0 ? 0 : panning > 255 ? 255 : panning;
     ch->update_flags |= UPDATE_PANNING;
 }
@@ -74,10 +87,10 @@ void slide_period(const Song* song, ChannelState* ch, int32_t delta) {
     }
 }
 
-static void volume_slide(ChannelState* ch, uint8_t param) {
+static void volume_slide(const Song* song, ChannelState* ch, uint8_t param) {
     // The up nibble wins when both are set.
-    if (param >> 4) set_volume(ch, ch->volume + (param >> 4));
-    else set_volume(ch, ch->volume - (param & 0x0F));
+    if (param >> 4) slide_volume(song, ch, ch->volume + (param >> 4));
+    else slide_volume(song, ch, ch->volume - (param & 0x0F));
 }
 
 static void remember(uint8_t* memory, uint8_t param) {
@@ -196,7 +209,7 @@ static void start_complete_instrument(const Song* song, ChannelState* ch, Comple
     start_instrument(ch, sample);
     if (profile_of(song)->quirks.instrument_keeps_panning) ch->panning = panning;
     if (ch->volume > MAX_VOLUME) ch->volume = MAX_VOLUME;
-    ch->update_flags |= UPDATE_VOLUME_SET;
+    ch->update_flags |= UPDATE_VOLUME_SET | UPDATE_FAST_RAMP;
     // The tremor starts its cycle afresh with the instrument.
     cc->tremor_position = 0;
     restart_volume_envelope(cc);
@@ -213,13 +226,13 @@ static void release_key(ChannelState* ch, const Instrument* instrument) {
 
 // The volume column on the cell's tick: what it sets. Its slides, vibrato
 // and portamento act on the later ticks (volume_column_tick).
-static void volume_column_row(ChannelState* ch, CompleteChannel* cc, uint8_t volume) {
+static void volume_column_row(const Song* song, ChannelState* ch, CompleteChannel* cc, uint8_t volume) {
     VolumeColumn column = volume_column(volume);
     int32_t low = column.value;
     switch (column.command) {
     case VOLUME_SET: set_volume(ch, column.value); break;
-    case VOLUME_FINE_DOWN: set_volume(ch, ch->volume - low); break;
-    case VOLUME_FINE_UP: set_volume(ch, ch->volume + low); break;
+    case VOLUME_FINE_DOWN: slide_volume(song, ch, ch->volume - low); break;
+    case VOLUME_FINE_UP: slide_volume(song, ch, ch->volume + low); break;
     case VOLUME_VIBRATO_SPEED: cc->vibrato_speed = static_cast<uint8_t>(low * 4); break;
     case VOLUME_VIBRATO:
         if (low) cc->vibrato_depth = static_cast<uint8_t>(low);
@@ -354,7 +367,7 @@ static void read_cell(Song* song, ChannelState* ch, CompleteChannel* cc, const P
         start_complete_instrument(song, ch, cc, defaults);
         start_auto_vibrato(cc, instrument);
     }
-    volume_column_row(ch, cc, cell->volume);
+    volume_column_row(song, ch, cc, cell->volume);
     if (key_off && !cell->instrument) release_key(ch, instrument);
 }
 
@@ -579,12 +592,12 @@ static void pattern_loop_row(const EffectCall& e) { pattern_loop(e.song, e.cc, e
 
 static void fine_volume_up_row(const EffectCall& e) {
     remember(&e.cc->fine_volume_up, static_cast<uint8_t>(e.y));
-    set_volume(e.ch, e.ch->volume + e.cc->fine_volume_up);
+    slide_volume(e.song, e.ch, e.ch->volume + e.cc->fine_volume_up);
 }
 
 static void fine_volume_down_row(const EffectCall& e) {
     remember(&e.cc->fine_volume_down, static_cast<uint8_t>(e.y));
-    set_volume(e.ch, e.ch->volume - e.cc->fine_volume_down);
+    slide_volume(e.song, e.ch, e.ch->volume - e.cc->fine_volume_down);
 }
 
 static void note_cut_row(const EffectCall& e) {
@@ -629,15 +642,15 @@ static void vibrato_tick(const EffectCall& e) { vibrato(e.song, e.ch, e.cc); }
 
 static void tone_portamento_volume_slide_tick(const EffectCall& e) {
     tone_portamento(e.song, e.ch, e.cc);
-    volume_slide(e.ch, e.cc->volume_slide);
+    volume_slide(e.song, e.ch, e.cc->volume_slide);
 }
 
 static void vibrato_volume_slide_tick(const EffectCall& e) {
     vibrato(e.song, e.ch, e.cc);
-    volume_slide(e.ch, e.cc->volume_slide);
+    volume_slide(e.song, e.ch, e.cc->volume_slide);
 }
 
-static void volume_slide_tick(const EffectCall& e) { volume_slide(e.ch, e.cc->volume_slide); }
+static void volume_slide_tick(const EffectCall& e) { volume_slide(e.song, e.ch, e.cc->volume_slide); }
 static void tremolo_tick(const EffectCall& e) { tremolo(e.song, e.ch, e.cc); }
 
 
@@ -666,8 +679,8 @@ static void multi_retrigger_tick(const EffectCall& e) { multi_retrigger_count(e)
 
 static void panning_slide_tick(const EffectCall& e) {
     uint8_t slide = e.cc->panning_slide;
-    if (slide >> 4) set_panning(e.ch, e.ch->panning + (slide >> 4));
-    else set_panning(e.ch, e.ch->panning - (slide & 0x0F));
+    if (slide >> 4) slide_panning(e.ch, e.ch->panning + (slide >> 4));
+    else slide_panning(e.ch, e.ch->panning - (slide & 0x0F));
 }
 
 // E9x strikes the note again every x ticks, and with it the volume envelope
@@ -793,14 +806,14 @@ static void volume_column_tick(Song* song, ChannelState* ch, CompleteChannel* cc
     VolumeColumn column = volume_column(volume);
     int32_t low = column.value;
     switch (column.command) {
-    case VOLUME_SLIDE_DOWN: set_volume(ch, ch->volume - low); break;
-    case VOLUME_SLIDE_UP: set_volume(ch, ch->volume + low); break;
+    case VOLUME_SLIDE_DOWN: slide_volume(song, ch, ch->volume - low); break;
+    case VOLUME_SLIDE_UP: slide_volume(song, ch, ch->volume + low); break;
     case VOLUME_VIBRATO: vibrato(song, ch, cc); break;
     case VOLUME_VIBRATO_SPEED:
         if (profile_of(song)->quirks.vibrato_speed_vibrates) vibrato(song, ch, cc);
         break;
-    case VOLUME_PANNING_LEFT: set_panning(ch, ch->panning - low); break;
-    case VOLUME_PANNING_RIGHT: set_panning(ch, ch->panning + low); break;
+    case VOLUME_PANNING_LEFT: slide_panning(ch, ch->panning - low); break;
+    case VOLUME_PANNING_RIGHT: slide_panning(ch, ch->panning + low); break;
     case VOLUME_TONE_PORTAMENTO: tone_portamento(song, ch, cc); break;
     default: break;
     }
@@ -848,6 +861,8 @@ void complete_channel_tick(Song* song, int32_t c, const PatternCell* cell, bool 
     // The volume is pushed on every tick: the envelope, the fadeout and the
     // global volume (set by any channel) all move it.
     ch->update_flags = UPDATE_VOLUME;
+    // A move of the global volume reaches every voice over the short ramps.
+    if (complete_song.global_volume_moved) ch->update_flags |= UPDATE_FAST_RAMP;
     ch->period_offset = 0;
     cc->tremolo_delta = 0;
     if (row_start) {

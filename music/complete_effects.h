@@ -37,8 +37,12 @@ struct EffectTable {
 };
 
 // The channel's own volume (0..64) and panning (0..255), kept in range.
+// Both are set outright (the voice moves to them over the short ramps
+// where the mix law times its ramps); slide_volume moves the volume by a
+// slide's step, over the tick (or as a set, where the profile's quirks say).
 void set_volume(ChannelState* ch, int32_t volume);
 void set_panning(ChannelState* ch, int32_t panning);
+void slide_volume(const Song* song, ChannelState* ch, int32_t volume);
 // Moves the playing period by delta units (a note must have given the
 // channel one): see complete_effects.cpp for its ends.
 void slide_period(const Song* song, ChannelState* ch, int32_t delta);

@@ -5,9 +5,11 @@
 // (found once per chunk, by one product when it lies beyond the run and one
 // division when it is near, so the frame loops test nothing but a counter) or
 // at the end of a volume ramp; every change of a voice's left or right volume
-// becomes a linear ramp of ramp_length frames so that steps do not click. The arithmetic is fixed to the operation (single-precision
-// factors, double-precision sums stored back as floats) so renders are
-// reproducible bit for bit.
+// becomes a linear ramp so that steps do not click: of ramp_length frames, or
+// of the voice's own length where the voice update gives it one. The
+// arithmetic is fixed to the operation (single-precision factors,
+// double-precision sums stored back as floats) so renders are reproducible
+// bit for bit.
 //
 // Reads stay inside the sample: the loader keeps loop ends within the data,
 // writes a guard frame at the loop end and a zero frame before the start (read
@@ -456,9 +458,12 @@ static bool prepare_ramp(MixChannel* voice) {
     voice->ramp_right_target = voice->right_volume;
     int32_t dl = voice->left_volume - (voice->current_left >> 8);
     int32_t dr = voice->right_volume - (voice->current_right >> 8);
-    voice->ramp_left_step = static_cast<float>(dl) * ONE_255TH * ramp_step_scale;
-    voice->ramp_right_step = static_cast<float>(dr) * ONE_255TH * ramp_step_scale;
-    voice->ramp_remaining = (dl != 0 || dr != 0) ? ramp_length : 0;
+    // The voice's own length where the voice update set one.
+    int32_t length = voice->ramp_frames > 0 ? voice->ramp_frames : ramp_length;
+    float scale = voice->ramp_frames > 0 ? 1.0f / static_cast<float>(length) : ramp_step_scale;
+    voice->ramp_left_step = static_cast<float>(dl) * ONE_255TH * scale;
+    voice->ramp_right_step = static_cast<float>(dr) * ONE_255TH * scale;
+    voice->ramp_remaining = (dl != 0 || dr != 0) ? length : 0;
     return voice->ramp_remaining != 0;
 }
 

@@ -34,6 +34,11 @@ struct MixChannel {
     float ramp_left_step;
     float ramp_right_step;
     int32_t ramp_remaining;
+    // The length in frames of the ramp the next change of the voice's
+    // targets moves over, set by the voice update where the song's mix law
+    // times its ramps (voice.h); 0: ramp_length, as always in the default
+    // mode.
+    int32_t ramp_frames;
     // A sample waiting for the playing one's loop to come round (the
     // ProTracker profile's swap): at the loop's end, or the end of a sample
     // without a loop, the voice goes on in this one from its loop start,

@@ -63,6 +63,10 @@ struct ProfileQuirks {
     // A tremolo on a channel whose volume is 0 stays silent (in FastTracker
     // 2 its upper half-wave sounds above the 0).
     bool tremolo_silent_at_zero = false;
+    // A volume slide's step (A, 5, 6, EA, EB and the volume column's) moves
+    // the voice over the short ramps, as a set volume does, not over the
+    // tick (where the mix law times its ramps).
+    bool volume_slides_ramp_fast = false;
 };
 
 struct EffectTable; // complete_effects.h

@@ -22,8 +22,14 @@
 // gain linear in its share of the panning (rounded down), at half the
 // sample's level whatever the channel count, and the channels at a quarter
 // and three quarters: left, right, right, left, and so on for every four.
+// A slide moves a voice over the tick, anything else over 0.363 ms rising
+// and 0.952 ms falling (and ProTracker's volume slides count as sets: its
+// quirks below).
 static const int32_t HALF_LEVEL = 32768;
-static const MixLaw PROTRACKER_MIX_LAW = {PANNING_LINEAR, true, 3546895 * 4, false, HALF_LEVEL, nullptr, false};
+static const int32_t RAMP_RISE = 363;
+static const int32_t RAMP_FALL = 952;
+static const MixLaw PROTRACKER_MIX_LAW = {PANNING_LINEAR, true,  3546895 * 4, false, HALF_LEVEL,
+                                          nullptr,        false, RAMP_RISE,   RAMP_FALL};
 static const int32_t LEFT_SIDE = 64;
 static const int32_t RIGHT_SIDE = 192;
 
@@ -228,8 +234,8 @@ static void portamento_down_row(const EffectCall& e) { e.cc->porta_down = e.p; }
 static void volume_slide_row(const EffectCall& e) { e.cc->volume_slide = e.p; }
 static void fine_portamento_up_row(const EffectCall& e) { slide_period(e.song, e.ch, -e.y * 4); }
 static void fine_portamento_down_row(const EffectCall& e) { slide_period(e.song, e.ch, e.y * 4); }
-static void fine_volume_up_row(const EffectCall& e) { set_volume(e.ch, e.ch->volume + e.y); }
-static void fine_volume_down_row(const EffectCall& e) { set_volume(e.ch, e.ch->volume - e.y); }
+static void fine_volume_up_row(const EffectCall& e) { slide_volume(e.song, e.ch, e.ch->volume + e.y); }
+static void fine_volume_down_row(const EffectCall& e) { slide_volume(e.song, e.ch, e.ch->volume - e.y); }
 
 static constexpr EffectTable make_effects() {
     EffectTable t = {};
@@ -296,12 +302,14 @@ const PlaybackProfile PROTRACKER_PROFILE = {
     true, // a MOD's instruments have no envelopes: nothing to leave out
     true,
     {
-        true, // a sample number alone swaps the sample
-        true, // the samples have no panning: the channel keeps its side
-        true, // E5x's x is signed
-        true, // a delayed row runs no slides on its tick 0
-        true, // vibrato and tremolo from a row's second tick
-        true, // tone portamento on an idle channel starts the note
+        .sample_number_swaps = true,
+        .instrument_keeps_panning = true,
+        .signed_set_finetune = true,
+        .delayed_row_without_slides = true,
+        .waves_wait_for_second_tick = true,
+        .portamento_starts_idle_channel = true,
+        .exact_finetune = false, // the finetune in 16 steps a semitone
+        .volume_slides_ramp_fast = true,
     },
     &EFFECTS,
     &EXTENDED,

@@ -17,6 +17,11 @@
 //   sample's level up to 5 channels and down to 0.127 from 30 on, falling by
 //   steps of two channels.
 // None of them limits or normalises the mix: the 16-bit output clips it.
+// All of them time the voices' ramps (voice.h): a sounding voice slid to
+// another level moves over the tick, the rest over short ramps, which are
+// 5 ms each way for FastTracker 2 and its clones (a "FastTracker v2.00"
+// that passes for FastTracker 2 itself) and 0.363 ms rising, 0.952 ms
+// falling for every other tracker, the root-panning ones among them.
 #include <cstring>
 
 #include "music/profile_trackers.h"
@@ -38,9 +43,17 @@ static const int32_t MODPLUG_AMPLIFICATION[AMPLIFIED_CHANNEL_COUNTS] = {
     8704,  8704,  8448,  8448,  8320,  8320,  8320, // 26 to 32 (and more)
 };
 
-const MixLaw FT2_MIX_LAW = {PANNING_ROOT, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true};
-static const MixLaw LINEAR_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true};
-static const MixLaw MODPLUG_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, 0, MODPLUG_AMPLIFICATION, true};
+// The short ramps: FastTracker 2's own 5 ms each way; the others' 0.363 ms
+// rising and 0.952 ms falling.
+static const int32_t FT2_RAMP = 5000;
+static const int32_t RISE = 363;
+static const int32_t FALL = 952;
+
+const MixLaw FT2_MIX_LAW = {PANNING_ROOT, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true, FT2_RAMP, FT2_RAMP};
+static const MixLaw ROOT_LAW = {PANNING_ROOT, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true, RISE, FALL};
+static const MixLaw LINEAR_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, THREE_EIGHTHS, nullptr, true, RISE, FALL};
+static const MixLaw MODPLUG_LAW = {PANNING_LINEAR, true, COMPLETE_CLOCK, true, 0, MODPLUG_AMPLIFICATION, true,
+                                   RISE, FALL};
 
 // OpenMPT from 1.23 on plays by FastTracker 2's panning.
 static const uint32_t OPENMPT_ROOT_PANNING = 0x01230000;
@@ -88,8 +101,8 @@ static bool milkytracker_versioned(const char* name) {
 const MixLaw* tracker_mix_law(TrackerKind kind, uint32_t version, const char* name) {
     switch (kind) {
     case TRACKER_FASTTRACKER2: return &FT2_MIX_LAW;
-    case TRACKER_OPENMPT: return openmpt_pans_by_root(version, name) ? &FT2_MIX_LAW : &LINEAR_LAW;
-    case TRACKER_MILKYTRACKER: return milkytracker_versioned(name) ? &FT2_MIX_LAW : &LINEAR_LAW;
+    case TRACKER_OPENMPT: return openmpt_pans_by_root(version, name) ? &ROOT_LAW : &LINEAR_LAW;
+    case TRACKER_MILKYTRACKER: return milkytracker_versioned(name) ? &ROOT_LAW : &LINEAR_LAW;
     case TRACKER_MODPLUG_OLD:
     case TRACKER_MODPLUG: return &MODPLUG_LAW;
     case TRACKER_UNKNOWN:
@@ -125,7 +138,7 @@ const char* song_law_tracker_name(const Song* song) {
 const char* song_mix_law_name(const Song* song) {
     if (!song) return "";
     const MixLaw* law = song_tracker_mix_law(song);
-    if (law == &FT2_MIX_LAW) return "square-root panning at 3/8";
+    if (law == &FT2_MIX_LAW || law == &ROOT_LAW) return "square-root panning at 3/8";
     if (law == &LINEAR_LAW) return "linear panning at 3/8";
     return "linear panning at ModPlug's level by channel count";
 }

@@ -7,7 +7,9 @@
 // between the sides, how the panning envelope moves the panning and the
 // Amiga clock are the song's mix law, its profile's (profile.h), chosen when
 // the song starts. Complete mode also asks here for a note to end (its voice
-// letting the sample go) and for a trigger from a sample offset.
+// letting the sample go) and for a trigger from a sample offset, and its mix
+// laws time the voices' volume ramps (a slide over the tick, a set or a
+// note's start over a short ramp).
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +20,7 @@
 static const int32_t PARTNER_DISTANCE = MAX_CHANNELS;
 static const int64_t LOWEST_FREQUENCY = 100;
 
-const MixLaw DEFAULT_MIX_LAW = {PANNING_PLAIN, false, 14317056, false, 32768, nullptr, false};
+const MixLaw DEFAULT_MIX_LAW = {PANNING_PLAIN, false, 14317056, false, 32768, nullptr, false, 0, 0};
 
 static const MixLaw& law_of(const Song* song) { return song->mix_law ? *song->mix_law : DEFAULT_MIX_LAW; }
 
@@ -69,9 +71,37 @@ static void split_volume(MixChannel* voice, const MixLaw& law) {
     }
 }
 
+// A short ramp of a law that times its ramps, in frames at the mixing rate
+// (rounded to the nearest, halves up).
+static bool times_ramps(const MixLaw& law) { return law.fast_rise_microseconds || law.fast_fall_microseconds; }
+
+static int32_t fast_ramp_frames(int32_t microseconds) {
+    int64_t frames = (static_cast<int64_t>(mix_rate) * microseconds + 500000) / 1000000;
+    return frames < 1 ? 1 : static_cast<int32_t>(frames);
+}
+
+// Where the law times its ramps: how long the ramp to the voice's new
+// targets lasts. A sounding voice slid to another sounding level moves over
+// the tick; anything else over a short ramp, the rising one where either
+// side rises. The levels before are those the voice has reached, which at a
+// tick's start is where the last tick's ramp ended.
+static void time_ramp(MixChannel* voice, uint16_t flags, const Song* song, const MixLaw& law) {
+    int32_t left_before = voice->current_left >> 8;
+    int32_t right_before = voice->current_right >> 8;
+    bool sounded = voice->current_left != 0 || voice->current_right != 0;
+    bool sounds = voice->left_volume != 0 || voice->right_volume != 0;
+    if (sounded && sounds && !(flags & (UPDATE_TRIGGER | UPDATE_FAST_RAMP))) {
+        voice->ramp_frames = song->samples_per_tick;
+    } else {
+        bool rises = voice->left_volume > left_before || voice->right_volume > right_before;
+        voice->ramp_frames = fast_ramp_frames(rises ? law.fast_rise_microseconds : law.fast_fall_microseconds);
+    }
+}
+
 // Moves the channel onto the partner of its sounding voice; the old voice
-// keeps playing towards silence.
-static MixChannel* move_to_partner(ChannelState* channel) {
+// keeps playing towards silence (over the short falling ramp, where the law
+// times its ramps).
+static MixChannel* move_to_partner(ChannelState* channel, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
     int32_t partner_index = voice->index < PARTNER_DISTANCE ? voice->index + PARTNER_DISTANCE
                                                             : voice->index - PARTNER_DISTANCE;
@@ -81,13 +111,14 @@ static MixChannel* move_to_partner(ChannelState* channel) {
     voice->volume = 0;
     voice->left_volume = 0;
     voice->right_volume = 0;
+    if (times_ramps(law)) voice->ramp_frames = fast_ramp_frames(law.fast_fall_microseconds);
     channel->mix_channel = partner;
     return partner;
 }
 
-static void trigger(ChannelState* channel, Sample* sample) {
+static void trigger(ChannelState* channel, Sample* sample, const MixLaw& law) {
     MixChannel* voice = channel->mix_channel;
-    if (voice->sample) voice = move_to_partner(channel);
+    if (voice->sample) voice = move_to_partner(channel, law);
     voice->sample = sample;
     voice->pending_sample = nullptr;
     uint32_t loop_end = sample->loop_start + sample->loop_length;
@@ -195,18 +226,21 @@ static bool set_start_offset(const ChannelState* channel, const Sample* sample) 
 
 void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (channel->period + channel->period_offset == 0) channel->update_flags &= ~UPDATE_FREQUENCY;
-    uint8_t flags = channel->update_flags;
+    uint16_t flags = channel->update_flags;
     const MixLaw& law = law_of(song);
     if (flags & UPDATE_STOP) {
         channel->mix_channel->sample = nullptr;
         channel->mix_channel->pending_sample = nullptr;
     }
     bool silent_start = (flags & UPDATE_TRIGGER) && (flags & UPDATE_OFFSET) && set_start_offset(channel, sample);
-    if (flags & UPDATE_TRIGGER) trigger(channel, sample);
+    if (flags & UPDATE_TRIGGER) trigger(channel, sample, law);
     // The old note fades out on the partner voice; the new one plays nothing.
     if (silent_start) channel->mix_channel->sample = nullptr;
     if (flags & UPDATE_VOLUME) set_volume(channel, song, law);
     if (flags & UPDATE_PANNING) set_panning(channel, law);
+    if (times_ramps(law) && (flags & (UPDATE_VOLUME | UPDATE_PANNING | UPDATE_TRIGGER))) {
+        time_ramp(channel->mix_channel, flags, song, law);
+    }
     if (flags & UPDATE_FREQUENCY) set_frequency(channel, song, law);
     if (flags & UPDATE_REWIND) rewind_voice(channel);
 }

@@ -40,6 +40,16 @@ struct MixLaw {
     // Each side's share of the voice's volume rounded to the nearest step of
     // the mixer's (else rounded down).
     bool rounded_sides;
+    // How a law times the voices' volume ramps, or 0 and 0 where every
+    // change moves over the mixer's ramp_length (the default profile's). A
+    // sounding voice slid to another sounding level (a volume or panning
+    // slide, the tremolo, the envelopes, the fadeout) moves over the whole
+    // tick, one straight line from tick to tick; a note's start, a volume or
+    // panning set outright, a move of the global volume and a move from or
+    // to silence take a short ramp of fast_rise_microseconds where either
+    // side rises, else of fast_fall_microseconds.
+    int32_t fast_rise_microseconds;
+    int32_t fast_fall_microseconds;
 };
 
 // The amplification a law plays a song of so many channels at.

@@ -323,6 +323,30 @@ ModSong waveforms() {
     return s;
 }
 
+// How the volume moves between two levels, at a slow tempo (F20: one tick
+// 3445 frames) so the way is heard: ProTracker sets the volume at once, and
+// players ramp it over a short moment, volume slides (Axy, EAx, EBx, 6xy)
+// alike; only the tremolo, which moves the volume played and not the
+// channel's, moves a sounding note over the whole tick.
+ModSong volume_ramps() {
+    ModSong s = song();
+    put(s, 0, 0, 0, "C-2", 1, SPEED, 0x03);
+    put(s, 0, 1, 0, nullptr, 0, SPEED, 0x20);
+    put(s, 0, 2, 0, nullptr, 0, VOL_SLIDE, 0x0F);
+    put(s, 0, 3, 0, nullptr, 0, VOL_SLIDE, 0xF0);
+    put(s, 0, 4, 0, nullptr, 0, VOLUME, 0x10);
+    put(s, 0, 5, 0, nullptr, 0, EXT, 0xAC);
+    put(s, 0, 6, 0, nullptr, 0, EXT, 0xAC);
+    put(s, 0, 7, 0, nullptr, 0, VOLUME, 0x30);
+    for (int r = 8; r < 16; r++) put(s, 0, r, 0, nullptr, 0, TREMOLO, r == 8 ? 0x6F : 0x00);
+    put(s, 0, 16, 0, nullptr, 0, VIB_VOL, 0x08);
+    put(s, 0, 17, 0, nullptr, 0, VOLUME, 0x40);
+    put(s, 0, 18, 1, "C-2", 2, TREMOLO, 0x4C);
+    for (int r = 19; r < 24; r++) put(s, 0, r, 1, nullptr, 0, TREMOLO, 0x00);
+    end_at(s, 0, 25);
+    return s;
+}
+
 struct ModRule {
     const char* name;
     const char* summary;
@@ -346,6 +370,7 @@ const ModRule MOD_RULES[] = {
     {"m14-volume-slides", "Axy's nibbles, EAx and EBx", volume_slide},
     {"m15-tempo-at-once", "F's tempo at once in a file another tracker saved", tempo_at_once},
     {"m16-waveforms", "E4x and E7x: sine, ramp and square, and the waves no note restarts", waveforms},
+    {"m17-volume-ramps", "volume slides ramped as sets, the tremolo over the tick", volume_ramps},
 };
 
 } // namespace

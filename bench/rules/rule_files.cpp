@@ -1660,6 +1660,46 @@ XmSong tracker_waveforms() {
 void saved_by_openmpt(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.30        ", 20); }
 void saved_by_openmpt_1_26(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.26        ", 20); }
 
+// ---- 18. Volume ramps ---------------------------------------------------
+
+// How the volume moves between two levels, at a slow tempo (tempo 32, one
+// tick 3445 frames) so the way is heard. A sounding note slid to another
+// sounding level moves over the whole tick, one straight line from tick to
+// tick: A, the volume column's slides and fine slides, EAx, the tremolo,
+// the panning slide, the envelope and the fadeout. Everything else takes a
+// short ramp (0.36 ms rising, 0.95 ms falling), as FastTracker 2 steps it
+// at once: a note's start, an instrument's volume, C, the volume column's
+// set volume, 8xx, a move of the global volume (H) and a move to or from
+// silence (a slide to 0, a note cut).
+XmSong volume_ramps() {
+    XmSong s = song(1, 1, 32);
+    s.speed = 4;
+    s.bpm = 32;
+    s.instruments.push_back(enveloped());
+    put(s, 0, 0, n("C-4"), 1, v(64));
+    fx(s, 1, 0, VOL_SLIDE, 0x0F);
+    fx(s, 2, 0, VOL_SLIDE, 0xF0);
+    fx(s, 3, 0, VOLUME, 0x10);
+    put(s, 4, 0, 0, 0, 0x7C);
+    put(s, 5, 0, 0, 0, 0x6C);
+    fx(s, 6, 0, VOLUME, 0x40);
+    put(s, 7, 0, 0, 0, 0, TREMOLO, 0x6F);
+    for (int r = 8; r < 11; r++) fx(s, r, 0, TREMOLO, 0x00);
+    fx(s, 11, 0, VOLUME, 0x18);
+    for (int r = 12; r < 15; r++) put(s, r, 0, 0, 0, 0x9C, EXT, 0xAC);
+    fx(s, 15, 0, PAN_SLIDE, 0xF0);
+    fx(s, 16, 0, PAN, 0x20);
+    fx(s, 17, 0, GLOBAL_SLIDE, 0x0C);
+    fx(s, 18, 0, GLOBAL, 0x40);
+    put(s, 19, 0, n("C-4"), 3, 0, PAN, 0x80);
+    put(s, 23, 0, NOTE_OFF, 0);
+    put(s, 26, 0, n("E-4"), 1, v(40));
+    fx(s, 27, 0, EXT, 0xC1);
+    put(s, 28, 0, n("C-4"), 1, v(40), VOL_SLIDE, 0x0A);
+    fx(s, 29, 0, VOL_SLIDE, 0x00);
+    return s;
+}
+
 struct Rule {
     const char* name;
     const char* summary;
@@ -1819,6 +1859,7 @@ const Rule RULES[] = {
      saved_by_openmpt},
     {"17-openmpt-1.26-waveforms", "OpenMPT 1.26: the random wave, the tremolo's ramp by its own position",
      tracker_waveforms, saved_by_openmpt_1_26},
+    {"18-volume-ramps", "slides over the tick, sets and notes over short ramps", volume_ramps, nullptr},
 };
 
 bool wanted(const Rule& rule, int argc, char** argv) {

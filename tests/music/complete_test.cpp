@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/music/music_fixture.h"
+#include "tools/common/mod_writer.h"
 
 namespace {
 
@@ -352,6 +353,9 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         {"the volume column's vibrato speed only sets the speed",
          {note_cell(C4, 1, 0x4, 0x84), note_cell(0, 0, 0, 0, 0xA8)}, PERIOD_OFFSET,
          {0, 0, -22, -31, -22, 0, 0, 0, 0, 0, 0, 0}},
+        // At volume 1 the wave's upper half plays (1 + 22) x 765 / 512 = 34
+        // and (1 + 31) x 765 / 512 = 47.
+        {"tremolo at volume 1", {note_cell(C4, 1, 0x7, 0x88, 0x11)}, VOICE_VOLUME, {1, 1, 34, 47, 34, 1}},
         // T11: two ticks on, two off, counted on the later ticks.
         {"tremor", {note_cell(C4, 1, 29, 0x11, 0x30)}, VOICE_VOLUME, {47, 47, 47, 0, 0, 47}},
         // T00 keeps T11 and its counter runs on across rows; a row's first
@@ -771,6 +775,119 @@ TEST(CompleteMode, ChannelStateTickByTick) {
         EXPECT_EQ(seen, c.expected);
         song_free(song);
     }
+}
+
+// How long the volume ramps that each tick starts last, in frames: the
+// song mixed tick by tick, the frames of each tick counted up to the last
+// one whose mix differs from the first frame of the next tick (where the
+// ramp has arrived). The fixture's sample holds one value throughout, so
+// the mix moves only with the volume.
+std::vector<int32_t> ramp_lengths(Song* song, size_t ticks) {
+    std::vector<std::vector<float>> mixed;
+    for (size_t t = 0; t <= ticks; t++) {
+        song_tick(song);
+        std::vector<float> floats(2 * static_cast<size_t>(song->samples_per_tick), 0.0f);
+        mix_voices(floats.data(), song->samples_per_tick);
+        mixed.push_back(floats);
+    }
+    std::vector<int32_t> lengths;
+    for (size_t t = 0; t < ticks; t++) {
+        const std::vector<float>& tick = mixed[t];
+        const float* arrived = mixed[t + 1].data();
+        int32_t length = 0;
+        for (size_t i = 0; i < tick.size(); i += 2) {
+            if (tick[i] != arrived[0] || tick[i + 1] != arrived[1]) length = static_cast<int32_t>(i / 2 + 1);
+        }
+        lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// Saved with a blank tracker field ("Unknown"): the short ramps are 16
+// frames rising and 42 falling at 44100 Hz, not FastTracker 2's 221.
+void unknown_tracker(XmSong& xm) { xm.tracker = nullptr; }
+
+// At 44100 Hz and tempo 125 a tick is 882 frames. A sounding voice slid to
+// another sounding level moves over the whole tick; a note's start, a set
+// volume or panning, a move of the global volume and a move from or to
+// silence take a short ramp: 5 ms (221 frames) either way in a song saved
+// by FastTracker 2, 0.363 ms rising (16) and 0.952 ms falling (42) in the
+// others' songs and in a MOD. The default mode ramps everything over 128.
+TEST(CompleteMode, VolumeRampsByWhatMovesTheVolume) {
+    struct RampCase {
+        const char* name;
+        std::vector<XmCell> rows;
+        std::vector<int32_t> expected;
+        std::function<void(XmSong&)> setup = nullptr;
+        int32_t mode = PLAY_COMPLETE;
+    };
+    const std::vector<RampCase> cases = {
+        {"a note's start, then a volume slide", {note_cell(C4, 1, 0xA, 0x02)}, {221, 882, 882, 882, 882, 882, 0}},
+        {"a volume set, then a panning set", {note_cell(C4, 1), effect_cell(0xC, 0x20), effect_cell(0x8, 0x20)},
+         {221, 0, 0, 0, 0, 0, 221, 0, 0, 0, 0, 0, 221, 0}},
+        {"the volume column's slide and fine slide", {note_cell(C4, 1, 0, 0, 0x62), note_cell(0, 0, 0, 0, 0x84)},
+         {221, 882, 882, 882, 882, 882, 882, 0}},
+        // EAx with the note: the note's start wins.
+        {"EAx and EBx slide over their tick", {note_cell(C4, 1, 0xE, 0xA4), effect_cell(0xE, 0xB8)},
+         {221, 0, 0, 0, 0, 0, 882, 0}},
+        // The envelope falls 8 a tick to its sustain at 32 on tick 4.
+        {"the volume envelope's steps", {note_cell(C4, 2)}, {221, 882, 882, 882, 882, 0, 0}},
+        // The tremolo plays its wave's position 0 (no change) on the row's
+        // first two ticks, then moves the volume on every tick.
+        {"the tremolo", {note_cell(C4, 1), effect_cell(0x7, 0x48)}, {221, 0, 0, 0, 0, 0, 0, 0, 882, 882}},
+        {"the panning slide", {note_cell(C4, 1), effect_cell(25, 0xF0)}, {221, 0, 0, 0, 0, 0, 0, 882, 882, 882}},
+        {"a global volume slide", {note_cell(C4, 1, 17, 0x04)}, {221, 221, 221, 221, 221, 221, 0}},
+        {"others' songs: a volume set falling, then rising",
+         {note_cell(C4, 1), effect_cell(0xC, 0x20), effect_cell(0xC, 0x40)}, {16, 0, 0, 0, 0, 0, 42, 0, 0, 0, 0, 0, 16},
+         unknown_tracker},
+        {"others' songs: a slide to silence and back",
+         {note_cell(C4, 1, 0xA, 0x04, 0x14), effect_cell(0xA, 0x40)}, {16, 42, 0, 0, 0, 0, 0, 16, 882, 882},
+         unknown_tracker},
+        // A panning set moves one side up and the other down: the rising
+        // ramp, whichever side rises.
+        {"others' songs: a panning set either way",
+         {note_cell(C4, 1), effect_cell(0x8, 0xF0), effect_cell(0x8, 0x20)}, {16, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 16},
+         unknown_tracker},
+        // The old note falls on the partner voice while the new one rises.
+        {"others' songs: a new note while the old one sounds", {note_cell(C4, 1), note_cell(C4, 1)},
+         {16, 0, 0, 0, 0, 0, 42, 0}, unknown_tracker},
+        {"the default mode", {note_cell(C4, 1), effect_cell(0xC, 0x20)}, {128, 0, 0, 0, 0, 0, 128, 0}, nullptr,
+         PLAY_DEFAULT},
+    };
+    for (const RampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmSong xm = fixture_song();
+        if (c.setup) c.setup(xm);
+        for (size_t r = 0; r < c.rows.size(); r++) cell_at(xm, 0, static_cast<int32_t>(r), 0) = c.rows[r];
+        Song* song = load_xm(xm);
+        ASSERT_NE(song, nullptr) << song_load_error();
+        mixer_set_rate(44100);
+        song_set_mode(song, c.mode);
+        song_rewind(song);
+        EXPECT_EQ(ramp_lengths(song, c.expected.size()), c.expected);
+        song_free(song);
+    }
+}
+
+// A MOD: ProTracker's volume slides take the short ramps as its sets do;
+// the tremolo moves over the tick.
+TEST(CompleteMode, ProTrackerSlidesTheVolumeAsItSetsIt) {
+    ModSong mod;
+    mod.patterns.resize(1);
+    mod.patterns[0].cells.resize(64 * 4);
+    mod.samples.push_back(mod_sample(std::vector<int8_t>(64, 20), true, 48));
+    mod.patterns[0].cells[0] = ModCell{mod_period("C-2"), 1, 0xA, 0x02};
+    mod.patterns[0].cells[4] = ModCell{0, 0, 0xE, 0xA4};
+    mod.patterns[0].cells[8] = ModCell{0, 0, 0x7, 0x48};
+    Song* song = load_bytes(mod_bytes(mod));
+    ASSERT_NE(song, nullptr) << song_load_error();
+    mixer_set_rate(44100);
+    song_rewind(song);
+    // The tremolo from the row's second tick, at its wave's position 0 (no
+    // change) there.
+    EXPECT_EQ(ramp_lengths(song, 16),
+              (std::vector<int32_t>{16, 42, 42, 42, 42, 42, 16, 0, 0, 0, 0, 0, 0, 0, 882, 882}));
+    song_free(song);
 }
 
 // One position case: cells (row, channel, effect, parameter; rows from 64

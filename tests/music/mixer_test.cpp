@@ -326,6 +326,9 @@ std::pair<std::vector<float>, std::vector<MixChannel>> mix_case(const KernelCase
         voice.current_right = fresh ? 0 : voice.right_volume * 256;
         voice.ramp_left_target = fresh ? 0 : voice.left_volume;
         voice.ramp_right_target = fresh ? 0 : voice.right_volume;
+        // Some voices ramp over lengths of their own (a tick, a short ramp),
+        // whose steps are no powers of two.
+        voice.ramp_frames = v % 3 == 1 ? 882 : v % 3 == 2 ? 16 + 9 * v : 0;
     }
     const int32_t runs[] = {1, 3, 4, 5, 6, 7, 127, 2, 884, 61, 300};
     int32_t total = 0;
