@@ -141,9 +141,12 @@ static int read_song_file(const char* path, uint8_t** data, size_t* size) {
 // ---------------------------------------------------------------------------
 // Rendering
 
-// Blocks gathered before one write (about 2.6 s, 450 KB at 44100 Hz): fewer
-// calls into the system, and still within the processor's caches.
-static const int32_t BLOCKS_PER_WRITE = 128;
+// Blocks gathered before one write (about 1.3 s, 226 KB at 44100 Hz): few
+// calls into the system, and a buffer that stays within the processor's
+// caches and takes few page faults to fill the first time (a short song's
+// render felt the faults of one twice as large; one half as large makes the
+// writes of a long song slower).
+static const int32_t BLOCKS_PER_WRITE = 64;
 
 // The stems' files: one per channel, each written under a temporary name and
 // renamed once complete, as the mix is.
