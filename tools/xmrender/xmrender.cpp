@@ -474,7 +474,6 @@ static bool channels_to_mix(const Options& options, int32_t channels, ChannelSet
 // Reads the command line into *options. Returns -1 when the render can go
 // on, otherwise the exit status, after saying what is wrong.
 static int parse_options(int argc, char** argv, Options* options) {
-    options->jobs = default_jobs();
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
@@ -531,6 +530,8 @@ static int parse_options(int argc, char** argv, Options* options) {
             return USAGE_STATUS;
         }
     }
+    // The processors are counted only when --jobs does not give the number.
+    if (!options->jobs_given) options->jobs = default_jobs();
     bool needs_out = !options->check && !options->play;
     if (!options->in_path || needs_out != (options->out_path != nullptr) || (options->check && options->play) ||
         (options->stems_dir && !needs_out)) {
