@@ -38,7 +38,7 @@ static const int32_t SHORT_PATTERNS_AT = 600; // 20 + 15 x 30 + 2 + 128 bytes
 static const int32_t MAX_VOLUME = 64;
 static const int32_t HIGHEST_PATTERN = 127;
 
-const int32_t PROTRACKER_PERIODS[36] = {
+constexpr int32_t PROTRACKER_PERIODS[36] = {
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
     302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
@@ -49,30 +49,47 @@ const int32_t PROTRACKER_PERIODS[36] = {
 static const int32_t C1_CELL_NOTE = 37;
 static const int32_t TABLE_NOTES = 60; // from one octave below C-1 to one above B-3
 
-static int32_t table_period_of(int32_t index) {
+static constexpr int32_t table_period_of(int32_t index) {
     if (index < 12) return PROTRACKER_PERIODS[index] * 2;
     if (index < 48) return PROTRACKER_PERIODS[index - 12];
     return (PROTRACKER_PERIODS[index - 24] + 1) / 2;
 }
+
+static constexpr int32_t HIGHEST_TABLE_PERIOD = table_period_of(0);
+static constexpr int32_t LOWEST_TABLE_PERIOD = table_period_of(TABLE_NOTES - 1);
+
+// The note of every period within the table's reach, worked out once when
+// the program is built: each period lies between two neighbours of the table
+// (which falls steadily) and is nearer in pitch to the higher one, a, than
+// to the lower one, b, when a / p < p / b, that is when a x b < p x p. No
+// period's square equals the product of two neighbours, so there are no
+// ties to settle.
+struct PeriodNotes {
+    uint8_t notes[HIGHEST_TABLE_PERIOD + 1];
+};
+
+static constexpr PeriodNotes period_notes() {
+    PeriodNotes table = {};
+    int32_t above = 0; // the table's period at or above p
+    for (int32_t p = HIGHEST_TABLE_PERIOD; p >= LOWEST_TABLE_PERIOD; p--) {
+        while (above + 1 < TABLE_NOTES && table_period_of(above + 1) >= p) above++;
+        int32_t a = table_period_of(above);
+        int32_t nearest = above;
+        if (p < a && above + 1 < TABLE_NOTES && p * p < a * table_period_of(above + 1)) nearest = above + 1;
+        table.notes[p] = static_cast<uint8_t>(C1_CELL_NOTE - 12 + nearest);
+    }
+    return table;
+}
+
+static constexpr PeriodNotes PERIOD_NOTES = period_notes();
+static_assert(PERIOD_NOTES.notes[856] == C1_CELL_NOTE && PERIOD_NOTES.notes[428] == C1_CELL_NOTE + 12);
 
 // The cell note (1..96) nearest to an Amiga period; 0 for no period. Within
 // the table the nearest of its periods; beyond it, the equal-tempered note
 // nearest (clamped to the song model's notes).
 int32_t mod_note_of_period(int32_t period) {
     if (period <= 0) return 0;
-    int32_t first = C1_CELL_NOTE - 12;
-    if (period <= table_period_of(0) && period >= table_period_of(TABLE_NOTES - 1)) {
-        int32_t best = 0;
-        double best_distance = 1e9;
-        for (int32_t i = 0; i < TABLE_NOTES; i++) {
-            double distance = std::fabs(std::log2(static_cast<double>(period) / table_period_of(i)));
-            if (distance < best_distance) {
-                best_distance = distance;
-                best = i;
-            }
-        }
-        return first + best;
-    }
+    if (period <= HIGHEST_TABLE_PERIOD && period >= LOWEST_TABLE_PERIOD) return PERIOD_NOTES.notes[period];
     int32_t note = static_cast<int32_t>(std::lround(49 + 12.0 * std::log2(428.0 / period)));
     return note < 1 ? 1 : note > 96 ? 96 : note;
 }

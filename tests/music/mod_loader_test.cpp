@@ -4,6 +4,7 @@
 // headers, and a MOD playing in complete mode with nothing left out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -294,8 +295,27 @@ TEST(ModLoader, PeriodsBecomeTheNearestNote) {
         int32_t period, note;
     } cases[] = {{0, 0},     {856, 37},  {428, 49},  {214, 61},  {113, 72},  {1712, 25}, {907, 36},
                  {57, 84},   {430, 49},  {416, 49},  {415, 50},  {440, 49},  {441, 48},  {808, 38},
-                 {3424, 13}, {6848, 1},  {9999, 1},  {28, 96},   {1, 96},    {4095, 10}};
+                 {3424, 13}, {6848, 1},  {9999, 1},  {28, 96},   {1, 96},    {4095, 10},
+                 // The table's edges and the halfway points in pitch next to
+                 // them (1663.3 between 1712 and 1616, 58.5 between 60 and 57).
+                 {1713, 25}, {1664, 25}, {1663, 26}, {59, 83},   {58, 84},   {56, 84}};
     for (const Case& c : cases) EXPECT_EQ(mod_note_of_period(c.period), c.note) << c.period;
+    // Every period a cell can hold within the table's reach (the table's
+    // octaves: ProTracker's, doubled, and halved upwards) is read as the
+    // nearest of them in pitch.
+    std::vector<int32_t> table;
+    for (int32_t i = 0; i < 12; i++) table.push_back(PROTRACKER_PERIODS[i] * 2);
+    for (int32_t i = 0; i < 36; i++) table.push_back(PROTRACKER_PERIODS[i]);
+    for (int32_t i = 24; i < 36; i++) table.push_back((PROTRACKER_PERIODS[i] + 1) / 2);
+    for (int32_t period = table.back(); period <= table.front(); period++) {
+        size_t nearest = 0;
+        for (size_t i = 1; i < table.size(); i++) {
+            if (std::fabs(std::log2(period / static_cast<double>(table[i]))) <
+                std::fabs(std::log2(period / static_cast<double>(table[nearest]))))
+                nearest = i;
+        }
+        ASSERT_EQ(mod_note_of_period(period), 25 + static_cast<int32_t>(nearest)) << period;
+    }
     // As read from a cell.
     ModSong mod = marked_song("M.K.", 4);
     mod.patterns[0].cells[1] = ModCell{1016, 1, 0, 0};

@@ -141,9 +141,12 @@ static int read_song_file(const char* path, uint8_t** data, size_t* size) {
 // ---------------------------------------------------------------------------
 // Rendering
 
-// Blocks gathered before one write (about 2.6 s, 450 KB at 44100 Hz): fewer
-// calls into the system, and still within the processor's caches.
-static const int32_t BLOCKS_PER_WRITE = 128;
+// Blocks gathered before one write (about 1.3 s, 226 KB at 44100 Hz): few
+// calls into the system, and a buffer that stays within the processor's
+// caches and takes few page faults to fill the first time (a short song's
+// render felt the faults of one twice as large; one half as large makes the
+// writes of a long song slower).
+static const int32_t BLOCKS_PER_WRITE = 64;
 
 // The stems' files: one per channel, each written under a temporary name and
 // renamed once complete, as the mix is.
@@ -471,7 +474,6 @@ static bool channels_to_mix(const Options& options, int32_t channels, ChannelSet
 // Reads the command line into *options. Returns -1 when the render can go
 // on, otherwise the exit status, after saying what is wrong.
 static int parse_options(int argc, char** argv, Options* options) {
-    options->jobs = default_jobs();
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--rate" && i + 1 < argc) {
@@ -528,6 +530,8 @@ static int parse_options(int argc, char** argv, Options* options) {
             return USAGE_STATUS;
         }
     }
+    // The processors are counted only when --jobs does not give the number.
+    if (!options->jobs_given) options->jobs = default_jobs();
     bool needs_out = !options->check && !options->play;
     if (!options->in_path || needs_out != (options->out_path != nullptr) || (options->check && options->play) ||
         (options->stems_dir && !needs_out)) {
