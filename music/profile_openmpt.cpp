@@ -10,8 +10,11 @@
 //   version on it turns over by the vibrato's position, as in FastTracker 2;
 // - a tremolo on a channel at volume 0 plays nothing (FastTracker 2 plays
 //   its upper half-wave).
-// Everything else is complete mode's, with the mix law of the version
+// Everything else is complete mode's, with the mix law of the version, or
+// the one its chunks store, and the global volume they store
 // (profile_trackers.cpp).
+#include <algorithm>
+
 #include "music/profile_openmpt.h"
 #include "music/complete.h"
 #include "music/profile_complete.h"
@@ -20,8 +23,16 @@
 
 static const uint32_t FT2_TREMOLO_RAMP = 0x01270049;
 
-// Complete mode's start: the header's speed and tempo, the song's mix law.
-static void openmpt_start(Song* song) { COMPLETE_PROFILE.start(song); }
+// Complete mode's start: the header's speed and tempo, the song's mix law
+// (with what its chunks store about it), and the global volume the chunks
+// store, from OpenMPT's 256 steps to the format's 64 (rounded to the
+// nearest, and at least 1: the global volume slides on from there in the
+// format's steps, as OpenMPT slides it by four of its own).
+static void openmpt_start(Song* song) {
+    bool own = song->law_tracker_kind == song->tracker_kind;
+    if (own && song->openmpt_global_volume) song->global_volume = std::max(1, (song->openmpt_global_volume + 2) / 4);
+    COMPLETE_PROFILE.start(song);
+}
 
 static constexpr PlaybackProfile openmpt_record(bool tremolo_ramp_falls) {
     ProfileQuirks quirks = {};

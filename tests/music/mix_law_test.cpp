@@ -236,14 +236,18 @@ int32_t own_tell(void* handle) { return resource_tell(handle); }
 // The tracker is recognised from the whole file, whatever stream it is
 // read through: the early OpenMPT that saves as "FastTracker v2.00" with a
 // title padded with zeros (as ModPlug Tracker does) is told apart by the
-// chunk after its samples that holds its version, 1.17.02.48, and plays by
-// OpenMPT before 1.23's linear panning at 3/8 (48 in the middle: 3084), not
-// ModPlug's level (24: 1542).
+// chunk after its samples that holds its version, 1.17.02.48. A chunk that
+// stores no mix levels plays as the file reads without it: ModPlug's level
+// (24 in the middle: 1542); one that stores them plays by them (5, the
+// square-root panning at 3/8: 4305).
 TEST(MixLaw, TheTrackerFromTheWholeFile) {
     std::vector<uint8_t> modplug = xm_bytes(one_voice("song", FT2_FIELD, 8, 128));
     std::vector<uint8_t> openmpt = modplug;
     const char chunk[] = "STPMVWSL\x04\x00\x48\x02\x17\x01";
     openmpt.insert(openmpt.end(), chunk, chunk + sizeof chunk - 1);
+    std::vector<uint8_t> mixed = openmpt;
+    const char levels[] = ".MMP\x01\x00\x05";
+    mixed.insert(mixed.end(), levels, levels + sizeof levels - 1);
     struct Case {
         const std::vector<uint8_t>* bytes;
         bool own_stream;
@@ -254,8 +258,9 @@ TEST(MixLaw, TheTrackerFromTheWholeFile) {
     } cases[] = {
         {&modplug, false, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
         {&modplug, true, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
-        {&openmpt, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
-        {&openmpt, true, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
+        {&openmpt, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 1542},
+        {&openmpt, true, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 1542},
+        {&mixed, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 4305},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.own_stream ? ", the test's stream" : ", the resource stream"));
