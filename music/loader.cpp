@@ -496,6 +496,7 @@ static bool recognise_tracker(Song* song, SongStream* stream, int64_t size) {
             levels = static_cast<uint8_t>(tracker_mix_levels(alone.kind, alone.version, alone.name.c_str()));
         }
         song->openmpt_mix_levels = levels;
+        song->openmpt_compatible_play = tracker.compatible_play;
         song->openmpt_preamp = tracker.preamp ? tracker.preamp : static_cast<uint16_t>(OPENMPT_DEFAULT_PREAMP);
         song->openmpt_global_volume = tracker.global_volume;
     }

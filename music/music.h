@@ -248,6 +248,9 @@ struct Song {
     // starts at (1 to 256, 0 where none is stored); and the mix law they
     // make, which the song owns (null for OPENMPT_MIX_NONE).
     uint8_t openmpt_mix_levels;
+    // And whether those chunks ask for the format's own play behaviour
+    // (tracker.h); where they do not, the song plays by ModPlug Tracker's rules.
+    bool openmpt_compatible_play;
     uint16_t openmpt_preamp;
     uint16_t openmpt_global_volume;
     MixLaw* openmpt_mix_law;

@@ -160,6 +160,8 @@ struct Habits {
     uint8_t mix_levels = 0;               // OPENMPT_MIX_..., from "STPM"
     uint16_t preamp = 0;
     uint16_t global_volume = 0;
+    bool compatible_flag = false;         // the flags' first bit
+    bool behaviour_flags = false;         // any flag set past their first two bytes
 };
 
 // OpenMPT's mix levels as it stores them: 0 to 2 its original mix (which
@@ -169,6 +171,31 @@ const uint8_t STORED_MIX_LEVELS[] = {OPENMPT_MIX_ORIGINAL, OPENMPT_MIX_ORIGINAL,
                                      OPENMPT_MIX_SOFT_PANNING, OPENMPT_MIX_LINEAR, OPENMPT_MIX_ROOT};
 const uint32_t HIGHEST_PREAMP = 2000;
 const uint32_t FULL_GLOBAL_VOLUME = 256;
+
+// The versions from which OpenMPT reads its flag of compatible play, and
+// from which it lists the play behaviours one by one after it.
+const uint32_t COMPATIBLE_FLAG = 0x01180000;
+const uint32_t BEHAVIOURS_LISTED = 0x01260000;
+
+// The major and minor version a field such as "OpenMPT 1.26" names (in
+// decimal, read as the stored form's bytes: 1.26 is 0x01260000), 0 where
+// it names none.
+uint32_t field_version_played(const std::string& text) {
+    size_t at = std::strlen("OpenMPT ");
+    if (text.compare(0, at, "OpenMPT ") != 0) return 0;
+    uint32_t version = 0;
+    for (int part = 0; part < 2; part++) {
+        if (part == 1) {
+            if (at >= text.size() || text[at] != '.') break;
+            at++;
+        }
+        uint32_t value = 0;
+        for (int digits = 0; at < text.size() && digits < 2 && text[at] >= '0' && text[at] <= '9'; digits++)
+            value = value * 16 + static_cast<uint32_t>(text[at++] - '0');
+        version |= value << (part == 0 ? 24 : 16);
+    }
+    return version;
+}
 
 // A property's value: its bytes read as one little-endian number (past the
 // fourth they are ignored). False for a property whose bytes run past the
@@ -202,6 +229,11 @@ void openmpt_chunks(const Bytes& file, uint64_t at, uint32_t instruments, Habits
         if (file.has(at, ".APS") && value >= 1 && value <= HIGHEST_PREAMP) habits->preamp = static_cast<uint16_t>(value);
         if (file.has(at, ".VGD") && value >= 1 && value <= FULL_GLOBAL_VOLUME)
             habits->global_volume = static_cast<uint16_t>(value);
+        if (file.has(at, ".FSM")) {
+            habits->compatible_flag = value & 1;
+            for (uint32_t i = 2; i < file.u16(at + 4); i++)
+                if (file.u8(at + 6 + i)) habits->behaviour_flags = true;
+        }
     }
 }
 
@@ -308,6 +340,10 @@ Tracker tracker_of(const uint8_t* data, size_t size) {
         tracker.preamp = habits.preamp;
         tracker.global_volume = habits.global_volume;
         tracker.openmpt_chunks_at = habits.openmpt_at;
+        uint32_t played = tracker.version ? tracker.version : field_version_played(field_text(file));
+        tracker.compatible_play = played >= BEHAVIOURS_LISTED ? habits.behaviour_flags
+                                  : played >= COMPATIBLE_FLAG  ? habits.compatible_flag
+                                                               : false;
         return tracker;
     }
     if (field_is(file, FASTTRACKER2_FIELD)) return by_habits(file, habits);
