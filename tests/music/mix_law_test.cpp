@@ -208,6 +208,57 @@ TEST(MixLaw, TheMixAnOpenMPTSongStores) {
     }
 }
 
+// The rules an OpenMPT song plays by follow its chunk's flags of play
+// behaviour ("MSF."): without compatible play, ModPlug Tracker's (Kxx,
+// finetune and arpeggio among them, its own effect functions); 1.17 reads
+// no flag and always plays so; from 1.18 the flag's first bit asks for the
+// format's rules, and from 1.26 only flags past its first two bytes (the
+// play behaviours one by one) do. With compatible play before 1.23 a
+// sample's finetune plays as stored. A song without the chunk plays by the
+// format's rules as its field names the version.
+TEST(MixLaw, TheRulesAnOpenMPTSongsFlagsAskFor) {
+    struct Case {
+        const char* title;
+        uint32_t version; // 0: no chunk, the field's "OpenMPT 1.19"
+        std::string flags; // the flags' bytes; empty: none stored
+        bool modplug_rules, exact_finetune;
+    } cases[] = {
+        {"1.17, compatible", 0x01170248, std::string("\x01\x00", 2), true, true},
+        {"1.17, no flags", 0x01170248, "", true, true},
+        {"1.18, compatible", 0x01180000, std::string("\x01\x00", 2), false, true},
+        {"1.19, not compatible", 0x01190400, std::string("\x00\x00", 2), true, true},
+        {"1.19, no flags", 0x01190400, "", true, true},
+        {"1.23, compatible", 0x01230000, std::string("\x01\x00", 2), false, false},
+        {"1.26, the first bit alone", 0x01261200, std::string("\x01\x00", 2), true, true},
+        {"1.26, behaviours listed", 0x01261200, std::string("\x01\x07\x02\x00", 4), false, false},
+        {"1.26, behaviours listed, none set", 0x01261200, std::string("\x01\x00\x00\x00", 4), true, true},
+        {"no chunk", 0, "", false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = xm_bytes(one_voice("song                ", c.version ? FT2_FIELD : "OpenMPT 1.19", 4, 128));
+        if (c.version) {
+            std::string chunk = song_chunk(5, 0, 0);
+            for (int32_t i = 0; i < 4; i++) chunk[10 + i] = static_cast<char>(c.version >> (8 * i));
+            if (!c.flags.empty()) {
+                chunk += ".FSM";
+                chunk += static_cast<char>(c.flags.size());
+                chunk += '\0';
+                chunk += c.flags;
+            }
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        }
+        Song* song = load_bytes(bytes);
+        ASSERT_NE(song, nullptr) << c.title;
+        ASSERT_TRUE(music_render_open(44100));
+        song_set_mode(song, PLAY_COMPLETE);
+        EXPECT_TRUE(song_render_start(song, 0));
+        EXPECT_STREQ(song->profile->name, "openmpt") << c.title;
+        EXPECT_EQ(song->profile->own_effects != nullptr, c.modplug_rules) << c.title;
+        EXPECT_EQ(song->profile->quirks.exact_finetune, c.exact_finetune) << c.title;
+        song_free(song);
+    }
+}
+
 // The law's level by hand: the voice's volume is 255 x the amplification
 // (16.16) rounded down; each side's share of it is rounded to the nearest,
 // root_gain(256 - p) and root_gain(p) / 65536 for the square root (46340 at
