@@ -228,6 +228,7 @@ TEST(MixLaw, TheRulesAnOpenMPTSongsFlagsAskFor) {
         {"1.18, compatible", 0x01180000, std::string("\x01\x00", 2), false, true},
         {"1.19, not compatible", 0x01190400, std::string("\x00\x00", 2), true, true},
         {"1.19, no flags", 0x01190400, "", true, true},
+        {"1.22, compatible", 0x01220700, std::string("\x01\x00", 2), false, true},
         {"1.23, compatible", 0x01230000, std::string("\x01\x00", 2), false, false},
         {"1.26, the first bit alone", 0x01261200, std::string("\x01\x00", 2), true, true},
         {"1.26, behaviours listed", 0x01261200, std::string("\x01\x07\x02\x00", 4), false, false},
