@@ -1694,15 +1694,23 @@ void put_property(std::vector<uint8_t>& bytes, const char* code, uint32_t value)
     for (int i = 0; i < 4; i++) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Saved by OpenMPT 1.17.02.48 with those mix levels as it stores them (-1:
-// none), that pre-amp and that global volume (0: none).
-void saved_with_mix(std::vector<uint8_t>& bytes, int32_t mix_levels, uint32_t preamp, uint32_t global_volume) {
+// Saved by OpenMPT 1.17.02.48 (or the version given) with those mix levels
+// as it stores them (-1: none), that pre-amp and that global volume (0:
+// none), and the flags of play behaviour given (none: none stored).
+void saved_with_mix(std::vector<uint8_t>& bytes, int32_t mix_levels, uint32_t preamp, uint32_t global_volume,
+                    uint32_t version = 0x01170248, const std::vector<uint8_t>& flags = {}) {
     const char stpm[] = "STPM";
     bytes.insert(bytes.end(), stpm, stpm + 4);
-    put_property(bytes, "VWSL", 0x01170248);
+    put_property(bytes, "VWSL", version);
     if (mix_levels >= 0) put_property(bytes, ".MMP", static_cast<uint32_t>(mix_levels));
     if (preamp) put_property(bytes, ".APS", preamp);
     if (global_volume) put_property(bytes, ".VGD", global_volume);
+    if (!flags.empty()) {
+        const char code[] = ".FSM";
+        bytes.insert(bytes.end(), code, code + 4);
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(flags.size()), 0});
+        bytes.insert(bytes.end(), flags.begin(), flags.end());
+    }
 }
 void saved_with_original_mix(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 0, 100, 0); }
 void saved_with_soft_panning(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 71, 0); }
@@ -1710,6 +1718,21 @@ void saved_with_linear_panning(std::vector<uint8_t>& bytes) { saved_with_mix(byt
 void saved_with_root_panning(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 96, 0); }
 void saved_with_preamp_alone(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, -1, 64, 0); }
 void saved_with_global_volume(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 48, 128); }
+
+// The rules OpenMPT plays a song by follow its flags of play behaviour:
+// 1.17 reads none and plays ModPlug Tracker's rules (the modplug files'
+// Kxx, finetune and arpeggio); from 1.18 the flags' first bit (compatible
+// play) asks for FastTracker 2's, though before 1.23 a sample's finetune
+// still plays as stored; from 1.26 the play behaviours are listed one by
+// one after the first two bytes, and the first bit alone asks for nothing.
+void saved_by_openmpt_1_17(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 48, 0); }
+void saved_compatible_1_19(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01190400, {1, 0}); }
+void saved_incompatible_1_19(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01190400, {0, 0}); }
+void saved_compatible_1_22(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01220700, {1, 0}); }
+void saved_first_bit_1_26(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01261200, {1, 0}); }
+void saved_behaviours_1_26(std::vector<uint8_t>& bytes) {
+    saved_with_mix(bytes, 5, 48, 0, 0x01261200, {0x01, 0x07, 0x02, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0x1F});
+}
 
 // ---- 18. Volume ramps ---------------------------------------------------
 
@@ -1922,6 +1945,19 @@ const Rule RULES[] = {
      openmpt_mix, saved_with_preamp_alone},
     {"17-openmpt-global-volume", "OpenMPT: the song's global volume 128 of 256 stored, then H and G",
      openmpt_mix, saved_with_global_volume},
+    {"17-openmpt-1.17-key-off", "OpenMPT 1.17: ModPlug's Kxx, whatever its flags", modplug_key_off,
+     saved_by_openmpt_1_17},
+    {"17-openmpt-1.17-arpeggio", "OpenMPT 1.17: ModPlug's 0xy", modplug_arpeggio, saved_by_openmpt_1_17},
+    {"17-openmpt-1.19-key-off-compatible", "OpenMPT 1.19, compatible play: FT2's Kxx", modplug_key_off,
+     saved_compatible_1_19},
+    {"17-openmpt-1.19-key-off-not-compatible", "OpenMPT 1.19 without compatible play: ModPlug's Kxx",
+     modplug_key_off, saved_incompatible_1_19},
+    {"17-openmpt-1.22-finetune-compatible", "OpenMPT 1.22, compatible play: the finetune as stored",
+     modplug_finetune, saved_compatible_1_22},
+    {"17-openmpt-1.26-arpeggio-first-bit", "OpenMPT 1.26, the first flag alone: ModPlug's 0xy", modplug_arpeggio,
+     saved_first_bit_1_26},
+    {"17-openmpt-1.26-arpeggio-behaviours", "OpenMPT 1.26, the behaviours listed: FT2's 0xy", modplug_arpeggio,
+     saved_behaviours_1_26},
     {"18-volume-ramps", "slides over the tick, sets and notes over short ramps", volume_ramps, nullptr},
 };
 
