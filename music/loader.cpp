@@ -25,6 +25,7 @@
 #include "music/output.h"
 #include "music/profile.h"
 #include "music/profile_default.h"
+#include "music/profile_trackers.h"
 #include "music/tracker.h"
 #include "music/render.h"
 
@@ -482,11 +483,33 @@ static bool recognise_tracker(Song* song, SongStream* stream, int64_t size) {
         held = static_cast<size_t>(size);
     }
     Tracker tracker = tracker_of(bytes, held);
-    free(copy);
     song->tracker_kind = tracker.kind;
     song->law_tracker_kind = tracker.kind;
     song->tracker_version = tracker.version;
     snprintf(song->tracker_name, sizeof song->tracker_name, "%s", tracker.name.c_str());
+    if (tracker.openmpt_chunks_at) {
+        // Chunks that store no mix levels leave them to the file as it reads
+        // without them.
+        uint8_t levels = tracker.mix_levels;
+        if (!levels) {
+            Tracker alone = tracker_of(bytes, static_cast<size_t>(tracker.openmpt_chunks_at));
+            levels = static_cast<uint8_t>(tracker_mix_levels(alone.kind, alone.version, alone.name.c_str()));
+        }
+        song->openmpt_mix_levels = levels;
+        song->openmpt_compatible_play = tracker.compatible_play;
+        song->openmpt_preamp = tracker.preamp ? tracker.preamp : static_cast<uint16_t>(OPENMPT_DEFAULT_PREAMP);
+        song->openmpt_global_volume = tracker.global_volume;
+    }
+    free(copy);
+    return true;
+}
+
+// The mix law a song's OpenMPT chunks make, once its channel count is known.
+static bool make_openmpt_mix_law(Song* song) {
+    if (!song->openmpt_mix_levels) return true;
+    song->openmpt_mix_law = static_cast<MixLaw*>(calloc(1, sizeof(MixLaw)));
+    if (!song->openmpt_mix_law) return fail("out of memory");
+    openmpt_mix_law(song->openmpt_mix_levels, song->openmpt_preamp, song->channel_count, song->openmpt_mix_law);
     return true;
 }
 
@@ -542,7 +565,7 @@ static bool read_module(Song* song, SongStream* stream) {
     stream_end = -1;
     read = read && read_instruments(song, stream, size);
     song->bytes_missing = bytes_past_end;
-    return read;
+    return read && make_openmpt_mix_law(song);
 }
 
 static void free_song_memory(Song* song) {
@@ -561,6 +584,7 @@ static void free_song_memory(Song* song) {
         for (int32_t p = 0; p < song->pattern_slots; p++) free(song->patterns[p].cells);
         free(song->patterns);
     }
+    free(song->openmpt_mix_law);
     free(song);
 }
 

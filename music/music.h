@@ -163,6 +163,22 @@ struct Instrument {
     uint16_t fadeout; // the file's value doubled
 };
 
+// How OpenMPT mixes a song it saved, as its chunks store it (its "mix
+// levels"): the original mix (ModPlug Tracker's linear panning at a level
+// set by the sample pre-amp and the channel count), the soft panning of an
+// early 1.17 (each side at the full level from the far side up to the
+// middle), and the linear and the square-root panning at a level set by the
+// pre-amp alone.
+enum {
+    OPENMPT_MIX_NONE = 0,
+    OPENMPT_MIX_ORIGINAL = 1,
+    OPENMPT_MIX_SOFT_PANNING = 2,
+    OPENMPT_MIX_LINEAR = 3,
+    OPENMPT_MIX_ROOT = 4,
+};
+// The sample pre-amp of a song whose chunks store none.
+enum { OPENMPT_DEFAULT_PREAMP = 48 };
+
 struct Song;
 struct MixLaw;
 struct PlaybackProfile;
@@ -224,6 +240,20 @@ struct Song {
     // The kind of tracker whose mix law complete mode plays: the song's own
     // unless song_set_profile names another.
     int32_t law_tracker_kind;
+    // What a song saved by OpenMPT stores about its mix (its chunks, read
+    // with the tracker), by which complete mode plays it: the mix levels
+    // (OPENMPT_MIX_NONE for a song without OpenMPT's chunks; where they
+    // store none, those of the tracker the file shows without them), the
+    // sample pre-amp (48 where none is stored) and the global volume the song
+    // starts at (1 to 256, 0 where none is stored); and the mix law they
+    // make, which the song owns (null for OPENMPT_MIX_NONE).
+    uint8_t openmpt_mix_levels;
+    // And whether those chunks ask for the format's own play behaviour
+    // (tracker.h); where they do not, the song plays by ModPlug Tracker's rules.
+    bool openmpt_compatible_play;
+    uint16_t openmpt_preamp;
+    uint16_t openmpt_global_volume;
+    MixLaw* openmpt_mix_law;
     // Bytes the song's own fields (pattern and instrument headers, sample
     // lengths) give that the file does not hold: a file cut short, whose
     // missing parts read as empty and its samples cut to what it holds. 0

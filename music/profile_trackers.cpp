@@ -16,12 +16,18 @@
 //   panning at a master level set by the song's channel count, 1/4 of the
 //   sample's level up to 5 channels and down to 0.127 from 30 on, falling by
 //   steps of two channels.
+// OpenMPT stores in its chunks how it mixes the song (its mix levels), the
+// sample pre-amp and the global volume the song starts at, and plays by
+// those whatever its version (openmpt_mix_law): at 48, the pre-amp a song
+// of its own gets, its levels are the laws above; where the chunks store no
+// mix levels it plays the file as it plays it without them.
 // None of them limits or normalises the mix: the 16-bit output clips it.
 // All of them time the voices' ramps (voice.h): a sounding voice slid to
 // another level moves over the tick, the rest over short ramps, which are
 // 5 ms each way for FastTracker 2 and its clones (a "FastTracker v2.00"
 // that passes for FastTracker 2 itself) and 0.363 ms rising, 0.952 ms
 // falling for every other tracker, the root-panning ones among them.
+#include <cstdio>
 #include <cstring>
 
 #include "music/profile_trackers.h"
@@ -115,6 +121,42 @@ const MixLaw* tracker_mix_law(TrackerKind kind, uint32_t version, const char* na
     return &FT2_MIX_LAW;
 }
 
+int32_t tracker_mix_levels(TrackerKind kind, uint32_t version, const char* name) {
+    const MixLaw* law = tracker_mix_law(kind, version, name);
+    if (law == &MODPLUG_LAW) return OPENMPT_MIX_ORIGINAL;
+    if (law == &LINEAR_LAW) return OPENMPT_MIX_LINEAR;
+    return OPENMPT_MIX_ROOT;
+}
+
+// OpenMPT's levels, measured from openmpt123's renders of one voice at full
+// volume with each mix level and pre-amp stored:
+// - the original mix: ModPlug Tracker's linear panning, each side at
+//   floor(pre-amp x 64 / d) / 512 of the sample's level on a side panned
+//   fully there, d set by the channel count (24 up to 5 channels, then one
+//   step for every two channels more, to 47 from 30 on): at 48 the levels
+//   of MODPLUG_AMPLIFICATION;
+// - the soft panning: each side at the full level from the far side up to
+//   the middle, and from there down to nothing as the linear panning falls
+//   (twice its share, at most all of it), so a voice in the middle plays
+//   each side at the level the others play fully panned;
+// - the linear and the square-root panning: pre-amp / 128 of the sample's
+//   level on a side panned fully there (3/8 at 48).
+static const int32_t ORIGINAL_DIVISORS[16] = {24, 24, 24, 28, 32, 34, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47};
+
+void openmpt_mix_law(int32_t mix_levels, int32_t preamp, int32_t channels, MixLaw* law) {
+    if (mix_levels == OPENMPT_MIX_ORIGINAL) {
+        *law = MODPLUG_LAW;
+        int32_t step = (channels < 0 ? 0 : channels) / 2;
+        int32_t divisor = ORIGINAL_DIVISORS[step < 16 ? step : 15];
+        law->amplification = preamp * 64 / divisor * 128;
+        law->amplification_by_channels = nullptr;
+        return;
+    }
+    *law = mix_levels == OPENMPT_MIX_ROOT ? ROOT_LAW : LINEAR_LAW;
+    if (mix_levels == OPENMPT_MIX_SOFT_PANNING) law->panning = PANNING_SOFT;
+    law->amplification = preamp * 512;
+}
+
 bool tracker_kind_named(const char* name, TrackerKind* kind) {
     for (int32_t k = TRACKER_UNKNOWN; name && k <= TRACKER_OTHER; k++) {
         if (strcmp(tracker_kind_name(static_cast<TrackerKind>(k)), name) == 0) {
@@ -128,6 +170,8 @@ bool tracker_kind_named(const char* name, TrackerKind* kind) {
 const MixLaw* song_tracker_mix_law(const Song* song) {
     TrackerKind kind = static_cast<TrackerKind>(song->law_tracker_kind);
     bool own = song->law_tracker_kind == song->tracker_kind;
+    // What a song's OpenMPT chunks store holds over its version.
+    if (own && kind == TRACKER_OPENMPT && song->openmpt_mix_law) return song->openmpt_mix_law;
     return tracker_mix_law(kind, own ? song->tracker_version : 0, own ? song->tracker_name : nullptr);
 }
 
@@ -138,6 +182,14 @@ const char* song_law_tracker_name(const Song* song) {
 const char* song_mix_law_name(const Song* song) {
     if (!song) return "";
     const MixLaw* law = song_tracker_mix_law(song);
+    if (law && law == song->openmpt_mix_law) {
+        static const char* const LEVELS[] = {"", "ModPlug's linear panning by channel count", "soft panning",
+                                             "linear panning", "square-root panning"};
+        static char name[96];
+        snprintf(name, sizeof name, "%s at the pre-amp %d", LEVELS[song->openmpt_mix_levels % 5],
+                 song->openmpt_preamp);
+        return name;
+    }
     if (law == &FT2_MIX_LAW || law == &ROOT_LAW) return "square-root panning at 3/8";
     if (law == &LINEAR_LAW) return "linear panning at 3/8";
     return "linear panning at ModPlug's level by channel count";

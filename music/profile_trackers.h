@@ -29,3 +29,12 @@ bool tracker_kind_named(const char* name, TrackerKind* kind);
 // it, or of the kind song_set_profile put in its place (as that kind plays
 // today: with no version or name of its own).
 const MixLaw* song_tracker_mix_law(const Song* song);
+
+// The mix levels of OpenMPT (an OPENMPT_MIX_...) that play a song as the
+// law tracker_mix_law gives that tracker: OpenMPT plays a song whose chunks
+// store none as it plays the file without them.
+int32_t tracker_mix_levels(TrackerKind kind, uint32_t version, const char* name);
+
+// The law OpenMPT plays a song of so many channels by, at those mix levels
+// (an OPENMPT_MIX_... other than NONE) and that sample pre-amp (1 to 2000).
+void openmpt_mix_law(int32_t mix_levels, int32_t preamp, int32_t channels, MixLaw* law);

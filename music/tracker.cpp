@@ -16,6 +16,7 @@
 // A file whose habits contradict each other, or that stores an empty
 // instrument in a size neither writes, is named "Unknown".
 #include "music/tracker.h"
+#include "music/music.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,21 +155,86 @@ struct Habits {
     bool loop_both_bits = false;          // a sample whose loop type has both bits set
     bool modplug_chunk = false;           // "text", "MIDI", "PNAM" or "CNAM" after the samples
     bool openmpt_chunk = false;           // "XTPM" or "STPM"
+    uint64_t openmpt_at = 0;              // where the first of them begins
     uint32_t openmpt_version = 0;         // the version that last saved it, from "STPM"
+    uint8_t mix_levels = 0;               // OPENMPT_MIX_..., from "STPM"
+    uint16_t preamp = 0;
+    uint16_t global_volume = 0;
+    bool compatible_flag = false;         // the flags' first bit
+    bool behaviour_flags = false;         // any flag set past their first two bytes
 };
+
+// OpenMPT's mix levels as it stores them: 0 to 2 its original mix (which
+// its first release candidates kept), 3 the soft panning, 4 the linear
+// panning, 5 the square-root panning of FastTracker 2. It writes no other.
+const uint8_t STORED_MIX_LEVELS[] = {OPENMPT_MIX_ORIGINAL, OPENMPT_MIX_ORIGINAL, OPENMPT_MIX_ORIGINAL,
+                                     OPENMPT_MIX_SOFT_PANNING, OPENMPT_MIX_LINEAR, OPENMPT_MIX_ROOT};
+const uint32_t HIGHEST_PREAMP = 2000;
+const uint32_t FULL_GLOBAL_VOLUME = 256;
+
+// The versions from which OpenMPT reads its flag of compatible play, and
+// from which it lists the play behaviours one by one after it.
+const uint32_t COMPATIBLE_FLAG = 0x01180000;
+const uint32_t BEHAVIOURS_LISTED = 0x01260000;
+
+// The major and minor version a field such as "OpenMPT 1.26" names (in
+// decimal, read as the stored form's bytes: 1.26 is 0x01260000), 0 where
+// it names none.
+uint32_t field_version_played(const std::string& text) {
+    size_t at = std::strlen("OpenMPT ");
+    if (text.compare(0, at, "OpenMPT ") != 0) return 0;
+    uint32_t version = 0;
+    for (int part = 0; part < 2; part++) {
+        if (part == 1) {
+            if (at >= text.size() || text[at] != '.') break;
+            at++;
+        }
+        uint32_t value = 0;
+        for (int digits = 0; at < text.size() && digits < 2 && text[at] >= '0' && text[at] <= '9'; digits++)
+            value = value * 16 + static_cast<uint32_t>(text[at++] - '0');
+        version |= value << (part == 0 ? 24 : 16);
+    }
+    return version;
+}
+
+// A property's value: its bytes read as one little-endian number (past the
+// fourth they are ignored). False for a property whose bytes run past the
+// file's end, or that has none.
+bool property_value(const Bytes& file, uint64_t at, uint32_t* value) {
+    uint32_t size = file.u16(at + 4);
+    if (size == 0 || at + 6 + size > file.size) return false;
+    *value = 0;
+    for (uint32_t i = 0; i < size && i < 4; i++) *value |= static_cast<uint32_t>(file.u8(at + 6 + i)) << (8 * i);
+    return true;
+}
 
 // OpenMPT's chunks: "XTPM", then per property a code, a size and that many
 // bytes for each instrument, up to "STPM"; then per property a code, a size
-// and the value. Returns the version stored as "LSWV" (written in reverse).
-uint32_t openmpt_chunks(const Bytes& file, uint64_t at, uint32_t instruments) {
+// and the value, each code written in reverse. Keeps the version stored as
+// "LSWV", the mix levels ("PMM."), the sample pre-amp ("SPA.") and the
+// global volume the song starts at ("DGV."); a value OpenMPT never writes
+// (a mix level past 5, a pre-amp of 0 or past 2000, a global volume of 0
+// or past 256, which plays as 256) is taken as none.
+void openmpt_chunks(const Bytes& file, uint64_t at, uint32_t instruments, Habits* habits) {
     if (file.has(at, "XTPM")) {
         at += 4;
         while (at + 6 <= file.size && !file.has(at, "STPM")) at += 6 + static_cast<uint64_t>(file.u16(at + 4)) * instruments;
     }
-    if (!file.has(at, "STPM")) return 0;
-    for (at += 4; at + 6 <= file.size; at += 6 + file.u16(at + 4))
-        if (file.has(at, "VWSL") && file.u16(at + 4) == 4) return file.u32(at + 6);
-    return 0;
+    if (!file.has(at, "STPM")) return;
+    for (at += 4; at + 6 <= file.size; at += 6 + file.u16(at + 4)) {
+        uint32_t value = 0;
+        if (!property_value(file, at, &value)) continue;
+        if (file.has(at, "VWSL") && file.u16(at + 4) == 4 && !habits->openmpt_version) habits->openmpt_version = value;
+        if (file.has(at, ".MMP") && value < sizeof STORED_MIX_LEVELS) habits->mix_levels = STORED_MIX_LEVELS[value];
+        if (file.has(at, ".APS") && value >= 1 && value <= HIGHEST_PREAMP) habits->preamp = static_cast<uint16_t>(value);
+        if (file.has(at, ".VGD") && value >= 1 && value <= FULL_GLOBAL_VOLUME)
+            habits->global_volume = static_cast<uint16_t>(value);
+        if (file.has(at, ".FSM")) {
+            habits->compatible_flag = value & 1;
+            for (uint32_t i = 2; i < file.u16(at + 4); i++)
+                if (file.u8(at + 6 + i)) habits->behaviour_flags = true;
+        }
+    }
 }
 
 Habits habits_of(const Bytes& file) {
@@ -223,7 +289,8 @@ Habits habits_of(const Bytes& file) {
     }
     if (file.has(at, "XTPM") || file.has(at, "STPM")) {
         habits.openmpt_chunk = true;
-        habits.openmpt_version = openmpt_chunks(file, at, instruments);
+        habits.openmpt_at = at;
+        openmpt_chunks(file, at, instruments, &habits);
     }
     return habits;
 }
@@ -262,7 +329,23 @@ Tracker tracker_of(const uint8_t* data, size_t size) {
     Bytes file = {data, size};
     if (size < TITLE_AT || std::memcmp(data, XM_SIGNATURE, TITLE_AT) != 0) return named(TRACKER_UNKNOWN, "Unknown");
     Habits habits = habits_of(file);
-    if (habits.openmpt_chunk) return openmpt(habits.openmpt_version);
+    if (habits.openmpt_chunk) {
+        // Chunks that hold no version leave it to a field that names one.
+        uint32_t version = habits.openmpt_version;
+        if (!version && starts_with(field_text(file), "OpenMPT ")) version = field_version(field_text(file));
+        Tracker tracker = version || !starts_with(field_text(file), "OpenMPT ")
+                              ? openmpt(version)
+                              : named(TRACKER_OPENMPT, field_text(file));
+        tracker.mix_levels = habits.mix_levels;
+        tracker.preamp = habits.preamp;
+        tracker.global_volume = habits.global_volume;
+        tracker.openmpt_chunks_at = habits.openmpt_at;
+        uint32_t played = tracker.version ? tracker.version : field_version_played(field_text(file));
+        tracker.compatible_play = played >= BEHAVIOURS_LISTED ? habits.behaviour_flags
+                                  : played >= COMPATIBLE_FLAG  ? habits.compatible_flag
+                                                               : false;
+        return tracker;
+    }
     if (field_is(file, FASTTRACKER2_FIELD)) return by_habits(file, habits);
     if (field_is(file, MODPLUG_BETA_FIELD)) return named(TRACKER_MODPLUG_OLD, "ModPlug Tracker 1.0 beta");
 

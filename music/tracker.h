@@ -34,6 +34,22 @@ struct Tracker {
     // As openmpt123 names it: UTF-8, the field's own characters read as code
     // page 437; a name may hold a line break when the field does.
     std::string name;
+    // What OpenMPT's song chunk stores about its mix, each 0 where it stores
+    // none or a value OpenMPT never writes: the mix levels (an
+    // OPENMPT_MIX_... of music.h), the sample pre-amp (1 to 2000) and the
+    // song's global volume at its start (1 to 256).
+    uint8_t mix_levels = 0;
+    uint16_t preamp = 0;
+    uint16_t global_volume = 0;
+    // Whether OpenMPT's song chunk asks for the format's own play behaviour:
+    // true where its flags ("MSF.") set compatible play (from 1.18 on; from
+    // 1.26 on where they also set any flag of the play behaviours they then
+    // list one by one); false where they do not, or the chunk stores none,
+    // and in every version before 1.18, which ModPlug Tracker's rules play.
+    bool compatible_play = false;
+    // Where OpenMPT's chunks begin in the file, 0 where it has none: the
+    // bytes before them are the file as another tracker would read it.
+    uint64_t openmpt_chunks_at = 0;
 };
 
 // The tracker that saved the XM file of size bytes at data (the whole file).

@@ -10,6 +10,7 @@
 // letting the sample go) and for a trigger from a sample offset, and its mix
 // laws time the voices' volume ramps (a slide over the tick, a set or a
 // note's start over a short ramp).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,10 +62,10 @@ static void split_volume(MixChannel* voice, const MixLaw& law) {
         int64_t half = law.rounded_sides ? 1 << 15 : 0;
         voice->left_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(256 - p) + half) >> 16);
         voice->right_volume = static_cast<int32_t>((static_cast<int64_t>(voice->volume) * root_gain(p) + half) >> 16);
-    } else if (law.panning == PANNING_LINEAR) {
-        int32_t half = law.rounded_sides ? 128 : 0;
-        voice->left_volume = (voice->volume * (256 - p) + half) / 256;
-        voice->right_volume = (voice->volume * p + half) / 256;
+    } else if (law.panning == PANNING_LINEAR || law.panning == PANNING_SOFT) {
+        int32_t half = law.rounded_sides ? 128 : 0, soft = law.panning == PANNING_SOFT;
+        voice->left_volume = (voice->volume * std::min((256 - p) << soft, 256) + half) / 256;
+        voice->right_volume = (voice->volume * std::min(p << soft, 256) + half) / 256;
     } else {
         voice->left_volume = voice->volume * p / 255;
         voice->right_volume = voice->volume * (255 - p) / 255;

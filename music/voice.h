@@ -7,8 +7,10 @@
 // How the volume splits between the sides: the default profile's own split
 // (volume x p / 255 on the left, x (255 - p) / 255 on the right), each
 // side's gain the square root of its share of the panning, or each side's
-// gain its share itself ((256 - p) / 256 on the left, p / 256 on the right).
-enum { PANNING_PLAIN = 0, PANNING_ROOT = 1, PANNING_LINEAR = 2 };
+// gain its share itself ((256 - p) / 256 on the left, p / 256 on the right),
+// or twice its share and at most 1 (the soft panning: both sides full in
+// the middle).
+enum { PANNING_PLAIN = 0, PANNING_ROOT = 1, PANNING_LINEAR = 2, PANNING_SOFT = 3 };
 
 // The amplification a law sets by the song's channel count has one entry
 // per count up to this; songs of more channels take the last one.
@@ -18,7 +20,7 @@ enum { AMPLIFIED_CHANNEL_COUNTS = 33 };
 // the panning envelope moves the panning, the Amiga clock and the
 // amplification.
 struct MixLaw {
-    int32_t panning; // PANNING_PLAIN, PANNING_ROOT or PANNING_LINEAR
+    int32_t panning; // PANNING_PLAIN, PANNING_ROOT, PANNING_LINEAR or PANNING_SOFT
     // The envelope moves the panning by its full (value - 32) x room / 32
     // (else with the room rounded down to 32ths first).
     bool full_envelope_room;

@@ -1660,6 +1660,80 @@ XmSong tracker_waveforms() {
 void saved_by_openmpt(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.30        ", 20); }
 void saved_by_openmpt_1_26(std::vector<uint8_t>& bytes) { memcpy(bytes.data() + 38, "OpenMPT 1.26        ", 20); }
 
+// The mix OpenMPT stores in its song chunk ("STPM" after the samples):
+// the mix levels, the sample pre-amp and the global volume the song starts
+// at, by which it plays the song whatever its version. A saw on channel 1
+// panned across (P: 00, 40, 80, C0, FF) against the square on channel 2 at
+// its own panning (80), then at half volume, a voice on each of channels 3
+// and 4 far left and far right, and from row 40 the global volume slid up
+// (H) and set (G). Each file is saved as OpenMPT 1.17.02.48 saves: as
+// "FastTracker v2.00" with its version in the chunk; one without mix levels
+// plays as the file without the chunk, here FastTracker 2's.
+XmSong openmpt_mix() {
+    XmSong s = song(4, 1, 56);
+    put(s, 0, 0, n("C-4"), 1, 0, PAN, 0x00);
+    put(s, 0, 1, n("E-4"), 2);
+    fx(s, 6, 0, PAN, 0x40);
+    fx(s, 12, 0, PAN, 0x80);
+    fx(s, 18, 0, PAN, 0xC0);
+    fx(s, 24, 0, PAN, 0xFF);
+    put(s, 28, 0, 0, 0, v(32));
+    put(s, 28, 1, 0, 0, v(20));
+    put(s, 32, 2, n("G-4"), 1, 0, PAN, 0x00);
+    put(s, 32, 3, n("C-5"), 2, 0, PAN, 0xFF);
+    for (int r = 40; r < 46; r++) fx(s, r, 0, GLOBAL_SLIDE, 0x20);
+    fx(s, 48, 0, GLOBAL, 0x18);
+    return s;
+}
+
+// One property of the song chunk: its code as OpenMPT writes it (reversed),
+// four bytes of size and value.
+void put_property(std::vector<uint8_t>& bytes, const char* code, uint32_t value) {
+    bytes.insert(bytes.end(), code, code + 4);
+    bytes.insert(bytes.end(), {4, 0});
+    for (int i = 0; i < 4; i++) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// Saved by OpenMPT 1.17.02.48 (or the version given) with those mix levels
+// as it stores them (-1: none), that pre-amp and that global volume (0:
+// none), and the flags of play behaviour given (none: none stored).
+void saved_with_mix(std::vector<uint8_t>& bytes, int32_t mix_levels, uint32_t preamp, uint32_t global_volume,
+                    uint32_t version = 0x01170248, const std::vector<uint8_t>& flags = {}) {
+    const char stpm[] = "STPM";
+    bytes.insert(bytes.end(), stpm, stpm + 4);
+    put_property(bytes, "VWSL", version);
+    if (mix_levels >= 0) put_property(bytes, ".MMP", static_cast<uint32_t>(mix_levels));
+    if (preamp) put_property(bytes, ".APS", preamp);
+    if (global_volume) put_property(bytes, ".VGD", global_volume);
+    if (!flags.empty()) {
+        const char code[] = ".FSM";
+        bytes.insert(bytes.end(), code, code + 4);
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(flags.size()), 0});
+        bytes.insert(bytes.end(), flags.begin(), flags.end());
+    }
+}
+void saved_with_original_mix(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 0, 100, 0); }
+void saved_with_soft_panning(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 71, 0); }
+void saved_with_linear_panning(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 4, 32, 0); }
+void saved_with_root_panning(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 96, 0); }
+void saved_with_preamp_alone(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, -1, 64, 0); }
+void saved_with_global_volume(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 48, 128); }
+
+// The rules OpenMPT plays a song by follow its flags of play behaviour:
+// 1.17 reads none and plays ModPlug Tracker's rules (the modplug files'
+// Kxx, finetune and arpeggio); from 1.18 the flags' first bit (compatible
+// play) asks for FastTracker 2's, though before 1.23 a sample's finetune
+// still plays as stored; from 1.26 the play behaviours are listed one by
+// one after the first two bytes, and the first bit alone asks for nothing.
+void saved_by_openmpt_1_17(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 3, 48, 0); }
+void saved_compatible_1_19(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01190400, {1, 0}); }
+void saved_incompatible_1_19(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01190400, {0, 0}); }
+void saved_compatible_1_22(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01220700, {1, 0}); }
+void saved_first_bit_1_26(std::vector<uint8_t>& bytes) { saved_with_mix(bytes, 5, 48, 0, 0x01261200, {1, 0}); }
+void saved_behaviours_1_26(std::vector<uint8_t>& bytes) {
+    saved_with_mix(bytes, 5, 48, 0, 0x01261200, {0x01, 0x07, 0x02, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0x1F});
+}
+
 // ---- 18. Volume ramps ---------------------------------------------------
 
 // How the volume moves between two levels, at a slow tempo (tempo 32, one
@@ -1859,6 +1933,31 @@ const Rule RULES[] = {
      saved_by_openmpt},
     {"17-openmpt-1.26-waveforms", "OpenMPT 1.26: the random wave, the tremolo's ramp by its own position",
      tracker_waveforms, saved_by_openmpt_1_26},
+    {"17-openmpt-mix-original", "OpenMPT: its original mix stored, at the pre-amp 100", openmpt_mix,
+     saved_with_original_mix},
+    {"17-openmpt-mix-soft-panning", "OpenMPT: the soft panning stored, at the pre-amp 71", openmpt_mix,
+     saved_with_soft_panning},
+    {"17-openmpt-mix-linear-panning", "OpenMPT: the linear panning stored, at the pre-amp 32", openmpt_mix,
+     saved_with_linear_panning},
+    {"17-openmpt-mix-root-panning", "OpenMPT: the square-root panning stored, at the pre-amp 96", openmpt_mix,
+     saved_with_root_panning},
+    {"17-openmpt-preamp-without-mix", "OpenMPT: the pre-amp 64 stored alone: FT2's mix by the field",
+     openmpt_mix, saved_with_preamp_alone},
+    {"17-openmpt-global-volume", "OpenMPT: the song's global volume 128 of 256 stored, then H and G",
+     openmpt_mix, saved_with_global_volume},
+    {"17-openmpt-1.17-key-off", "OpenMPT 1.17: ModPlug's Kxx, whatever its flags", modplug_key_off,
+     saved_by_openmpt_1_17},
+    {"17-openmpt-1.17-arpeggio", "OpenMPT 1.17: ModPlug's 0xy", modplug_arpeggio, saved_by_openmpt_1_17},
+    {"17-openmpt-1.19-key-off-compatible", "OpenMPT 1.19, compatible play: FT2's Kxx", modplug_key_off,
+     saved_compatible_1_19},
+    {"17-openmpt-1.19-key-off-not-compatible", "OpenMPT 1.19 without compatible play: ModPlug's Kxx",
+     modplug_key_off, saved_incompatible_1_19},
+    {"17-openmpt-1.22-finetune-compatible", "OpenMPT 1.22, compatible play: the finetune as stored",
+     modplug_finetune, saved_compatible_1_22},
+    {"17-openmpt-1.26-arpeggio-first-bit", "OpenMPT 1.26, the first flag alone: ModPlug's 0xy", modplug_arpeggio,
+     saved_first_bit_1_26},
+    {"17-openmpt-1.26-arpeggio-behaviours", "OpenMPT 1.26, the behaviours listed: FT2's 0xy", modplug_arpeggio,
+     saved_behaviours_1_26},
     {"18-volume-ramps", "slides over the tick, sets and notes over short ramps", volume_ramps, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/music/music_fixture.h"
+#include "music/tracker.h"
 
 namespace {
 
@@ -550,6 +551,72 @@ TEST(Loader, CompressedSamplesDecode) {
         EXPECT_EQ(s->loop_length, 2u); // the loop kept inside what is left
         EXPECT_EQ(song->bytes_missing, 2);
     }
+}
+
+// One property of OpenMPT's song chunk: its code as stored (reversed), its
+// size and the value's low bytes (as many as the size, zeros past four).
+std::string property(const char* code, uint32_t value, uint16_t size = 4) {
+    std::string bytes(code, 4);
+    bytes += static_cast<char>(size & 0xFF);
+    bytes += static_cast<char>(size >> 8);
+    for (uint16_t i = 0; i < size; i++) bytes += static_cast<char>(i < 4 ? value >> (8 * i) : 0);
+    return bytes;
+}
+
+// What OpenMPT's song chunk stores about the mix, read into the song: the
+// mix levels (its 0 to 2 the original mix, 3 the soft, 4 the linear and 5
+// the square-root panning), the pre-amp (48 where none is stored) and the
+// global volume the song starts at (0 where none is stored). A value
+// OpenMPT never writes, and a property cut by the file's end, read as none;
+// without mix levels the song mixes as the file reads without the chunk (a
+// title padded with spaces and "FastTracker v2.00": FastTracker 2's
+// square-root panning). A song without the chunk has no mix of its own.
+TEST(Loader, TheMixAnOpenMPTSongStores) {
+    const std::string version = property("VWSL", 0x01170248);
+    struct Case {
+        const char* title;
+        std::string properties;
+        bool cut; // the last property's value cut by the file's end
+        int32_t mix_levels, preamp, global_volume;
+    } cases[] = {
+        {"soft panning, its pre-amp and global volume",
+         version + property(".MMP", 3, 1) + property(".APS", 71) + property(".VGD", 128), false,
+         OPENMPT_MIX_SOFT_PANNING, 71, 128},
+        {"original mix as 0, 1 and 2", version + property(".MMP", 2, 4), false, OPENMPT_MIX_ORIGINAL, 48, 0},
+        {"linear, values of two bytes", property(".MMP", 4, 2) + property(".APS", 2000, 2) + property(".VGD", 256, 2),
+         false, OPENMPT_MIX_LINEAR, 2000, 256},
+        {"square-root, values of eight bytes", property(".MMP", 5, 8) + property(".APS", 1, 8), false,
+         OPENMPT_MIX_ROOT, 1, 0},
+        {"no mix levels", version + property(".APS", 32), false, OPENMPT_MIX_ROOT, 32, 0},
+        {"values never written", version + property(".MMP", 6, 1) + property(".APS", 0) + property(".VGD", 0), false,
+         OPENMPT_MIX_ROOT, 48, 0},
+        {"values too large", version + property(".APS", 2001) + property(".VGD", 257) + property(".MMP", 255, 1),
+         false, OPENMPT_MIX_ROOT, 48, 0},
+        {"a property of no bytes", property(".MMP", 3, 0) + property(".APS", 64, 0), false, OPENMPT_MIX_ROOT, 48, 0},
+        {"a value cut by the file's end", version + property(".APS", 64), true, OPENMPT_MIX_ROOT, 48, 0},
+        {"a size past the file's end", version + property(".MMP", 3, 0xFFFF).substr(0, 7), false, OPENMPT_MIX_ROOT,
+         48, 0},
+    };
+    XmSong xm = song_with_sample(XmSample());
+    xm.name = "a song              ";
+    xm.tracker = "FastTracker v2.00   ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<uint8_t> bytes = xm_bytes(xm);
+        std::string chunk = "STPM" + c.properties;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end() - (c.cut ? 1 : 0));
+        Loaded song(load_bytes(bytes));
+        ASSERT_NE(song.song, nullptr) << song_load_error();
+        EXPECT_EQ(song->tracker_kind, TRACKER_OPENMPT);
+        EXPECT_EQ(song->openmpt_mix_levels, c.mix_levels);
+        EXPECT_EQ(song->openmpt_preamp, c.preamp);
+        EXPECT_EQ(song->openmpt_global_volume, c.global_volume);
+        EXPECT_NE(song->openmpt_mix_law, nullptr);
+    }
+    Loaded plain(load_xm(xm));
+    ASSERT_NE(plain.song, nullptr);
+    EXPECT_EQ(plain->openmpt_mix_levels, OPENMPT_MIX_NONE);
+    EXPECT_EQ(plain->openmpt_mix_law, nullptr);
 }
 
 TEST(Loader, OutOfRangeValuesArePlayable) {

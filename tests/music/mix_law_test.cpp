@@ -119,8 +119,8 @@ XmSong one_voice(const char* title, const char* tracker, uint16_t channels, uint
 
 // The last frame of the song's first three blocks (the volume ramp long
 // over), in the mode given.
-std::pair<int32_t, int32_t> steady_frame(const XmSong& xm, int32_t mode) {
-    Song* song = load_xm(xm);
+std::pair<int32_t, int32_t> steady_frame(const std::vector<uint8_t>& bytes, int32_t mode) {
+    Song* song = load_bytes(bytes);
     if (!song || !music_render_open(44100)) {
         ADD_FAILURE() << "the song does not load";
         song_free(song);
@@ -133,6 +133,131 @@ std::pair<int32_t, int32_t> steady_frame(const XmSong& xm, int32_t mode) {
     for (int32_t b = 0; b < 3; b++) EXPECT_TRUE(song_render_block(floats.data(), block.data()));
     song_free(song);
     return {block[block.size() - 2], block[block.size() - 1]};
+}
+
+std::pair<int32_t, int32_t> steady_frame(const XmSong& xm, int32_t mode) { return steady_frame(xm_bytes(xm), mode); }
+
+// OpenMPT's song chunk holding the version 1.17.02.48, the mix levels as
+// stored (-1: none), the pre-amp and the global volume (0: none).
+std::string song_chunk(int32_t mix_levels, uint32_t preamp, uint32_t global_volume) {
+    auto property = [](const char* code, uint32_t value) {
+        std::string bytes(code, 4);
+        bytes += std::string("\x04\x00", 2);
+        for (int32_t i = 0; i < 4; i++) bytes += static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    std::string chunk = "STPM" + property("VWSL", 0x01170248);
+    if (mix_levels >= 0) chunk += property(".MMP", static_cast<uint32_t>(mix_levels));
+    if (preamp) chunk += property(".APS", preamp);
+    if (global_volume) chunk += property(".VGD", global_volume);
+    return chunk;
+}
+
+// The level of one voice at full volume in a song whose OpenMPT chunk
+// stores its mix, by hand as below: the voice's volume is 255 x the
+// amplification (16.16) x the global volume / 64, rounded down.
+// - the soft panning (3) at the pre-amp 71: 71 x 512 = 36352, 141; each
+//   side twice its share, at most all: (141 x 256 + 128) / 256 = 141 in
+//   the middle (9059), at 64 the right (141 x 128 + 128) / 256 = 71 (4562);
+// - the linear panning (4) at the pre-amp 32: 16384, 63 on the left (4048);
+// - the square-root panning (5) at 96: 49152, 191; (191 x 46340 + 32768)
+//   >> 16 = 135 in the middle (8674);
+// - the original mix (0) at 100 and 6 channels: 100 x 64 / 28 = 228, x 128
+//   = 29184, 113 (7260);
+// - the global volume 128 of 256 plays as 32 of 64: 5 at 48 panned left,
+//   255 x 24576 x 32 / 64 / 65536 = 47 (3020); Gxx sets it as ever;
+// - without mix levels as the file without the chunk: FastTracker 2's
+//   square-root panning at 48 x the pre-amp 24 / 48: 12288, 47, (47 x
+//   46340 + 32768) >> 16 = 33 in the middle (2120).
+TEST(MixLaw, TheMixAnOpenMPTSongStores) {
+    struct Case {
+        const char* title;
+        uint16_t channels;
+        uint8_t panning;
+        int32_t mix_levels;
+        uint32_t preamp, global_volume;
+        int32_t left, right;
+    } cases[] = {
+        {"soft panning, middle", 4, 128, 3, 71, 0, 9059, 9059},
+        {"soft panning, left of the middle", 4, 64, 3, 71, 0, 9059, 4562},
+        {"linear panning", 4, 0, 4, 32, 0, 4048, 0},
+        {"square-root panning", 4, 128, 5, 96, 0, 8674, 8674},
+        {"original mix", 6, 0, 0, 100, 0, 7260, 0},
+        {"global volume", 4, 0, 5, 48, 128, 3020, 0},
+        {"no mix levels", 4, 128, -1, 24, 0, 2120, 2120},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = xm_bytes(one_voice("song                ", FT2_FIELD, c.channels, c.panning));
+        std::string chunk = song_chunk(c.mix_levels, c.preamp, c.global_volume);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        auto frame = steady_frame(bytes, PLAY_COMPLETE);
+        EXPECT_EQ(frame.first, c.left) << c.title;
+        EXPECT_EQ(frame.second, c.right) << c.title;
+        // The default mode plays it by its own law, whatever the chunk stores.
+        EXPECT_EQ(steady_frame(bytes, PLAY_DEFAULT),
+                  steady_frame(one_voice("song                ", FT2_FIELD, c.channels, c.panning), PLAY_DEFAULT))
+            << c.title;
+    }
+    // The original mix at the pre-amp 48 is ModPlug Tracker's level for
+    // every channel count.
+    MixLaw law;
+    const MixLaw* modplug = tracker_mix_law(TRACKER_MODPLUG, 0, nullptr);
+    for (int32_t channels = 1; channels <= MAX_CHANNELS; channels++) {
+        openmpt_mix_law(OPENMPT_MIX_ORIGINAL, 48, channels, &law);
+        EXPECT_EQ(mix_law_amplification(law, channels), mix_law_amplification(*modplug, channels)) << channels;
+    }
+}
+
+// The rules an OpenMPT song plays by follow its chunk's flags of play
+// behaviour ("MSF."): without compatible play, ModPlug Tracker's (Kxx,
+// finetune and arpeggio among them, its own effect functions); 1.17 reads
+// no flag and always plays so; from 1.18 the flag's first bit asks for the
+// format's rules, and from 1.26 only flags past its first two bytes (the
+// play behaviours one by one) do. With compatible play before 1.23 a
+// sample's finetune plays as stored. A song without the chunk plays by the
+// format's rules as its field names the version.
+TEST(MixLaw, TheRulesAnOpenMPTSongsFlagsAskFor) {
+    struct Case {
+        const char* title;
+        uint32_t version; // 0: no chunk, the field's "OpenMPT 1.19"
+        std::string flags; // the flags' bytes; empty: none stored
+        bool modplug_rules, exact_finetune;
+    } cases[] = {
+        {"1.17, compatible", 0x01170248, std::string("\x01\x00", 2), true, true},
+        {"1.17, no flags", 0x01170248, "", true, true},
+        {"1.18, compatible", 0x01180000, std::string("\x01\x00", 2), false, true},
+        {"1.19, not compatible", 0x01190400, std::string("\x00\x00", 2), true, true},
+        {"1.19, no flags", 0x01190400, "", true, true},
+        {"1.22, compatible", 0x01220700, std::string("\x01\x00", 2), false, true},
+        {"1.23, compatible", 0x01230000, std::string("\x01\x00", 2), false, false},
+        {"1.26, the first bit alone", 0x01261200, std::string("\x01\x00", 2), true, true},
+        {"1.26, behaviours listed", 0x01261200, std::string("\x01\x07\x02\x00", 4), false, false},
+        {"1.26, behaviours listed, none set", 0x01261200, std::string("\x01\x00\x00\x00", 4), true, true},
+        {"no chunk", 0, "", false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = xm_bytes(one_voice("song                ", c.version ? FT2_FIELD : "OpenMPT 1.19", 4, 128));
+        if (c.version) {
+            std::string chunk = song_chunk(5, 0, 0);
+            for (int32_t i = 0; i < 4; i++) chunk[10 + i] = static_cast<char>(c.version >> (8 * i));
+            if (!c.flags.empty()) {
+                chunk += ".FSM";
+                chunk += static_cast<char>(c.flags.size());
+                chunk += '\0';
+                chunk += c.flags;
+            }
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        }
+        Song* song = load_bytes(bytes);
+        ASSERT_NE(song, nullptr) << c.title;
+        ASSERT_TRUE(music_render_open(44100));
+        song_set_mode(song, PLAY_COMPLETE);
+        EXPECT_TRUE(song_render_start(song, 0));
+        EXPECT_STREQ(song->profile->name, "openmpt") << c.title;
+        EXPECT_EQ(song->profile->own_effects != nullptr, c.modplug_rules) << c.title;
+        EXPECT_EQ(song->profile->quirks.exact_finetune, c.exact_finetune) << c.title;
+        song_free(song);
+    }
 }
 
 // The law's level by hand: the voice's volume is 255 x the amplification
@@ -236,14 +361,18 @@ int32_t own_tell(void* handle) { return resource_tell(handle); }
 // The tracker is recognised from the whole file, whatever stream it is
 // read through: the early OpenMPT that saves as "FastTracker v2.00" with a
 // title padded with zeros (as ModPlug Tracker does) is told apart by the
-// chunk after its samples that holds its version, 1.17.02.48, and plays by
-// OpenMPT before 1.23's linear panning at 3/8 (48 in the middle: 3084), not
-// ModPlug's level (24: 1542).
+// chunk after its samples that holds its version, 1.17.02.48. A chunk that
+// stores no mix levels plays as the file reads without it: ModPlug's level
+// (24 in the middle: 1542); one that stores them plays by them (5, the
+// square-root panning at 3/8: 4305).
 TEST(MixLaw, TheTrackerFromTheWholeFile) {
     std::vector<uint8_t> modplug = xm_bytes(one_voice("song", FT2_FIELD, 8, 128));
     std::vector<uint8_t> openmpt = modplug;
     const char chunk[] = "STPMVWSL\x04\x00\x48\x02\x17\x01";
     openmpt.insert(openmpt.end(), chunk, chunk + sizeof chunk - 1);
+    std::vector<uint8_t> mixed = openmpt;
+    const char levels[] = ".MMP\x01\x00\x05";
+    mixed.insert(mixed.end(), levels, levels + sizeof levels - 1);
     struct Case {
         const std::vector<uint8_t>* bytes;
         bool own_stream;
@@ -254,8 +383,9 @@ TEST(MixLaw, TheTrackerFromTheWholeFile) {
     } cases[] = {
         {&modplug, false, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
         {&modplug, true, TRACKER_MODPLUG, 0, "ModPlug Tracker 1.10 - 1.16", 1542},
-        {&openmpt, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
-        {&openmpt, true, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 3084},
+        {&openmpt, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 1542},
+        {&openmpt, true, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 1542},
+        {&mixed, false, TRACKER_OPENMPT, 0x01170248, "OpenMPT 1.17.02.48", 4305},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.own_stream ? ", the test's stream" : ", the resource stream"));

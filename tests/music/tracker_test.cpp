@@ -301,6 +301,17 @@ std::vector<Case> cases() {
             append(&bytes, "XTPM");
             return bytes;
         }, TRACKER_OPENMPT, "OpenMPT 1.17");
+    // Chunks that hold no version leave it to a field that names OpenMPT.
+    add("OpenMPT's instrument chunk alone, OpenMPT's field", [] {
+            std::vector<uint8_t> bytes = bytes_of(song_of("OpenMPT 1.19        "));
+            append(&bytes, "XTPM");
+            return bytes;
+        }, TRACKER_OPENMPT, "OpenMPT 1.19");
+    add("OpenMPT's song chunk without a version, a field of four parts", [] {
+            std::vector<uint8_t> bytes = bytes_of(song_of("OpenMPT 1.26.12.00  "));
+            append(&bytes, "STPM");
+            return bytes;
+        }, TRACKER_OPENMPT, "OpenMPT 1.26.12.00");
     add("OpenMPT's song chunk in a MilkyTracker file", [] {
             std::vector<uint8_t> bytes = bytes_of(song_of("MilkyTracker        "));
             append(&bytes, openmpt_song_chunk(0x01170248));
