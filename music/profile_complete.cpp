@@ -34,20 +34,5 @@ static void complete_start(Song* song) {
     song_set_bpm(song, bpm);
 }
 
-const PlaybackProfile COMPLETE_PROFILE = {
-    "complete",
-    PLAY_COMPLETE,
-    &FT2_MIX_LAW,
-    complete_start,
-    complete_tick,
-    XM_EFFECTS,
-    XM_VOLUME_COMMANDS,
-    COLUMN_COMPLETE,
-    true,
-    true,
-    {}, // as the format's tracker plays the effects
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// As the format's tracker plays the effects.
+const PlaybackProfile COMPLETE_PROFILE = xm_tracker_profile("complete", &FT2_MIX_LAW, complete_start, {}, nullptr);

@@ -44,20 +44,7 @@ static constexpr EffectTable EFFECTS = make_effects();
 // Complete mode's start: the header's speed and tempo, the song's mix law.
 static void madtracker_start(Song* song) { COMPLETE_PROFILE.start(song); }
 
-const PlaybackProfile MADTRACKER_PROFILE = {
-    "madtracker",
-    PLAY_COMPLETE,
-    &FT2_MIX_LAW, // the start sets the song's own
-    madtracker_start,
-    complete_tick,
-    XM_EFFECTS,
-    XM_VOLUME_COMMANDS,
-    COLUMN_COMPLETE,
-    true,
-    true,
-    {}, // as the format's tracker plays the rest
-    &EFFECTS,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// The start sets the song's own mix law; the format's tracker's rules play
+// the rest.
+const PlaybackProfile MADTRACKER_PROFILE =
+    xm_tracker_profile("madtracker", &FT2_MIX_LAW, madtracker_start, {}, &EFFECTS);

@@ -57,32 +57,13 @@ static constexpr EffectTable EFFECTS = make_effects();
 // the tracker that saved the song (ModPlug's).
 static void modplug_start(Song* song) { COMPLETE_PROFILE.start(song); }
 
-const PlaybackProfile MODPLUG_PROFILE = {
-    "modplug",
-    PLAY_COMPLETE,
-    tracker_mix_law(TRACKER_MODPLUG, 0, ""),
-    modplug_start,
-    complete_tick,
-    XM_EFFECTS,
-    XM_VOLUME_COMMANDS,
-    COLUMN_COMPLETE,
-    true,
-    true,
+const PlaybackProfile MODPLUG_PROFILE = xm_tracker_profile( //
+    "modplug", tracker_mix_law(TRACKER_MODPLUG, 0, ""), modplug_start,
     {
-        false,
-        false,
-        false,
-        false,
-        false,
-        false,
-        true, // the sample's finetune as stored
-        true, // the random wave
-        true, // the tremolo's ramp falls by its own position
-        true, // the volume column's vibrato speed runs the vibrato
-        true, // no tremolo at volume 0
+        .exact_finetune = true,         // the sample's finetune as stored
+        .random_wave = true,            // waveform 3 its random wave
+        .tremolo_ramp_falls = true,     // the tremolo's ramp by its own position
+        .vibrato_speed_vibrates = true, // the volume column's Ax runs the vibrato
+        .tremolo_silent_at_zero = true, // no tremolo at volume 0
     },
-    &EFFECTS,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+    &EFFECTS);

@@ -46,23 +46,8 @@ static constexpr PlaybackProfile openmpt_record(bool tremolo_ramp_falls, bool ex
     quirks.tremolo_ramp_falls = tremolo_ramp_falls;
     quirks.exact_finetune = exact_finetune;
     quirks.tremolo_silent_at_zero = true;
-    return {
-        "openmpt",
-        PLAY_COMPLETE,
-        &FT2_MIX_LAW, // the start sets the song's own
-        openmpt_start,
-        complete_tick,
-        XM_EFFECTS,
-        XM_VOLUME_COMMANDS,
-        COLUMN_COMPLETE,
-        true,
-        true,
-        quirks,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    // The start sets the song's own mix law.
+    return xm_tracker_profile("openmpt", &FT2_MIX_LAW, openmpt_start, quirks, nullptr);
 }
 
 const PlaybackProfile OPENMPT_PROFILE = openmpt_record(false);
