@@ -34,19 +34,19 @@ struct CommandRule {
 struct ProfileQuirks {
     // A sample number without a note swaps the playing sample for the one
     // named, at the position reached.
-    bool sample_number_swaps;
+    bool sample_number_swaps = false;
     // An instrument brings no panning of its own: the channel keeps its side.
-    bool instrument_keeps_panning;
+    bool instrument_keeps_panning = false;
     // E5x's x is a signed nibble (8 to F are -8 to -1), not x - 8.
-    bool signed_set_finetune;
+    bool signed_set_finetune = false;
     // A row repeated by a pattern delay runs no slides on its tick 0.
-    bool delayed_row_without_slides;
+    bool delayed_row_without_slides = false;
     // The vibrato and the tremolo move from a row's second tick only; on its
     // first the note plays at its own pitch and volume.
-    bool waves_wait_for_second_tick;
+    bool waves_wait_for_second_tick = false;
     // A tone portamento's note on a channel that plays no note yet starts as
     // a plain note.
-    bool portamento_starts_idle_channel;
+    bool portamento_starts_idle_channel = false;
     // A sample's finetune plays as stored, in 128ths of a semitone, not
     // rounded down to the 16 steps a semitone of the format's tables.
     bool exact_finetune = false;
