@@ -636,6 +636,13 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
                     voice->current_right = voice->right_volume * 256;
                 }
             }
+        } else if (voice->released && voice->left_volume == 0 && voice->right_volume == 0 &&
+                   voice->current_left == 0 && voice->current_right == 0) {
+            // Played out: nothing can make it heard again.
+            voice->sample = nullptr;
+            voice->position = 0;
+            voice->position_frac = 0;
+            return;
         } else if (!out || (voice->left_volume == 0 && voice->right_volume == 0)) {
             // Not mixed, or silent (adding zeros changes no output sample):
             // only the position moves.
