@@ -576,6 +576,31 @@ static bool steps_add_exactly(Double2 factors, Double2 steps, int32_t frames) {
     return true;
 }
 
+// The rest of a run of a voice that is not heard (silent, or not mixed) and
+// runs no ramp: only its position moves, from loop turn to loop turn, as
+// the mixed frames would move it. False when the voice stops at the end of
+// its sample.
+static bool walk_unheard(MixChannel* voice, const Sample* sample, uint64_t* position, uint64_t increment,
+                         double inverse, int32_t frames) {
+    uint64_t start = static_cast<uint64_t>(whole(sample->loop_start));
+    uint64_t end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
+    uint64_t p = *position;
+    while (frames > 0) {
+        bool forward = voice->direction != DIRECTION_BACKWARD;
+        uint64_t step = forward ? increment : 0 - increment;
+        int64_t to_boundary = frames_to_boundary(forward ? end - p : p - start, increment, inverse, frames);
+        if (to_boundary < 0 || to_boundary > frames) {
+            p += step * static_cast<uint64_t>(frames);
+            break;
+        }
+        p += step * static_cast<uint64_t>(to_boundary);
+        frames -= static_cast<int32_t>(to_boundary);
+        if (!turn_at_boundary(voice, sample, &p)) return false;
+    }
+    *position = p;
+    return true;
+}
+
 // Mixes one voice playing sample over frames frames into out; with no out,
 // the voice moves on exactly as if it had been mixed (position, loop turns,
 // stop, ramps) and nothing is added anywhere.
@@ -592,7 +617,31 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
     const uint64_t shifted_increment = increment >> 8;
     const double inverse = shifted_increment ? 1.0 / static_cast<double>(shifted_increment) : 0.0;
 
+    // Once no ramp runs, none starts within the run: its targets stay put.
+    bool may_ramp = true;
     while (remaining > 0) {
+        bool ramp = may_ramp && prepare_ramp(voice);
+        may_ramp = ramp;
+        bool silent = voice->left_volume == 0 && voice->right_volume == 0;
+        if (!ramp && silent && voice->released && voice->current_left == 0 && voice->current_right == 0) {
+            // Played out: nothing can make it heard again.
+            voice->sample = nullptr;
+            voice->position = 0;
+            voice->position_frac = 0;
+            return;
+        }
+        if (!ramp && (silent || !out) && !voice->pending_sample) {
+            // Unheard for the rest of the run (adding zeros changes no
+            // output sample): only the position moves.
+            if (!walk_unheard(voice, sample, &position, increment, inverse, remaining)) {
+                voice->sample = nullptr;
+                voice->position = 0;
+                voice->position_frac = 0;
+                return;
+            }
+            break;
+        }
+
         bool forward = voice->direction != DIRECTION_BACKWARD;
         uint64_t distance = forward ? end - position : position - start;
         int32_t length = remaining;
@@ -603,7 +652,6 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
             on_boundary = true;
         }
 
-        bool ramp = prepare_ramp(voice);
         if (ramp && length > voice->ramp_remaining) {
             length = voice->ramp_remaining;
             on_boundary = false;
@@ -636,16 +684,8 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
                     voice->current_right = voice->right_volume * 256;
                 }
             }
-        } else if (voice->released && voice->left_volume == 0 && voice->right_volume == 0 &&
-                   voice->current_left == 0 && voice->current_right == 0) {
-            // Played out: nothing can make it heard again.
-            voice->sample = nullptr;
-            voice->position = 0;
-            voice->position_frac = 0;
-            return;
-        } else if (!out || (voice->left_volume == 0 && voice->right_volume == 0)) {
-            // Not mixed, or silent (adding zeros changes no output sample):
-            // only the position moves.
+        } else if (!out || silent) {
+            // Not mixed, or silent, with a swap waiting for the loop's end.
             position += step * static_cast<uint64_t>(length);
         } else {
             double left = voice->left_volume * ONE_255TH;
