@@ -555,6 +555,17 @@ static int32_t lowest_bit(double x) {
     return exponent - 1075 + __builtin_ctzll(mantissa | static_cast<uint64_t>(1) << 52);
 }
 
+// std::ilogb(x), worked out from the bits where x is a normal number (a
+// ramp's bound always is): the library's call costs a good part of a short
+// ramp's set-up.
+static int32_t exponent_of(double x) {
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    int32_t exponent = static_cast<int32_t>(bits >> 52 & 0x7FF);
+    if (exponent == 0 || exponent == 0x7FF) return std::ilogb(x);
+    return exponent - 1023;
+}
+
 // True when a ramp's factors after i of its frame-by-frame additions are
 // exactly its start plus i steps, for every i up to frames + 8 (the vector
 // loops step eight frames past the last whole eight): every such sum is a
@@ -571,9 +582,19 @@ static bool steps_add_exactly(Double2 factors, Double2 steps, int32_t frames) {
         int32_t low = lowest_bit(step);
         if (start != 0) low = std::min(low, lowest_bit(start));
         double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * std::fabs(step);
-        if (std::ilogb(bound) > low + 51) return false;
+        if (exponent_of(bound) > low + 51) return false;
     }
     return true;
+}
+
+// std::nearbyint(x) in the default rounding mode (to the nearest, halves to
+// even), without the library's call where |x| < 2^51, as a ramp's levels
+// always are: 1.5 x 2^52 added leaves no bits below the units, and taking it
+// away again is exact.
+static double nearest_integer(double x) {
+    const double shift = 6755399441055744.0; // 1.5 x 2^52
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);
+    return (x + shift) - shift;
 }
 
 // The rest of a run of a voice that is not heard (silent, or not mixed) and
@@ -674,8 +695,8 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
             }
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
-                voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
-                voice->current_right = static_cast<int32_t>(std::nearbyint(reached[1] * 255.0 * 256.0));
+                voice->current_left = static_cast<int32_t>(nearest_integer(reached[0] * 255.0 * 256.0));
+                voice->current_right = static_cast<int32_t>(nearest_integer(reached[1] * 255.0 * 256.0));
                 voice->ramp_remaining -= length;
                 if (voice->ramp_remaining == 0) {
                     voice->ramp_left_step = 0;
