@@ -640,6 +640,11 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
 
     // Once no ramp runs, none starts within the run: its targets stay put.
     bool may_ramp = true;
+    // The levels the voice has reached (its current_left and current_right),
+    // kept at hand as well: each chunk of a ramp starts where the last one
+    // ended.
+    int32_t reached_left = voice->current_left;
+    int32_t reached_right = voice->current_right;
     while (remaining > 0) {
         bool ramp = may_ramp && prepare_ramp(voice);
         may_ramp = ramp;
@@ -680,8 +685,8 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
 
         uint64_t step = forward ? increment : 0 - increment;
         if (ramp) {
-            double left = static_cast<float>(voice->current_left) * ONE_256TH * ONE_255TH;
-            double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
+            double left = static_cast<float>(reached_left) * ONE_256TH * ONE_255TH;
+            double right = static_cast<float>(reached_right) * ONE_256TH * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
             Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
             if (!out) {
@@ -695,15 +700,17 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
             }
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
-                voice->current_left = static_cast<int32_t>(nearest_integer(reached[0] * 255.0 * 256.0));
-                voice->current_right = static_cast<int32_t>(nearest_integer(reached[1] * 255.0 * 256.0));
+                reached_left = static_cast<int32_t>(nearest_integer(reached[0] * 255.0 * 256.0));
+                reached_right = static_cast<int32_t>(nearest_integer(reached[1] * 255.0 * 256.0));
                 voice->ramp_remaining -= length;
                 if (voice->ramp_remaining == 0) {
                     voice->ramp_left_step = 0;
                     voice->ramp_right_step = 0;
-                    voice->current_left = voice->left_volume * 256;
-                    voice->current_right = voice->right_volume * 256;
+                    reached_left = voice->left_volume * 256;
+                    reached_right = voice->right_volume * 256;
                 }
+                voice->current_left = reached_left;
+                voice->current_right = reached_right;
             }
         } else if (!out || silent) {
             // Not mixed, or silent, with a swap waiting for the loop's end.
