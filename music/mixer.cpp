@@ -566,6 +566,27 @@ static int32_t exponent_of(double x) {
     return exponent - 1023;
 }
 
+// What the test below needs of a ramp's steps, worked out once a run: they
+// stay put while the ramp runs. A side that does not move always adds
+// exactly; one whose step is not finite never does.
+struct RampSteps {
+    bool moves[2];
+    bool finite;
+    int32_t lowest[2]; // the step's lowest set bit
+    double size[2];    // its magnitude
+};
+
+static RampSteps ramp_steps_of(Double2 steps) {
+    RampSteps r = {};
+    r.finite = std::isfinite(steps[0]) && std::isfinite(steps[1]);
+    for (int32_t side = 0; side < 2; side++) {
+        r.moves[side] = steps[side] != 0;
+        if (r.moves[side] && r.finite) r.lowest[side] = lowest_bit(steps[side]);
+        r.size[side] = std::fabs(steps[side]);
+    }
+    return r;
+}
+
 // True when a ramp's factors after i of its frame-by-frame additions are
 // exactly its start plus i steps, for every i up to frames + 8 (the vector
 // loops step eight frames past the last whole eight): every such sum is a
@@ -573,15 +594,14 @@ static int32_t exponent_of(double x) {
 // when it lies below 2^53 of those bits (half that here, for the rounding
 // of the bound itself). The factors are floats scaled by powers of two, so
 // this holds for any volume below some thousand times the highest there is.
-static bool steps_add_exactly(Double2 factors, Double2 steps, int32_t frames) {
+static bool steps_add_exactly(Double2 factors, const RampSteps& steps, int32_t frames) {
     for (int32_t side = 0; side < 2; side++) {
+        if (!steps.moves[side]) continue;
         double start = factors[side];
-        double step = steps[side];
-        if (step == 0) continue;
-        if (!std::isfinite(start) || !std::isfinite(step)) return false;
-        int32_t low = lowest_bit(step);
+        if (!steps.finite || !std::isfinite(start)) return false;
+        int32_t low = steps.lowest[side];
         if (start != 0) low = std::min(low, lowest_bit(start));
-        double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * std::fabs(step);
+        double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * steps.size[side];
         if (exponent_of(bound) > low + 51) return false;
     }
     return true;
@@ -645,6 +665,11 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
     // ended.
     int32_t reached_left = voice->current_left;
     int32_t reached_right = voice->current_right;
+    // The ramp's steps as steps_add_exactly reads them, worked out for the
+    // first of its chunks in the run that needs them.
+    RampSteps ramp_steps = {};
+    Double2 ramp_steps_for = {0, 0};
+    bool ramp_steps_known = false;
     while (remaining > 0) {
         bool ramp = may_ramp && prepare_ramp(voice);
         may_ramp = ramp;
@@ -693,7 +718,13 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
                 position += step * static_cast<uint64_t>(length);
                 factors = ramp_factors_after(factors, steps, length);
             } else {
-                position = vector_bits == 512 && steps_add_exactly(factors, steps, length)
+                if (vector_bits == 512 &&
+                    (!ramp_steps_known || steps[0] != ramp_steps_for[0] || steps[1] != ramp_steps_for[1])) {
+                    ramp_steps = ramp_steps_of(steps);
+                    ramp_steps_for = steps;
+                    ramp_steps_known = true;
+                }
+                position = vector_bits == 512 && steps_add_exactly(factors, ramp_steps, length)
                                ? mix_ramp_widest(data, position, step, &factors, steps, out, length)
                            : vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
                                                : mix_ramp(data, position, step, &factors, steps, out, length);
