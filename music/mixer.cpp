@@ -555,6 +555,38 @@ static int32_t lowest_bit(double x) {
     return exponent - 1075 + __builtin_ctzll(mantissa | static_cast<uint64_t>(1) << 52);
 }
 
+// std::ilogb(x), worked out from the bits where x is a normal number (a
+// ramp's bound always is): the library's call costs a good part of a short
+// ramp's set-up.
+static int32_t exponent_of(double x) {
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    int32_t exponent = static_cast<int32_t>(bits >> 52 & 0x7FF);
+    if (exponent == 0 || exponent == 0x7FF) return std::ilogb(x);
+    return exponent - 1023;
+}
+
+// What the test below needs of a ramp's steps, worked out once a run: they
+// stay put while the ramp runs. A side that does not move always adds
+// exactly; one whose step is not finite never does.
+struct RampSteps {
+    bool moves[2];
+    bool finite;
+    int32_t lowest[2]; // the step's lowest set bit
+    double size[2];    // its magnitude
+};
+
+static RampSteps ramp_steps_of(Double2 steps) {
+    RampSteps r = {};
+    r.finite = std::isfinite(steps[0]) && std::isfinite(steps[1]);
+    for (int32_t side = 0; side < 2; side++) {
+        r.moves[side] = steps[side] != 0;
+        if (r.moves[side] && r.finite) r.lowest[side] = lowest_bit(steps[side]);
+        r.size[side] = std::fabs(steps[side]);
+    }
+    return r;
+}
+
 // True when a ramp's factors after i of its frame-by-frame additions are
 // exactly its start plus i steps, for every i up to frames + 8 (the vector
 // loops step eight frames past the last whole eight): every such sum is a
@@ -562,17 +594,51 @@ static int32_t lowest_bit(double x) {
 // when it lies below 2^53 of those bits (half that here, for the rounding
 // of the bound itself). The factors are floats scaled by powers of two, so
 // this holds for any volume below some thousand times the highest there is.
-static bool steps_add_exactly(Double2 factors, Double2 steps, int32_t frames) {
+static bool steps_add_exactly(Double2 factors, const RampSteps& steps, int32_t frames) {
     for (int32_t side = 0; side < 2; side++) {
+        if (!steps.moves[side]) continue;
         double start = factors[side];
-        double step = steps[side];
-        if (step == 0) continue;
-        if (!std::isfinite(start) || !std::isfinite(step)) return false;
-        int32_t low = lowest_bit(step);
+        if (!steps.finite || !std::isfinite(start)) return false;
+        int32_t low = steps.lowest[side];
         if (start != 0) low = std::min(low, lowest_bit(start));
-        double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * std::fabs(step);
-        if (std::ilogb(bound) > low + 51) return false;
+        double bound = std::fabs(start) + (static_cast<double>(frames) + 8.0) * steps.size[side];
+        if (exponent_of(bound) > low + 51) return false;
     }
+    return true;
+}
+
+// std::nearbyint(x) in the default rounding mode (to the nearest, halves to
+// even), without the library's call where |x| < 2^51, as a ramp's levels
+// always are: 1.5 x 2^52 added leaves no bits below the units, and taking it
+// away again is exact.
+static double nearest_integer(double x) {
+    const double shift = 6755399441055744.0; // 1.5 x 2^52
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);
+    return (x + shift) - shift;
+}
+
+// The rest of a run of a voice that is not heard (silent, or not mixed) and
+// runs no ramp: only its position moves, from loop turn to loop turn, as
+// the mixed frames would move it. False when the voice stops at the end of
+// its sample.
+static bool walk_unheard(MixChannel* voice, const Sample* sample, uint64_t* position, uint64_t increment,
+                         double inverse, int32_t frames) {
+    uint64_t start = static_cast<uint64_t>(whole(sample->loop_start));
+    uint64_t end = static_cast<uint64_t>(whole(sample->loop_start + sample->loop_length));
+    uint64_t p = *position;
+    while (frames > 0) {
+        bool forward = voice->direction != DIRECTION_BACKWARD;
+        uint64_t step = forward ? increment : 0 - increment;
+        int64_t to_boundary = frames_to_boundary(forward ? end - p : p - start, increment, inverse, frames);
+        if (to_boundary < 0 || to_boundary > frames) {
+            p += step * static_cast<uint64_t>(frames);
+            break;
+        }
+        p += step * static_cast<uint64_t>(to_boundary);
+        frames -= static_cast<int32_t>(to_boundary);
+        if (!turn_at_boundary(voice, sample, &p)) return false;
+    }
+    *position = p;
     return true;
 }
 
@@ -592,7 +658,41 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
     const uint64_t shifted_increment = increment >> 8;
     const double inverse = shifted_increment ? 1.0 / static_cast<double>(shifted_increment) : 0.0;
 
+    // Once no ramp runs, none starts within the run: its targets stay put.
+    bool may_ramp = true;
+    // The levels the voice has reached (its current_left and current_right),
+    // kept at hand as well: each chunk of a ramp starts where the last one
+    // ended.
+    int32_t reached_left = voice->current_left;
+    int32_t reached_right = voice->current_right;
+    // The ramp's steps as steps_add_exactly reads them, worked out for the
+    // first of its chunks in the run that needs them.
+    RampSteps ramp_steps = {};
+    Double2 ramp_steps_for = {0, 0};
+    bool ramp_steps_known = false;
     while (remaining > 0) {
+        bool ramp = may_ramp && prepare_ramp(voice);
+        may_ramp = ramp;
+        bool silent = voice->left_volume == 0 && voice->right_volume == 0;
+        if (!ramp && silent && voice->released && voice->current_left == 0 && voice->current_right == 0) {
+            // Played out: nothing can make it heard again.
+            voice->sample = nullptr;
+            voice->position = 0;
+            voice->position_frac = 0;
+            return;
+        }
+        if (!ramp && (silent || !out) && !voice->pending_sample) {
+            // Unheard for the rest of the run (adding zeros changes no
+            // output sample): only the position moves.
+            if (!walk_unheard(voice, sample, &position, increment, inverse, remaining)) {
+                voice->sample = nullptr;
+                voice->position = 0;
+                voice->position_frac = 0;
+                return;
+            }
+            break;
+        }
+
         bool forward = voice->direction != DIRECTION_BACKWARD;
         uint64_t distance = forward ? end - position : position - start;
         int32_t length = remaining;
@@ -603,7 +703,6 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
             on_boundary = true;
         }
 
-        bool ramp = prepare_ramp(voice);
         if (ramp && length > voice->ramp_remaining) {
             length = voice->ramp_remaining;
             on_boundary = false;
@@ -611,34 +710,41 @@ __attribute__((noinline)) static void mix_sample_voice(MixChannel* voice, Sample
 
         uint64_t step = forward ? increment : 0 - increment;
         if (ramp) {
-            double left = static_cast<float>(voice->current_left) * ONE_256TH * ONE_255TH;
-            double right = static_cast<float>(voice->current_right) * ONE_256TH * ONE_255TH;
+            double left = static_cast<float>(reached_left) * ONE_256TH * ONE_255TH;
+            double right = static_cast<float>(reached_right) * ONE_256TH * ONE_255TH;
             Double2 factors = Double2{left, right} * SCALE;
             Double2 steps = Double2{voice->ramp_left_step, voice->ramp_right_step} * SCALE;
             if (!out) {
                 position += step * static_cast<uint64_t>(length);
                 factors = ramp_factors_after(factors, steps, length);
             } else {
-                position = vector_bits == 512 && steps_add_exactly(factors, steps, length)
+                if (vector_bits == 512 &&
+                    (!ramp_steps_known || steps[0] != ramp_steps_for[0] || steps[1] != ramp_steps_for[1])) {
+                    ramp_steps = ramp_steps_of(steps);
+                    ramp_steps_for = steps;
+                    ramp_steps_known = true;
+                }
+                position = vector_bits == 512 && steps_add_exactly(factors, ramp_steps, length)
                                ? mix_ramp_widest(data, position, step, &factors, steps, out, length)
                            : vector_bits > 128 ? mix_ramp_wide(data, position, step, &factors, steps, out, length)
                                                : mix_ramp(data, position, step, &factors, steps, out, length);
             }
             if (length > 0) {
                 Double2 reached = factors * UNSCALE;
-                voice->current_left = static_cast<int32_t>(std::nearbyint(reached[0] * 255.0 * 256.0));
-                voice->current_right = static_cast<int32_t>(std::nearbyint(reached[1] * 255.0 * 256.0));
+                reached_left = static_cast<int32_t>(nearest_integer(reached[0] * 255.0 * 256.0));
+                reached_right = static_cast<int32_t>(nearest_integer(reached[1] * 255.0 * 256.0));
                 voice->ramp_remaining -= length;
                 if (voice->ramp_remaining == 0) {
                     voice->ramp_left_step = 0;
                     voice->ramp_right_step = 0;
-                    voice->current_left = voice->left_volume * 256;
-                    voice->current_right = voice->right_volume * 256;
+                    reached_left = voice->left_volume * 256;
+                    reached_right = voice->right_volume * 256;
                 }
+                voice->current_left = reached_left;
+                voice->current_right = reached_right;
             }
-        } else if (!out || (voice->left_volume == 0 && voice->right_volume == 0)) {
-            // Not mixed, or silent (adding zeros changes no output sample):
-            // only the position moves.
+        } else if (!out || silent) {
+            // Not mixed, or silent, with a swap waiting for the loop's end.
             position += step * static_cast<uint64_t>(length);
         } else {
             double left = voice->left_volume * ONE_255TH;

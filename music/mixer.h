@@ -44,6 +44,11 @@ struct MixChannel {
     // without a loop, the voice goes on in this one from its loop start,
     // and stops where it has no loop. Null almost always.
     Sample* pending_sample;
+    // No channel drives the voice any more: its channel has moved on to the
+    // partner for a new note, and this one plays out towards silence. Once
+    // silent it can never sound again (the next move to it copies a whole
+    // voice over it), so the mixer stops it there.
+    bool released;
 };
 
 extern MixChannel mix_channels[MIXED_VOICES];

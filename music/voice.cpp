@@ -112,6 +112,7 @@ static MixChannel* move_to_partner(ChannelState* channel, const MixLaw& law) {
     voice->volume = 0;
     voice->left_volume = 0;
     voice->right_volume = 0;
+    voice->released = true;
     if (times_ramps(law)) voice->ramp_frames = fast_ramp_frames(law.fast_fall_microseconds);
     channel->mix_channel = partner;
     return partner;

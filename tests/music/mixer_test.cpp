@@ -258,6 +258,28 @@ TEST_F(MixerFixture, SplitRunsGiveTheSameSoundAsOneRun) {
     EXPECT_EQ(silent->direction, voice->direction);
 }
 
+// A voice its channel has left (for the partner) plays its ramp out to
+// silence and stops there; a silent voice its channel still drives walks its
+// loop on, as it may be heard again.
+TEST_F(MixerFixture, ALeftVoiceStopsOncePlayedOutAndADrivenOneWalksOn) {
+    TestSample s(std::vector<int16_t>(16, 1000), LOOP_FORWARD, 4, 8);
+    for (bool released : {true, false}) {
+        MixChannel* voice = play(&s.sample, ONE, 0, 0);
+        voice->current_left = 100 * 256; // fading out from 100
+        voice->released = released;
+        std::vector<float> out = mix(200); // past the ramp of 128 frames
+        EXPECT_GT(out[0], 0.0f) << released; // the fade is heard
+        EXPECT_EQ(out[2 * 199], 0.0f) << released;
+        EXPECT_EQ(voice->current_left, 0) << released;
+        if (released) {
+            EXPECT_EQ(voice->sample, nullptr);
+        } else {
+            EXPECT_EQ(voice->sample, &s.sample);
+            EXPECT_EQ(position_of(voice), 4 * ONE + (200 - 4) % 8 * ONE);
+        }
+    }
+}
+
 TEST_F(MixerFixture, AVoiceWithoutIncrementStandsStill) {
     TestSample s(rising(8), LOOP_NONE, 0, 0);
     MixChannel* voice = play(&s.sample, 0, 255, 0);

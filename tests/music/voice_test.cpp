@@ -134,11 +134,15 @@ TEST_F(VoiceFixture, ATriggerOnASoundingVoiceMovesToThePartner) {
     EXPECT_EQ(mix_channels[3].left_volume, 0);
     EXPECT_EQ(mix_channels[3].right_volume, 0);
     EXPECT_EQ(mix_channels[3].current_left, 40 * 256);
+    EXPECT_TRUE(mix_channels[3].released); // the mixer stops it once silent
+    EXPECT_FALSE(mix_channels[3 + MAX_CHANNELS].released);
     mix_channels[3 + MAX_CHANNELS].position = 5;
     update(UPDATE_TRIGGER);
     EXPECT_EQ(channel->mix_channel, &mix_channels[3]);
     EXPECT_EQ(mix_channels[3].position, 0);
     EXPECT_EQ(mix_channels[3 + MAX_CHANNELS].position, 5);
+    EXPECT_FALSE(mix_channels[3].released); // driven again
+    EXPECT_TRUE(mix_channels[3 + MAX_CHANNELS].released);
 }
 
 TEST_F(VoiceFixture, StartOffsetAndRewind) {
