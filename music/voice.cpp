@@ -238,11 +238,15 @@ void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (silent_start) channel->mix_channel->sample = nullptr;
     if (flags & UPDATE_VOLUME) set_volume(channel, song, law);
     if (flags & UPDATE_PANNING) set_panning(channel, law);
-    // The sides follow from the volume and the panning together: one split
-    // where either moved.
-    if (flags & (UPDATE_VOLUME | UPDATE_PANNING)) split_volume(channel->mix_channel, law);
-    if (times_ramps(law) && (flags & (UPDATE_VOLUME | UPDATE_PANNING | UPDATE_TRIGGER))) {
-        time_ramp(channel->mix_channel, flags, song, law);
+    // The sides and the ramp's length are read only while the voice plays a
+    // sample, and it takes one only by a trigger: a voice without one keeps
+    // its volume and panning, and is split (and its ramp timed) afresh on
+    // the trigger that starts it. The sides follow from the volume and the
+    // panning together, so one split serves where both moved.
+    MixChannel* voice = channel->mix_channel;
+    if (voice->sample && (flags & (UPDATE_VOLUME | UPDATE_PANNING | UPDATE_TRIGGER))) {
+        split_volume(voice, law);
+        if (times_ramps(law)) time_ramp(voice, flags, song, law);
     }
     if (flags & UPDATE_FREQUENCY) set_frequency(channel, song, law);
     if (flags & UPDATE_REWIND) rewind_voice(channel);
