@@ -103,6 +103,8 @@ static bool at_panning_sustain(const ChannelState* ch, const Envelope& envelope)
 }
 
 static void step_complete_panning_envelope(ChannelState* ch, const Instrument* instrument) {
+    // Without the envelope, or past its end, nothing moves.
+    if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || ch->pan_done) return;
     Envelope envelope = panning_envelope_of(instrument);
     if (ch->key_off && at_panning_sustain(ch, envelope) && ch->pan_tick > envelope.points[envelope.sustain].x) {
         ch->pan_done = 1;

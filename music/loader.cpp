@@ -356,41 +356,58 @@ static bool read_sample_data(Song* song, SongStream* stream, Sample* sample, boo
     // start, and SAMPLE_SPARE_FRAMES zeroed frames after it for the guard and
     // the mixer's wide reads.
     int16_t* block = static_cast<int16_t*>(calloc(length + 1 + SAMPLE_SPARE_FRAMES, sizeof(int16_t)));
-    uint8_t* raw = static_cast<uint8_t*>(calloc(length * 2 + 16 + ADPCM_TABLE_BYTES, 1));
-    if (!block || !raw) {
-        free(block);
-        free(raw);
-        return fail("out of memory");
-    }
+    if (!block) return fail("out of memory");
     int16_t* data = block + 1;
+    // Stored frames in a stream over memory are read where they lie: no
+    // copy of them, and no buffer of their size to clear and fault in.
+    size_t held = 0;
+    const uint8_t* memory = stream_memory(stream, &held);
+    int64_t at = stream_tell(stream);
+    const uint8_t* raw = nullptr;
+    uint8_t* copy = nullptr;
     bool deltas = !song->sample_read_callback;
-    if (song->sample_read_callback) {
-        // The callback gives the frames themselves, whatever the file stores.
-        song->sample_read_callback(raw, frame_bytes, sample->bits, instrument_index, sample_index);
+    if (!song->sample_read_callback && memory && at >= 0 && at + byte_count <= static_cast<int64_t>(held)) {
+        raw = memory + at;
         stream_seek(stream, byte_count, SEEK_FROM_HERE);
-    } else if (compressed) {
-        stream_read(raw, byte_count, stream);
+    } else {
+        copy = static_cast<uint8_t*>(calloc(length * 2 + 16 + ADPCM_TABLE_BYTES, 1));
+        if (!copy) {
+            free(block);
+            return fail("out of memory");
+        }
+        raw = copy;
+        if (song->sample_read_callback) {
+            // The callback gives the frames themselves, whatever the file stores.
+            song->sample_read_callback(copy, frame_bytes, sample->bits, instrument_index, sample_index);
+            stream_seek(stream, byte_count, SEEK_FROM_HERE);
+        } else {
+            stream_read(copy, byte_count, stream);
+        }
+    }
+    if (compressed && !song->sample_read_callback) {
         decode_compressed(raw, length, data);
         deltas = false;
-    } else {
-        stream_read(raw, byte_count, stream);
     }
     if (wanted > bytes_left) seek_within(stream, size, size);
     if (!compressed || song->sample_read_callback) {
-        for (size_t k = 0; k < length; k++) {
-            uint16_t frame = sample->bits == 16 ? get_u16(raw + 2 * k) : static_cast<uint16_t>(raw[k] << 8);
-            data[k] = static_cast<int16_t>(frame);
-        }
-    }
-    free(raw);
-    sample->bits = 16;
-    if (deltas) {
+        // The stored deltas summed in 16 bits as the frames are read.
         uint16_t sum = 0;
-        for (size_t k = 0; k < length; k++) {
-            sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(data[k]));
-            data[k] = static_cast<int16_t>(sum);
+        if (sample->bits == 16) {
+            for (size_t k = 0; k < length; k++) {
+                uint16_t frame = get_u16(raw + 2 * k);
+                sum = deltas ? static_cast<uint16_t>(sum + frame) : frame;
+                data[k] = static_cast<int16_t>(sum);
+            }
+        } else {
+            for (size_t k = 0; k < length; k++) {
+                uint16_t frame = static_cast<uint16_t>(raw[k] << 8);
+                sum = deltas ? static_cast<uint16_t>(sum + frame) : frame;
+                data[k] = static_cast<int16_t>(sum);
+            }
         }
     }
+    free(copy);
+    sample->bits = 16;
     uint32_t loop_end = sample->loop_start + sample->loop_length;
     if (sample->loop_mode == LOOP_PINGPONG) data[loop_end] = data[loop_end - 1];
     else if (sample->loop_mode == LOOP_FORWARD) data[loop_end] = data[sample->loop_start];

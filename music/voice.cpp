@@ -154,7 +154,6 @@ static void set_volume(const ChannelState* channel, const Song* song, const MixL
     int64_t amplified = product * mix_law_amplification(law, song->channel_count);
     int32_t volume = static_cast<int32_t>(amplified / (static_cast<int64_t>(1) << 50));
     voice->volume = volume;
-    split_volume(voice, law);
 }
 
 static void set_panning(const ChannelState* channel, const MixLaw& law) {
@@ -170,7 +169,6 @@ static void set_panning(const ChannelState* channel, const MixLaw& law) {
     if (p < 0) p = 0;
     if (p > 255) p = 255;
     voice->panning = p;
-    split_volume(voice, law);
 }
 
 // The tracker works a linear period into a frequency by octaves: 9983 -
@@ -240,8 +238,15 @@ void voice_update(ChannelState* channel, Sample* sample, const Song* song) {
     if (silent_start) channel->mix_channel->sample = nullptr;
     if (flags & UPDATE_VOLUME) set_volume(channel, song, law);
     if (flags & UPDATE_PANNING) set_panning(channel, law);
-    if (times_ramps(law) && (flags & (UPDATE_VOLUME | UPDATE_PANNING | UPDATE_TRIGGER))) {
-        time_ramp(channel->mix_channel, flags, song, law);
+    // The sides and the ramp's length are read only while the voice plays a
+    // sample, and it takes one only by a trigger: a voice without one keeps
+    // its volume and panning, and is split (and its ramp timed) afresh on
+    // the trigger that starts it. The sides follow from the volume and the
+    // panning together, so one split serves where both moved.
+    MixChannel* voice = channel->mix_channel;
+    if (voice->sample && (flags & (UPDATE_VOLUME | UPDATE_PANNING | UPDATE_TRIGGER))) {
+        split_volume(voice, law);
+        if (times_ramps(law)) time_ramp(voice, flags, song, law);
     }
     if (flags & UPDATE_FREQUENCY) set_frequency(channel, song, law);
     if (flags & UPDATE_REWIND) rewind_voice(channel);

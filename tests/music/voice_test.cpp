@@ -43,6 +43,8 @@ TEST_F(VoiceFixture, VolumeFromTheFourFactorsAndThePanning) {
         {64, 0, 65536, 64, 128, 0, 0, 0},      {80, 64, 65536, 64, 255, 159, 159, 0},
         {64, 64, 32768, 64, 0, 63, 0, 63},     {255, 64, 65536, 64, 128, 508, 254, 253},
     };
+    // A voice playing a sample: only such a voice's sides are read.
+    channel->mix_channel->sample = &sample;
     for (const Case& c : cases) {
         channel->volume = c.volume;
         channel->key_volume = c.key;
@@ -63,6 +65,7 @@ TEST_F(VoiceFixture, PanningWithTheEnvelopeValue) {
         {128, 64, 255}, {128, 0, 0}, {100, 48, 148}, {20, 0, 20}, {20, 64, 20}, {-5, 32, 0}, {300, 32, 255},
     };
     channel->mix_channel->volume = 100;
+    channel->mix_channel->sample = &sample;
     for (const Case& c : cases) {
         channel->panning = c.panning;
         channel->pan_value = c.envelope;
@@ -71,6 +74,28 @@ TEST_F(VoiceFixture, PanningWithTheEnvelopeValue) {
         EXPECT_EQ(channel->mix_channel->left_volume, 100 * c.expected / 255);
         EXPECT_EQ(channel->mix_channel->right_volume, 100 * (255 - c.expected) / 255);
     }
+}
+
+// A voice that plays nothing is not split on its ticks; the trigger that
+// starts it splits the volume and panning it was given meanwhile, whatever
+// the trigger's own flags.
+TEST_F(VoiceFixture, SilentVoiceSplitOnItsTrigger) {
+    channel->volume = 64;
+    channel->key_volume = 64;
+    channel->fadeout_volume = 65536;
+    channel->panning = 64;
+    channel->pan_value = 32;
+    update(UPDATE_VOLUME | UPDATE_PANNING);
+    ASSERT_EQ(channel->mix_channel->sample, nullptr);
+    channel->volume = 32;
+    update(UPDATE_VOLUME);
+    update(UPDATE_TRIGGER | UPDATE_FREQUENCY);
+    MixChannel* voice = channel->mix_channel;
+    ASSERT_EQ(voice->sample, &sample);
+    EXPECT_EQ(voice->volume, 63);
+    EXPECT_EQ(voice->panning, 64);
+    EXPECT_EQ(voice->left_volume, 63 * 64 / 255);
+    EXPECT_EQ(voice->right_volume, 63 * (255 - 64) / 255);
 }
 
 TEST_F(VoiceFixture, IncrementFromThePeriod) {

@@ -22,5 +22,11 @@ FILE* output_create_temporary(const std::string& path, std::string* temp_path);
 // terminal, appended output).
 int64_t output_rewritable_position(FILE* file);
 
+// Sets room aside on the disk for a new file that is about to be written
+// to bytes bytes, so that its writes need not find the room block by block;
+// the file's size stays what is written. A hint: where the system cannot,
+// nothing happens.
+void output_reserve(FILE* file, int64_t bytes);
+
 // Moves to offset bytes from the file's start; false when it cannot.
 bool output_seek(FILE* file, int64_t offset);

@@ -39,4 +39,16 @@ int64_t output_rewritable_position(FILE* file) {
     return ftello(file);
 }
 
+void output_reserve(FILE* file, int64_t bytes) {
+#if defined(__linux__)
+    // Kept to the size written, so a render cut short leaves no length of
+    // its own behind.
+    int fd = fileno(file);
+    if (fd >= 0 && bytes > 0) (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+#else
+    (void)file;
+    (void)bytes;
+#endif
+}
+
 bool output_seek(FILE* file, int64_t offset) { return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0; }

@@ -37,3 +37,6 @@ int64_t output_rewritable_position(FILE* file) {
 }
 
 bool output_seek(FILE* file, int64_t offset) { return _fseeki64(file, offset, SEEK_SET) == 0; }
+
+// The file's room is found as it grows.
+void output_reserve(FILE*, int64_t) {}

@@ -753,6 +753,8 @@ static int64_t write_song(Song* song, const Options& options, const Output& out,
         frames = song_walk_rows(song, options.loops, options.limit, nullptr, nullptr);
     const std::vector<FILE*>* stem_files = stems.files.empty() ? nullptr : &stems.files;
     if (frames >= 0) {
+        // A new file of a length known now: its room is set aside at once.
+        if (!out.temp_path.empty() && header_at < 0) output_reserve(out.file, WAV_HEADER_BYTES + frames * WAV_FRAME_BYTES);
         *ok = write_wav_header(out.file, rate, static_cast<uint32_t>(frames));
         for (FILE* stem : stems.files) *ok = *ok && write_wav_header(stem, rate, static_cast<uint32_t>(frames));
         if (*ok && in_parts) {
