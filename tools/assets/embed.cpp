@@ -453,6 +453,16 @@ static std::string other_case(const std::string& folder, const std::string& file
     return "";
 }
 
+// The resource that tells the intro which mode plays its song: the word.
+static Entry music_mode_entry(const std::string& word) {
+    Entry entry;
+    entry.name = "MUSIC_MODE";
+    entry.kind = "RCDATA";
+    entry.bytes.assign(word.begin(), word.end());
+    entry.made = true;
+    return entry;
+}
+
 static bool is_file(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -614,27 +624,13 @@ static bool read_list(const std::string& list_path, const std::string& defaults_
                 song_checked = true;
                 std::string word;
                 check_song(path, entry.bytes, mode, mode_at, mode_set, &word);
-                if (!word.empty()) {
-                    Entry mode_entry;
-                    mode_entry.name = "MUSIC_MODE";
-                    mode_entry.kind = "RCDATA";
-                    mode_entry.bytes.assign(word.begin(), word.end());
-                    mode_entry.made = true;
-                    entries->push_back(std::move(mode_entry));
-                }
+                if (!word.empty()) entries->push_back(music_mode_entry(word));
             }
         }
         entries->push_back(std::move(entry));
     }
     // A list with no song (one the tests embed) carries the mode as asked.
-    if (!song_checked && mode_set) {
-        Entry entry;
-        entry.name = "MUSIC_MODE";
-        entry.kind = "RCDATA";
-        entry.bytes.assign(mode.begin(), mode.end());
-        entry.made = true;
-        entries->push_back(std::move(entry));
-    }
+    if (!song_checked && mode_set) entries->push_back(music_mode_entry(mode));
     return mistakes == 0;
 }
 
