@@ -9,12 +9,21 @@
 set -eu
 CAPTURE=$1 XMRENDER=$2 SONG=$3 WORK=$4 RUNNER=${5:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
+# Each step that fails says so, with its status, before the script ends.
+status=0
 if [ -n "$RUNNER" ]; then
-    "$RUNNER" "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+    "$RUNNER" "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null || status=$?
 else
-    "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null
+    "$CAPTURE" --out "$WORK/frames" --frames 240 --ppm >/dev/null || status=$?
 fi
-"$XMRENDER" --quiet --seconds 4 "$SONG" "$WORK/render.wav"
+if [ "$status" -ne 0 ]; then
+    echo "kit_mod_capture: the capture $CAPTURE${RUNNER:+ (run by $RUNNER)} failed with status $status" >&2
+    exit 1
+fi
+"$XMRENDER" --quiet --seconds 4 "$SONG" "$WORK/render.wav" || {
+    echo "kit_mod_capture: xmrender could not render $SONG (status $?)" >&2
+    exit 1
+}
 # Both start with the song's first frame: the sound is the render, header
 # aside, and the render holds something to hear.
 recorded=$(tail -c +45 "$WORK/frames/audio.wav" | head -c 705600 | sha256sum)
